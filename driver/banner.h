@@ -1,0 +1,8 @@
+#pragma once
+
+namespace molray {
+
+/// Prints the start-up banner.
+void display_opening();
+
+}  // namespace molray

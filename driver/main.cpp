@@ -1,0 +1,91 @@
+// molray: draws a molecule as Phong-shaded spheres into a 24-bit Targa file.
+
+#include <cstdio>
+
+#include "driver/banner.h"
+#include "driver/numeric.h"
+#include "driver/output_file.h"
+#include "driver/scene.h"
+#include "driver/switches.h"
+#include "input/element_binding.h"
+#include "input/molecule_file.h"
+#include "output/targa.h"
+#include "placement/scaling.h"
+#include "tracer/primary_ray.h"
+#include "tracer/ray_trace.h"
+
+using namespace molray;
+
+namespace {
+
+// Every run that ends without an image ends with status 1 and a usage line.
+int end_without_image() {
+    std::fflush(stdout);
+    print_usage();
+    return 1;
+}
+
+// Ends a run after the output file was opened: a header without its pixels
+// is a corrupt image, so the file goes too.
+int abandon_output() {
+    close_output(false);
+    return end_without_image();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // 1. Banner, then every switch in order; /F and /C read their files here.
+    display_opening();
+    for (int i = 1; i < argc; ++i) {
+        if (!process_commandline(argv[i])) return end_without_image();
+    }
+
+    // 2. Output file and header, with the final size.
+    if (!open_output()) {
+        std::printf("error opening file %s \n", filename3.c_str());
+        return end_without_image();
+    }
+    put_targa_header();
+
+    // 3. The eye, in front of the image centre.
+    viewer = {double(wide(width) / 2), double(wide(height) / 2), 1000};
+
+    // 4. Molecule, binding, scaling and placement.
+    get_sphere_vals();
+    if (filehere == 0) return abandon_output();
+    load_pointers();
+    if (!get_multk()) {
+        if (num_spheres == 0) {
+            std::printf("no atoms to draw in %s\n", filename1.c_str());
+        } else {
+            std::printf("cannot fit %s into the image: every atom centre lies at the origin\n",
+                        filename1.c_str());
+        }
+        return abandon_output();
+    }
+    mov_spheres();
+
+    // 5. The light tables refer to the globals themselves.
+    light_sptr = {&light_s1, &light_s2, &light_s3, &light_s4, &light_s5};
+    light_iptr = {&light_i1, &light_i2, &light_i3, &light_i4, &light_i5};
+
+    // 6. Pixel loop: rows from the bottom, one progress mark per row.
+    std::printf("generating image file %s\n", filename3.c_str());
+    for (double row = 0.0; row < height; row += 1.0) {
+        std::printf(".");
+        std::fflush(stdout);
+        for (double column = 0.0; column < width; column += 1.0) {
+            const Ray ray = get_ray(trunc_i16(column), trunc_i16(row), trunc_i16(0.0));
+            write_ixo_file(ray_trace(ray));
+        }
+    }
+
+    // 7. Finish.
+    if (!close_output(true)) {
+        std::printf("error writing file %s \n", filename3.c_str());
+        return end_without_image();
+    }
+    std::printf("\n\nThe Targa image file %s has been created  \n", filename3.c_str());
+    return 0;
+}

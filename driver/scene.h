@@ -1,0 +1,110 @@
+// The program-wide scene tables and the records they are made of. Every table
+// is declared here, in the order scene.cpp defines it; load_scene_defaults()
+// in scene.cpp is the one place that gives their initial values.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace molray {
+
+struct Vec3 {
+    double x, y, z;
+};
+
+struct Color {
+    double r, g, b;  // 0 none, 1 full; not limited until the pixel is written
+};
+
+struct IntPoint {
+    std::int16_t x, y, z;
+};
+
+struct Sphere {
+    std::int16_t code;  // element code; 0 ends the molecule
+    Vec3 center;        // molecule units as read, scene space once placed
+    Color color;        // copied from the element by the binding
+};
+
+struct Ray {
+    IntPoint origin;
+    Vec3 dir;  // unit length
+};
+
+struct Hit {
+    IntPoint point;     // truncated hit point
+    Vec3 normal;        // point minus centre, not normalised
+    std::int16_t sphere;  // index hit, or -1
+};
+
+inline constexpr std::size_t max_spheres = 200;
+inline constexpr std::size_t max_lights = 5;
+
+// Image and view
+extern double width;                             // pixels
+extern double height;                            // pixels
+extern Vec3 viewer;                              // the eye
+extern std::array<std::int16_t, 3> xyz_rotation; // degrees about x, y, z
+extern double multk;                             // molecule units to pixels
+extern std::int16_t inscreen;                    // molecule origin lies at z = -inscreen
+
+// Command-line texts, file names and files; held whole, whatever their length
+extern std::string filename1;  // molecule file
+extern std::string filename3;  // output Targa file
+extern std::string width1;     // value texts of the last size and angle switches, as typed
+extern std::string height1;
+extern std::string xrot;
+extern std::string yrot;
+extern std::string zrot;
+extern std::FILE* file3;       // the open output file
+extern std::int16_t filehere;  // 0 once the molecule file failed to open
+
+// Element tables
+extern double hydrogen_radius;
+extern double carbon_radius;
+extern double oxygen_radius;
+extern double nitrogen_radius;
+extern double phosphorus_radius;
+extern double sulfur_radius;
+extern Color h_color;
+extern Color c_color;
+extern Color n_color;
+extern Color o_color;
+extern Color p_color;
+extern Color s_color;
+
+// Lights and ambient light
+extern std::int16_t num_lights;  // lights the shading visits
+extern Vec3 light_s1, light_s2, light_s3, light_s4, light_s5;   // positions
+extern Color light_i1, light_i2, light_i3, light_i4, light_i5;  // intensities
+extern std::array<const Vec3*, max_lights> light_sptr;   // entry i refers to light_s(i+1)
+extern std::array<const Color*, max_lights> light_iptr;  // entry i refers to light_i(i+1)
+extern std::array<double, max_lights> ff;                // weight of each light
+extern Color ambient_l;
+
+// Per-sphere tables; entries 0 .. num_spheres - 1 are in use
+extern std::array<Sphere, max_spheres> spherray;        // atoms in file order
+extern std::int16_t num_spheres;                        // 0 .. 200
+extern std::array<double, max_spheres> sph_radius;
+extern std::array<const Vec3*, max_spheres> sph_cptr;   // refers to spherray[i].center
+extern std::array<const Color*, max_spheres> kd_ptr;    // refers to spherray[i].color
+extern std::array<double, max_spheres> n;               // Phong exponent
+extern std::array<double, max_spheres> ks;              // specular coefficient
+
+// Background
+extern Color background;
+
+// Work tables of the tracer: rewritten for every ray, no meaning between pixels
+extern std::array<double, max_spheres> t;        // ray parameter, -1.0 for a miss
+extern std::int16_t inted;                        // sphere being shaded, or -1
+extern std::array<double, max_lights> cos_theta;  // diffuse cosine per light
+extern std::array<double, max_lights> cos_phi;    // specular cosine per light
+
+// Puts every table back to its initial value. Runs once before main; tests
+// call it to start from a known scene.
+void load_scene_defaults();
+
+}  // namespace molray

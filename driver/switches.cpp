@@ -1,0 +1,88 @@
+#include "driver/switches.h"
+
+#include <cstdint>
+#include <cstdio>
+
+#include "driver/numeric.h"
+#include "driver/scene.h"
+#include "input/atomic_data.h"
+#include "input/attribute_data.h"
+#include "input/number_scanner.h"
+
+namespace molray {
+
+namespace {
+
+std::string value_of(const std::string& arg) { return arg.size() > 2 ? arg.substr(2) : std::string(); }
+
+// The leading integer of a size or angle text, if it has one. A value beyond
+// 16 bits is refused rather than wrapped, and the earlier value stays.
+bool read_switch_integer(const std::string& text, std::int16_t& out) {
+    long long value = 0;
+    if (!parse_leading_integer(text, value)) return false;
+    if (!fits_i16(value)) {
+        std::printf("the value %s is out of range and is ignored\n", text.c_str());
+        return false;
+    }
+    out = static_cast<std::int16_t>(value);
+    return true;
+}
+
+void get_size(const std::string& arg, std::string& text, double& size, const char* echo) {
+    text = value_of(arg);
+    std::printf(echo, text.c_str());
+    std::int16_t value = 0;
+    if (read_switch_integer(text, value)) size = value;
+}
+
+void get_rotation(const std::string& arg, std::string& text, std::int16_t& angle, const char* echo) {
+    text = value_of(arg);
+    std::printf(echo, text.c_str());
+    read_switch_integer(text, angle);
+}
+
+}  // namespace
+
+void get_in_filename(const std::string& arg) {
+    filename1 = value_of(arg);
+    std::printf("the input file name is %s\n", filename1.c_str());
+}
+
+void get_targa_out_filename(const std::string& arg) {
+    filename3 = value_of(arg);
+    std::printf("the targa output file name is %s\n", filename3.c_str());
+}
+
+void get_width(const std::string& arg) { get_size(arg, width1, width, "the width is %s\n"); }
+void get_height(const std::string& arg) { get_size(arg, height1, height, "the height is %s\n"); }
+void get_x_rot(const std::string& arg) { get_rotation(arg, xrot, xyz_rotation[0], "the x rotaion is %s\n"); }
+void get_y_rot(const std::string& arg) { get_rotation(arg, yrot, xyz_rotation[1], "the y rotaion is %s\n"); }
+void get_z_rot(const std::string& arg) { get_rotation(arg, zrot, xyz_rotation[2], "the z rotaion is %s\n"); }
+
+bool process_commandline(const std::string& arg) {
+    if (arg.empty() || arg[0] != '/') {
+        std::printf("invalid parameter on command line");
+        return false;
+    }
+    switch (arg.size() > 1 ? arg[1] : '\0') {
+        case 'I': case 'i': get_in_filename(arg); break;
+        case 'T': case 't': get_targa_out_filename(arg); break;
+        case 'W': case 'w': get_width(arg); break;
+        case 'H': case 'h': get_height(arg); break;
+        case 'X': case 'x': get_x_rot(arg); break;
+        case 'Y': case 'y': get_y_rot(arg); break;
+        case 'Z': case 'z': get_z_rot(arg); break;
+        case 'F': case 'f': read_atom_data(arg); break;
+        case 'C': case 'c': load_attribute_data(arg); break;
+        default: std::printf("invalid switch. \n"); break;
+    }
+    return true;
+}
+
+void print_usage() {
+    std::fprintf(stderr,
+                 "usage: molray /Ifile.mol /Tfile.tga [/Wwidth] [/Hheight] [/Xdeg] [/Ydeg] [/Zdeg] "
+                 "[/Fatoms.dat] [/Cattributes.dat]\n");
+}
+
+}  // namespace molray

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+namespace molray {
+
+/// Applies one command-line argument. Returns false when the argument is not
+/// a switch at all, which ends the run.
+[[nodiscard]] bool process_commandline(const std::string& arg);
+
+void get_in_filename(const std::string& arg);
+void get_targa_out_filename(const std::string& arg);
+void get_width(const std::string& arg);
+void get_height(const std::string& arg);
+void get_x_rot(const std::string& arg);
+void get_y_rot(const std::string& arg);
+void get_z_rot(const std::string& arg);
+
+/// How to call the program, for standard error when a run ends without an image.
+void print_usage();
+
+}  // namespace molray

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string>
+
+namespace molray {
+
+/// Reads the radius and colour of the six elements from the file named by the
+/// switch argument `arg` (from its third character on).
+void read_atom_data(const std::string& arg);
+
+}  // namespace molray

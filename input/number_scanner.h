@@ -1,0 +1,75 @@
+// Formatted text input as the three input files are read: white space
+// separates fields, a field stops at the first character that cannot continue
+// it and leaves that character unread, and a record read stops at the first
+// field that converts nothing. Numbers are plain decimal only ("inf", "nan"
+// and hexadecimal forms stop a read like any other non-number), the same on
+// every platform, which the C library's scanf is not.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace molray {
+
+// Characters of a file or a text, with the few characters of look-ahead that
+// deciding where a number ends needs ("1e+x" is the number 1; "e+x" stays).
+class Scanner {
+public:
+    explicit Scanner(std::FILE* file) : file_(file) {}
+    explicit Scanner(std::string_view text) : text_(text) {}
+
+    int peek(std::size_t ahead = 0);  // a character as unsigned char, or EOF
+    void advance(std::size_t count = 1);
+    void skip_white();                // the blanks, tabs and line ends ahead
+    std::string& token() { return token_; }
+
+private:
+    static constexpr std::size_t look_size = 4;
+    std::FILE* file_ = nullptr;
+    std::string_view text_;
+    std::size_t text_pos_ = 0;
+    int look_[look_size] = {};
+    std::size_t looked_ = 0;
+    std::string token_;  // reused, so a long run of numbers costs no allocations
+};
+
+enum class FieldResult { stored, no_match, end_of_input };
+
+// One field each, in the sense of a formatted-input conversion. Nothing but
+// the skipped white space is consumed when a field converts nothing.
+FieldResult scan_real(Scanner& in, double& out);          // "%lf"
+FieldResult scan_integer(Scanner& in, long long& out);    // "%d", saturating far outside 16 bits
+FieldResult scan_letter(Scanner& in);                     // "%c", dropped
+FieldResult scan_word(Scanner& in);                       // "%s", dropped whatever its length
+
+// One record read: its fields in order, each skipped once an earlier one
+// failed, and the count of stored fields that a formatted read returns.
+class RecordRead {
+public:
+    static constexpr int end_of_file = -1;
+    explicit RecordRead(Scanner& in) : in_(in) {}
+
+    bool real(double& out) { return field(scan_real(in_, out)); }
+    bool integer(long long& out) { return field(scan_integer(in_, out)); }
+    bool letter() { return field(scan_letter(in_)); }
+    bool word() { return field(scan_word(in_)); }
+    void skip_white() { if (!stopped_) in_.skip_white(); }  // a closing "\n"
+
+    // The fields stored, or end_of_file when the input ended before the first.
+    int result() const { return stored_ == 0 && ended_ ? end_of_file : stored_; }
+
+private:
+    bool field(FieldResult r);
+    Scanner& in_;
+    int stored_ = 0;
+    bool stopped_ = false;
+    bool ended_ = false;
+};
+
+// A "%d" read of a switch value: true with the value when the text starts,
+// after white space, with an optional sign and a digit.
+bool parse_leading_integer(std::string_view text, long long& out);
+
+}  // namespace molray

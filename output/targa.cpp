@@ -1,0 +1,58 @@
+#include "output/targa.h"
+
+#include <cmath>
+
+#include "driver/numeric.h"
+
+namespace molray {
+
+namespace {
+
+// The low 16 bits of the size truncated toward zero, little-endian.
+void put_size(double size, std::uint8_t* out) {
+    const auto bits = static_cast<std::uint16_t>(static_cast<long long>(std::trunc(size)));
+    out[0] = static_cast<std::uint8_t>(bits & 0xFF);
+    out[1] = static_cast<std::uint8_t>(bits >> 8);
+}
+
+}  // namespace
+
+void put_targa_header() {
+    std::uint8_t header[targa_header_size] = {
+        0,     // image identification length: none follows
+        0,     // colour map type: none
+        2,     // image type: uncompressed true colour
+        0, 0,  // colour map first entry index
+        0, 0,  // colour map length
+        0,     // colour map entry size
+        0, 0,  // x origin
+        0, 0,  // y origin
+        0, 0,  // width, filled in below
+        0, 0,  // height, filled in below
+        24,    // bits per pixel
+        0,     // descriptor: no alpha, origin at the lower left, rows bottom-up
+    };
+    put_size(width, &header[12]);
+    put_size(height, &header[14]);
+    std::fwrite(header, 1, sizeof header, file3);
+}
+
+std::uint8_t component_byte(double component) {
+    // The product stays wide: the double nearest 1/3 gives 84.99999999999999
+    // and so 84, where a product rounded to double would give 85.
+    const wide product = wide(component) * 255;
+    if (!(product > 0)) return 0;  // negative, or not a number
+    if (product >= 255) return 255;
+    return static_cast<std::uint8_t>(product);  // truncates toward zero
+}
+
+void write_ixo_file(Color colour) {
+    const std::uint8_t red = component_byte(colour.r);
+    const std::uint8_t green = component_byte(colour.g);
+    const std::uint8_t blue = component_byte(colour.b);
+    std::putc(blue, file3);
+    std::putc(green, file3);
+    std::putc(red, file3);
+}
+
+}  // namespace molray

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+
+#include "driver/scene.h"
+
+namespace molray {
+
+inline constexpr int targa_header_size = 18;
+
+/// Writes the 18-byte header for width x height to file3.
+void put_targa_header();
+
+/// Appends one pixel to file3: blue, green, red.
+void write_ixo_file(Color colour);
+
+/// One colour component as its pixel byte.
+std::uint8_t component_byte(double component);
+
+}  // namespace molray
