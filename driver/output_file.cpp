@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <csignal>
 #include <cstdio>
 
 #include "driver/scene.h"
@@ -15,6 +16,9 @@ char stream_buffer[1 << 16];
 }  // namespace
 
 bool open_output() {
+    // A file-size limit must show as a write error that the run can clean up
+    // after, not as a signal that kills it with a partial file left behind.
+    std::signal(SIGXFSZ, SIG_IGN);
     file3 = std::fopen(filename3.c_str(), "w+b");
     if (file3 == nullptr) return false;
     std::setvbuf(file3, stream_buffer, _IOFBF, sizeof stream_buffer);

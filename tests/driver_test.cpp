@@ -1,1 +1,114 @@
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "driver/banner.h"
+#include "driver/scene.h"
+#include "driver/switches.h"
+#include "test_support.h"
+
+namespace molray {
+namespace {
+
+using testing::captured_stdout;
+
+TEST(DisplayOpening, BannerByteForByte) {
+    EXPECT_EQ(captured_stdout([] { display_opening(); }), testing::banner);
+}
+
+struct SwitchCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::string echo;
+    double width, height;
+    std::array<std::int16_t, 3> rotation;
+    std::string in_name, out_name;
+};
+
+const SwitchCase switch_cases[] = {
+    {"width_lower_case", {"/w640"}, "the width is 640\n", 640, 400, {0, 0, 0}, "", ""},
+    {"width_upper_case", {"/W640"}, "the width is 640\n", 640, 400, {0, 0, 0}, "", ""},
+    {"height", {"/H480"}, "the height is 480\n", 400, 480, {0, 0, 0}, "", ""},
+    {"width_trailing_letters", {"/W12abc"}, "the width is 12abc\n", 12, 400, {0, 0, 0}, "", ""},
+    {"width_empty_keeps_value", {"/W"}, "the width is \n", 400, 400, {0, 0, 0}, "", ""},
+    {"width_not_a_number", {"/Wabc"}, "the width is abc\n", 400, 400, {0, 0, 0}, "", ""},
+    {"width_signed", {"/W+7"}, "the width is +7\n", 7, 400, {0, 0, 0}, "", ""},
+    {"width_lone_sign", {"/W-"}, "the width is -\n", 400, 400, {0, 0, 0}, "", ""},
+    {"width_five_digits", {"/W10000"}, "the width is 10000\n", 10000, 400, {0, 0, 0}, "", ""},
+    {"width_out_of_range",
+     {"/W40000"},
+     "the width is 40000\nthe value 40000 is out of range and is ignored\n",
+     400, 400, {0, 0, 0}, "", ""},
+    {"height_far_out_of_range",
+     {"/H-99999999999999999999999"},
+     "the height is -99999999999999999999999\n"
+     "the value -99999999999999999999999 is out of range and is ignored\n",
+     400, 400, {0, 0, 0}, "", ""},
+    {"x_negative", {"/X-45"}, "the x rotaion is -45\n", 400, 400, {-45, 0, 0}, "", ""},
+    {"y_lower_case", {"/y90"}, "the y rotaion is 90\n", 400, 400, {0, 90, 0}, "", ""},
+    {"z_beyond_a_turn", {"/Z720"}, "the z rotaion is 720\n", 400, 400, {0, 0, 720}, "", ""},
+    {"z_out_of_range",
+     {"/Z32768"},
+     "the z rotaion is 32768\nthe value 32768 is out of range and is ignored\n",
+     400, 400, {0, 0, 0}, "", ""},
+    {"z_lowest", {"/Z-32768"}, "the z rotaion is -32768\n", 400, 400, {0, 0, -32768}, "", ""},
+    {"rotation_no_integer_keeps_value", {"/X30", "/Xabc"}, "the x rotaion is 30\nthe x rotaion is abc\n",
+     400, 400, {30, 0, 0}, "", ""},
+    {"input_name", {"/Imol.mol"}, "the input file name is mol.mol\n", 400, 400, {0, 0, 0}, "mol.mol", ""},
+    {"later_input_wins",
+     {"/Ia.dat", "/ib.dat"},
+     "the input file name is a.dat\nthe input file name is b.dat\n",
+     400, 400, {0, 0, 0}, "b.dat", ""},
+    {"output_name", {"/tout.tga"}, "the targa output file name is out.tga\n", 400, 400, {0, 0, 0}, "", "out.tga"},
+    {"output_empty", {"/T"}, "the targa output file name is \n", 400, 400, {0, 0, 0}, "", ""},
+    {"long_name_kept_whole",
+     {"/Ia_name_much_longer_than_fourteen_characters.mol"},
+     "the input file name is a_name_much_longer_than_fourteen_characters.mol\n",
+     400, 400, {0, 0, 0}, "a_name_much_longer_than_fourteen_characters.mol", ""},
+    {"unknown_letter_then_more", {"/Q", "/W10"}, "invalid switch. \nthe width is 10\n", 10, 400, {0, 0, 0}, "", ""},
+    {"lone_slash", {"/"}, "invalid switch. \n", 400, 400, {0, 0, 0}, "", ""},
+};
+
+TEST(ProcessCommandline, SwitchesSetTablesAndEcho) {
+    for (const auto& c : switch_cases) {
+        SCOPED_TRACE(c.name);
+        load_scene_defaults();
+        const std::string out = captured_stdout([&] {
+            for (const auto& a : c.args) EXPECT_TRUE(process_commandline(a));
+        });
+        EXPECT_EQ(out, c.echo);
+        EXPECT_EQ(width, c.width);
+        EXPECT_EQ(height, c.height);
+        EXPECT_EQ(xyz_rotation, c.rotation);
+        EXPECT_EQ(filename1, c.in_name);
+        EXPECT_EQ(filename3, c.out_name);
+    }
+}
+
+TEST(ProcessCommandline, ValueTextsKeepWhatWasTyped) {
+    load_scene_defaults();
+    captured_stdout([] {
+        for (const char* a : {"/W12abc", "/H-3", "/X-145", "/Y 7", "/Zq"}) EXPECT_TRUE(process_commandline(a));
+    });
+    EXPECT_EQ(width1, "12abc");
+    EXPECT_EQ(height1, "-3");
+    EXPECT_EQ(xrot, "-145");
+    EXPECT_EQ(yrot, " 7");
+    EXPECT_EQ(zrot, "q");
+    EXPECT_EQ(xyz_rotation[1], 7);  // white space before the number is skipped
+    EXPECT_EQ(height, -3.0);
+}
+
+TEST(ProcessCommandline, ArgumentWithoutSlashEndsTheRun) {
+    for (const char* arg : {"mol.mol", "", "-W10"}) {
+        SCOPED_TRACE(arg);
+        load_scene_defaults();
+        bool go_on = true;
+        EXPECT_EQ(captured_stdout([&] { go_on = process_commandline(arg); }), "invalid parameter on command line");
+        EXPECT_FALSE(go_on);
+    }
+}
+
+}  // namespace
+}  // namespace molray

@@ -1,1 +1,272 @@
 #include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "driver/scene.h"
+#include "output/targa.h"
+#include "tracer/intersection.h"
+#include "tracer/primary_ray.h"
+#include "tracer/ray_trace.h"
+#include "tracer/shading.h"
+#include "tracer/vector_ops.h"
+
+namespace molray {
+namespace {
+
+void expect_vec(const Vec3& v, double x, double y, double z) {
+    EXPECT_EQ(v.x, x);
+    EXPECT_EQ(v.y, y);
+    EXPECT_EQ(v.z, z);
+}
+
+TEST(VectorOps, NormalizeAndDot) {
+    Vec3 v{3, 0, 4};
+    normalize(v);
+    expect_vec(v, 0.6, 0, 0.8);
+
+    Vec3 zero{0, 0, 0};
+    normalize(zero);  // a light on the hit point: stays zero, no NaN
+    expect_vec(zero, 0, 0, 0);
+
+    const Vec3 a{1, 2, 3}, b{4, 5, 6};
+    EXPECT_EQ(dot(a, b), 32.0);
+}
+
+TEST(GetRay, PrimaryRays) {
+    struct Case {
+        const char* name;
+        Vec3 eye;
+        std::int16_t x, y;
+        IntPoint origin;
+        Vec3 dir;
+    };
+    const double len_odd = std::sqrt(200.5 * 200.5 + 200.0 * 200 + 1000.0 * 1000);
+    const Case cases[] = {
+        {"corner_of_default_image", {200, 200, 1000}, 0, 0, {200, 200, 1000},
+         {-0.19245008972987526, -0.19245008972987526, -0.9622504486493763}},
+        {"centre_straight_down", {200, 200, 1000}, 200, 200, {200, 200, 1000}, {0, 0, -1}},
+        // Width 401: the origin is truncated, the direction aimed from 200.5.
+        {"odd_width", {200.5, 200, 1000}, 0, 0, {200, 200, 1000},
+         {-200.5 / len_odd, -200 / len_odd, -1000 / len_odd}},
+        {"negative_eye_truncates_toward_zero", {-0.5, -1.5, 1000}, 0, 0, {0, -1, 1000},
+         {0.5 / std::sqrt(0.25 + 2.25 + 1e6), 1.5 / std::sqrt(0.25 + 2.25 + 1e6), -1000 / std::sqrt(0.25 + 2.25 + 1e6)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        load_scene_defaults();
+        viewer = c.eye;
+        const Ray r = get_ray(c.x, c.y, 0);
+        EXPECT_EQ(r.origin.x, c.origin.x);
+        EXPECT_EQ(r.origin.y, c.origin.y);
+        EXPECT_EQ(r.origin.z, c.origin.z);
+        EXPECT_NEAR(r.dir.x, c.dir.x, 1e-16);
+        EXPECT_NEAR(r.dir.y, c.dir.y, 1e-16);
+        EXPECT_NEAR(r.dir.z, c.dir.z, 1e-16);
+    }
+    // The worked example is exact to the last digit.
+    viewer = {200, 200, 1000};
+    const Ray corner = get_ray(0, 0, 0);
+    expect_vec(corner.dir, -0.19245008972987526, -0.19245008972987526, -0.9622504486493763);
+}
+
+TEST(CheckSphereIntersection, Roots) {
+    struct Case {
+        const char* name;
+        Vec3 dir;
+        Vec3 center;
+        double radius;
+        double root;
+    };
+    const Case cases[] = {
+        {"in_front", {0, 0, 1}, {0, 0, 10}, 2, 8},
+        {"behind_gives_negative_root", {0, 0, 1}, {0, 0, -10}, 2, -12},
+        {"origin_inside_gives_smaller_root", {1, 0, 0}, {0, 0, 0}, 5, -5},
+        {"origin_on_surface_gives_zero", {0, 0, 1}, {0, 0, 5}, 5, 0},
+        {"grazing_single_root", {0, 0, 1}, {0, 2, 10}, 2, 10},
+        {"miss", {0, 0, 1}, {0, 3, 10}, 2, -1},
+        {"radius_zero_on_the_line", {0, 0, 1}, {0, 0, 10}, 0, 10},
+    };
+    const Ray base{{0, 0, 0}, {0, 0, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Ray r = base;
+        r.dir = c.dir;
+        EXPECT_EQ(check_sphere_intersection(c.center, c.radius, r), c.root);
+    }
+}
+
+// A scene of spheres given directly through the tables.
+struct SphereScene : ::testing::Test {
+    void SetUp() override { load_scene_defaults(); }
+    void add(Vec3 center, double radius) {
+        const auto i = static_cast<std::size_t>(num_spheres++);
+        spherray[i].center = center;
+        sph_cptr[i] = &spherray[i].center;
+        sph_radius[i] = radius;
+    }
+};
+
+TEST_F(SphereScene, NearestHitAndItsRecord) {
+    const Ray up{{0, 0, 0}, {0, 0, 1}};
+    Hit h = get_closest_intersection(up);  // no spheres at all
+    EXPECT_EQ(h.sphere, -1);
+
+    add({0, 0, -10}, 2);  // behind
+    add({0, 0, 0}, 5);    // contains the origin
+    add({0, 0, 30}, 2);   // farther
+    add({0, 0, 10}, 2);   // nearest
+    h = get_closest_intersection(up);
+    EXPECT_EQ(h.sphere, 3);
+    EXPECT_EQ(h.point.x, 0);
+    EXPECT_EQ(h.point.y, 0);
+    EXPECT_EQ(h.point.z, 8);
+    expect_vec(h.normal, 0, 0, -2);
+    EXPECT_EQ(t[0], -12.0);
+    EXPECT_EQ(t[1], -5.0);
+}
+
+TEST_F(SphereScene, OnlySpheresBehindOrAroundMiss) {
+    add({0, 0, -10}, 2);
+    add({0, 0, 5}, 5);  // the origin lies on its surface: root 0 is not ahead
+    EXPECT_EQ(get_closest_intersection({{0, 0, 0}, {0, 0, 1}}).sphere, -1);
+}
+
+TEST_F(SphereScene, GrazingHit) {
+    add({0, 2, 10}, 2);
+    const Hit h = get_closest_intersection({{0, 0, 0}, {0, 0, 1}});
+    EXPECT_EQ(h.sphere, 0);
+    EXPECT_EQ(h.point.z, 10);
+    expect_vec(h.normal, 0, -2, 0);
+}
+
+TEST_F(SphereScene, EqualParametersPickTheHighestIndex) {
+    add({0, 0, 10}, 2);
+    add({0, 0, 10}, 2);
+    add({0, 0, 40}, 2);
+    add({0, 0, 12}, 4);  // the same near root 8 from another sphere
+    add({0, 0, 50}, 1);
+    EXPECT_EQ(get_closest_intersection({{0, 0, 0}, {0, 0, 1}}).sphere, 3);
+}
+
+TEST_F(SphereScene, HitPointIsTruncatedAndNormalUsesIt) {
+    add({1, 1, 1}, 1);
+    t[0] = 10;
+    const Hit h = get_intersect_info({{0, 0, 0}, {0.37, -0.24, 0.5}}, 0);  // at (3.7, -2.4, 5.0)
+    EXPECT_EQ(h.point.x, 3);
+    EXPECT_EQ(h.point.y, -2);
+    EXPECT_EQ(h.point.z, 5);
+    expect_vec(h.normal, 2, -3, 4);
+}
+
+// One carbon sphere shaded at point (0, 0, 0) with normal (0, 0, 5), seen from (0, 0, 1000).
+struct CarbonShading : ::testing::Test {
+    void SetUp() override {
+        load_scene_defaults();
+        light_sptr = {&light_s1, &light_s2, &light_s3, &light_s4, &light_s5};
+        light_iptr = {&light_i1, &light_i2, &light_i3, &light_i4, &light_i5};
+        spherray[0].color = c_color;
+        kd_ptr[0] = &spherray[0].color;
+        n[0] = 100.0;
+        ks[0] = 0.9;
+        inted = 0;
+    }
+    Color shade() const { return get_local_cont(ray, hit); }
+    Ray ray{{0, 0, 1000}, {0, 0, -1}};
+    Hit hit{{0, 0, 0}, {0, 0, 5}, 0};
+};
+
+struct ShadeCase {
+    const char* name;
+    Vec3 light;
+    double ct, cp;
+    Color colour;
+    int red, green, blue;
+};
+
+TEST_F(CarbonShading, FirstLightAtThreePlaces) {
+    const ShadeCase cases[] = {
+        {"light_in_front", {0, 0, 1000}, 1, 1, {1.195, 0.495, 0.495}, 255, 126, 126},
+        {"light_at_45_degrees", {1000, 0, 1000}, 0.7071067811865475, 0.7071067811865476,
+         {0.5389087296526015, 4.4e-16, 4.4e-16}, 137, 0, 0},
+        // Behind the surface: no diffuse term, yet the full highlight.
+        {"light_straight_behind", {0, 0, -1000}, 0, 1, {0.645, 0.495, 0.495}, 164, 126, 126},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        light_s1 = c.light;
+        const Color col = shade();
+        EXPECT_EQ(cos_theta[0], c.ct);
+        EXPECT_EQ(cos_phi[0], c.cp);
+        EXPECT_NEAR(col.r, c.colour.r, 1e-15);
+        EXPECT_NEAR(col.g, c.colour.g, 1e-16);
+        EXPECT_NEAR(col.b, c.colour.b, 1e-16);
+        EXPECT_EQ(component_byte(col.r), c.red);
+        EXPECT_EQ(component_byte(col.g), c.green);
+        EXPECT_EQ(component_byte(col.b), c.blue);
+    }
+}
+
+TEST_F(CarbonShading, DarkLightsAndWeights) {
+    // Lights 2 to 5 have weight 0 by default: moving them changes nothing.
+    const Color before = shade();
+    light_s2 = {0, 0, 1000};
+    light_s5 = {3, -7, 20};
+    const Color after = shade();
+    EXPECT_EQ(before.r, after.r);
+    EXPECT_EQ(before.g, after.g);
+
+    ff = {0, 0, 0, 0, 0};
+    const Color ambient_only = shade();
+    EXPECT_NEAR(ambient_only.r, 0.15, 1e-17);
+    EXPECT_EQ(ambient_only.g, 0);
+    EXPECT_EQ(ambient_only.b, 0);
+}
+
+TEST_F(CarbonShading, BlackSphereShowsOnlyItsHighlight) {
+    spherray[0].color = {0, 0, 0};
+    const Color col = shade();
+    EXPECT_NEAR(col.r, 0.495, 1e-16);
+    EXPECT_NEAR(col.g, 0.495, 1e-16);
+    EXPECT_NEAR(col.b, 0.495, 1e-16);
+}
+
+TEST_F(CarbonShading, HighlightTakesTheLightsColour) {
+    light_i1 = {0, 0, 1};
+    const Color col = shade();
+    EXPECT_NEAR(col.r, 0.15, 1e-17);   // ambient only: the light has no red
+    EXPECT_NEAR(col.b, 0.495, 1e-16);  // the highlight in the light's blue
+}
+
+TEST_F(CarbonShading, LightOnTheHitPointStaysFinite) {
+    light_s1 = {0, 0, 0};
+    const Color col = shade();
+    EXPECT_TRUE(std::isfinite(col.r));
+    EXPECT_TRUE(std::isfinite(col.g));
+}
+
+TEST_F(SphereScene, RayTraceMissAndHit) {
+    light_sptr = {&light_s1, &light_s2, &light_s3, &light_s4, &light_s5};
+    light_iptr = {&light_i1, &light_i2, &light_i3, &light_i4, &light_i5};
+    background = {0.25, 0.5, 0.75};
+    const Ray down{{0, 0, 1000}, {0, 0, -1}};
+    Color c = ray_trace(down);
+    EXPECT_EQ(inted, -1);
+    EXPECT_EQ(c.r, 0.25);
+    EXPECT_EQ(c.b, 0.75);
+    EXPECT_EQ(component_byte(c.b), 191);
+    EXPECT_EQ(component_byte(c.g), 127);
+    EXPECT_EQ(component_byte(c.r), 63);
+
+    add({0, 0, -5}, 5);  // front surface at the origin, normal (0, 0, 5)
+    spherray[0].color = c_color;
+    kd_ptr[0] = &spherray[0].color;
+    n[0] = 100.0;
+    ks[0] = 0.9;
+    c = ray_trace(down);
+    EXPECT_EQ(inted, 0);
+    EXPECT_NEAR(c.r, 1.195, 1e-15);
+    EXPECT_NEAR(c.g, 0.495, 1e-16);
+}
+
+}  // namespace
+}  // namespace molray

@@ -1,0 +1,102 @@
+// Scratch directories, files and whole-program runs for the tests.
+#pragma once
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace molray::testing {
+
+inline std::string read_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+inline void write_file(const std::filesystem::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// A fresh directory under the system's temporary one, removed afterwards.
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "molray-test-XXXXXX").string();
+        path_ = mkdtemp(pattern.data());
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+struct RunResult {
+    std::string out;  // standard output, byte for byte
+    std::string err;
+    int status = -1;  // exit status
+};
+
+inline std::string shell_quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+// Runs the built program with `args` in directory `dir`.
+inline RunResult run_molray(const TempDir& dir, const std::vector<std::string>& args) {
+    std::string command = "cd " + shell_quote(dir.path().string()) + " && " + shell_quote(MOLRAY_EXE);
+    for (const auto& a : args) command += " " + shell_quote(a);
+    command += " >.stdout 2>.stderr </dev/null";
+    const int raw = std::system(command.c_str());
+    RunResult r;
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = read_file(dir / ".stdout");
+    r.err = read_file(dir / ".stderr");
+    std::filesystem::remove(dir / ".stdout");
+    std::filesystem::remove(dir / ".stderr");
+    return r;
+}
+
+// Text printed to standard output while `body` runs.
+template <class F>
+std::string captured_stdout(F body) {
+    std::fflush(stdout);
+    std::FILE* sink = std::tmpfile();
+    const int saved = dup(fileno(stdout));
+    dup2(fileno(sink), fileno(stdout));
+    body();
+    std::fflush(stdout);
+    dup2(saved, fileno(stdout));
+    close(saved);
+    std::string text;
+    std::rewind(sink);
+    for (int c; (c = std::fgetc(sink)) != EOF;) text += static_cast<char>(c);
+    std::fclose(sink);
+    return text;
+}
+
+inline const std::string banner =
+    "\n\n\n"
+    "                       Ixo's Molecule Ray Tracer \n"
+    "                       ************************* \n"
+    "molray - written by the molray developers\n"
+    "Copyright (c) 2026 the molray developers, MIT License (see LICENSE)"
+    "\n\n           *************  VERSION   1.20 *************\n"
+    "\t\t\t   Limited to first 200 atoms.\n";
+
+}  // namespace molray::testing
