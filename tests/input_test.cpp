@@ -1,1 +1,383 @@
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "driver/scene.h"
+#include "input/atomic_data.h"
+#include "input/attribute_data.h"
+#include "input/element_binding.h"
+#include "input/molecule_file.h"
+#include "input/number_scanner.h"
+#include "test_support.h"
+
+namespace molray {
+namespace {
+
+using testing::captured_stdout;
+using testing::TempDir;
+using testing::write_file;
+
+TEST(ScanReal, DecimalNumbersOnly) {
+    struct Case {
+        const char* name;
+        const char* text;
+        FieldResult result;
+        double value;
+        std::string left;  // what the next field read starts with
+    };
+    const Case cases[] = {
+        {"integer", "  42 x", FieldResult::stored, 42, " x"},
+        {"point_first", ".5,", FieldResult::stored, 0.5, ","},
+        {"point_last", "5.x", FieldResult::stored, 5, "x"},
+        {"signed", "-2.25e1", FieldResult::stored, -22.5, ""},
+        {"plus_exponent", "+1E+2;", FieldResult::stored, 100, ";"},
+        {"e_without_digit_stays", "1e", FieldResult::stored, 1, "e"},
+        {"e_sign_without_digit_stays", "1e+x", FieldResult::stored, 1, "e+x"},
+        {"second_point_stops", "1.2.3", FieldResult::stored, 1.2, ".3"},
+        {"lone_sign", "-x", FieldResult::no_match, 0, "-x"},
+        {"lone_point", ". 5", FieldResult::no_match, 0, ". 5"},
+        {"sign_point", "-.", FieldResult::no_match, 0, "-."},
+        {"infinity_is_a_word", "inf", FieldResult::no_match, 0, "inf"},
+        {"nan_is_a_word", "nan", FieldResult::no_match, 0, "nan"},
+        {"hex_stops_after_zero", "0x1p3", FieldResult::stored, 0, "x1p3"},
+        {"beyond_double_range", "1e400", FieldResult::stored, HUGE_VAL, ""},
+        {"below_double_range", "-1e400", FieldResult::stored, -HUGE_VAL, ""},
+        {"many_digits", "0.1000000000000000055511151231257827021181583404541015625", FieldResult::stored, 0.1, ""},
+        {"only_white_space", " \t\r\n", FieldResult::end_of_input, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scanner in{std::string_view(c.text)};
+        double v = 0;
+        EXPECT_EQ(scan_real(in, v), c.result);
+        EXPECT_EQ(v, c.value);
+        std::string left;
+        while (in.peek() != EOF) {
+            left += static_cast<char>(in.peek());
+            in.advance();
+        }
+        EXPECT_EQ(left, c.left);
+    }
+}
+
+TEST(ScanInteger, SignAndDigits) {
+    long long v = 0;
+    EXPECT_TRUE(parse_leading_integer(" -45abc", v));
+    EXPECT_EQ(v, -45);
+    EXPECT_TRUE(parse_leading_integer("+7", v));
+    EXPECT_EQ(v, 7);
+    EXPECT_TRUE(parse_leading_integer(std::string(400, '9'), v));
+    EXPECT_GT(v, 32767);  // saturates, never wraps
+    EXPECT_FALSE(parse_leading_integer("- 4", v));
+    EXPECT_FALSE(parse_leading_integer("x4", v));
+    EXPECT_FALSE(parse_leading_integer("", v));
+}
+
+// Reads `text` as the molecule file and binds it.
+struct MoleculeFile : ::testing::Test {
+    void SetUp() override { load_scene_defaults(); }
+    std::string read(const std::string& text) {
+        write_file(dir / "m.mol", text);
+        filename1 = (dir / "m.mol").string();
+        const std::string out = captured_stdout([] { get_sphere_vals(); });
+        load_pointers();
+        return out;
+    }
+    void expect_atom(std::size_t i, int code, double x, double y, double z) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(spherray[i].code, code);
+        EXPECT_EQ(spherray[i].center.x, x);
+        EXPECT_EQ(spherray[i].center.y, y);
+        EXPECT_EQ(spherray[i].center.z, z);
+    }
+    TempDir dir;
+};
+
+std::string records(int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += "6 " + std::to_string(i) + " 0 0\n";
+    return text;
+}
+
+TEST_F(MoleculeFile, Layouts) {
+    struct Case {
+        const char* name;
+        std::string text;
+        int atoms;
+    };
+    const Case cases[] = {
+        {"empty", "", 0},
+        {"white_space_only", " \n\t\r\n", 0},
+        {"no_line_end_at_the_end", "1 0 0 1\n8 1 2 3", 2},
+        {"blank_lines_at_the_end", "1 0 0 1\n\n\n\n", 1},
+        {"crlf_line_ends", "1 0 0 1\r\n8 1 2 3\r\n", 2},
+        {"records_across_lines", "1\n0 0\n1 8 1\t2 3", 2},
+        {"header_word_first", "water\n8 0 0 0\n", 0},
+        {"bad_field_keeps_atoms_before", "1 0 0 1\n6 1 x 3\n7 1 1 1\n", 2},
+        {"code_zero_ends_the_molecule", "1 0 0 1\n0 5 5 5\n7 1 1 1\n", 1},
+        {"exactly_200", records(200), 200},
+        {"more_than_200", records(250), 200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(read(c.text), "");
+        EXPECT_EQ(num_spheres, c.atoms);
+    }
+    expect_atom(199, 6, 199, 0, 0);  // from the last case: the 200th record
+}
+
+TEST_F(MoleculeFile, FieldsOutOfStep) {
+    read("6 1.0 2.0");  // z missing at the end of the file
+    EXPECT_EQ(num_spheres, 1);
+    expect_atom(0, 6, 1, 2, 0);
+
+    // "%d" takes the 6, the first real takes ".0", so every later field shifts.
+    read("6.0 1 2 3\n8 0 0 0\n");
+    expect_atom(0, 6, 0.0, 1, 2);
+    expect_atom(1, 3, 8, 0, 0);
+    expect_atom(2, 0, 0, 0, 0);  // "0" is the code and ends the molecule
+    EXPECT_EQ(num_spheres, 2);
+
+    read("6 1 x 3\n");  // the fields before the bad one stand
+    expect_atom(0, 6, 1, 0, 0);
+}
+
+TEST_F(MoleculeFile, CodesBeyondSixteenBitsStayUnknown) {
+    read("65536 1 0 0\n-65542 0 1 0\n99999999999999999999 0 0 1\n");
+    EXPECT_EQ(num_spheres, 3);  // 65536 must not wrap to 0, the end of the molecule
+    EXPECT_EQ(spherray[0].code, 32767);
+    EXPECT_EQ(spherray[1].code, -32768);  // must not wrap to 6, carbon
+    EXPECT_EQ(sph_radius[1], 0.0);
+    EXPECT_EQ(spherray[2].code, 32767);
+}
+
+TEST_F(MoleculeFile, RereadClearsTheTable) {
+    read(records(10));
+    read("1 0 0 1\n");
+    EXPECT_EQ(num_spheres, 1);
+    expect_atom(1, 0, 0, 0, 0);
+}
+
+TEST_F(MoleculeFile, CannotOpen) {
+    filename1 = (dir / "missing.mol").string();
+    const std::string out = captured_stdout([] { get_sphere_vals(); });
+    EXPECT_EQ(out, "cannot open " + filename1 +
+                       " !\n\nMAKE SURE THE FILE SPECIFIED IS IN THE PRESENT DIRECTORY.....\n");
+    EXPECT_EQ(filehere, 0);
+}
+
+TEST_F(MoleculeFile, ElementBinding) {
+    read("1 0 0 0\n6 0 0 0\n7 0 0 0\n8 0 0 0\n15 0 0 0\n16 0 0 0\n2 0 0 0\n-1 0 0 0\n6 0 0 0\n");
+    EXPECT_EQ(num_spheres, 9);
+    const double radii[] = {0.5, 1, 1, 1, 1, 1, 0, 0, 1};
+    const Color colours[] = {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}, {1, 1, 0}, {1, 0, 1},
+                             {0, 1, 1}, {0, 0, 0}, {0, 0, 0}, {1, 0, 0}};
+    for (std::size_t i = 0; i < 9; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(sph_radius[i], radii[i]);
+        EXPECT_EQ(kd_ptr[i], &spherray[i].color);  // each refers to its own record
+        EXPECT_EQ(kd_ptr[i]->r, colours[i].r);
+        EXPECT_EQ(kd_ptr[i]->g, colours[i].g);
+        EXPECT_EQ(kd_ptr[i]->b, colours[i].b);
+        EXPECT_EQ(n[i], 100.0);
+        EXPECT_EQ(ks[i], 0.9);
+    }
+    EXPECT_EQ(n[9], 0.0);  // entries past the molecule are not bound
+}
+
+// Reads `text` as the atomic data file through its switch.
+struct AtomicData : ::testing::Test {
+    void SetUp() override { load_scene_defaults(); }
+    std::string read(const std::string& text, const std::string& name = "a.dat") {
+        write_file(dir / name, text);
+        return captured_stdout([&] { read_atom_data("/F" + (dir / name).string()); });
+    }
+    TempDir dir;
+};
+
+void expect_element(double radius, const Color& colour, double r, double red, double green, double blue) {
+    EXPECT_EQ(radius, r);
+    EXPECT_EQ(colour.r, red);
+    EXPECT_EQ(colour.g, green);
+    EXPECT_EQ(colour.b, blue);
+}
+
+const char* const six_records =
+    "H 0.1 0.11 0.12 0.13\n"
+    "C 0.2 0.21 0.22 0.23\n"
+    "N 0.3 0.31 0.32 0.33\n"
+    "O 0.4 0.41 0.42 0.43\n"
+    "P 0.5 0.51 0.52 0.53\n"
+    "S 0.6 0.61 0.62 0.63\n";
+
+TEST_F(AtomicData, SixRecordsByPosition) {
+    const std::string layouts[] = {
+        six_records,
+        "H0.1 0.11 0.12 0.13\r\nC0.2 0.21 0.22 0.23\r\nN0.3 0.31 0.32 0.33\r\n"
+        "O0.4 0.41 0.42 0.43\r\nP0.5 0.51 0.52 0.53\r\nS0.6 0.61 0.62 0.63\r\n",
+        "x 0.1 0.11 0.12 0.13 x 0.2 0.21 0.22 0.23 1 0.3 0.31 0.32 0.33 "
+        "1 0.4 0.41 0.42 0.43 C 0.5 0.51 0.52 0.53 H 0.6 0.61 0.62 0.63",
+    };
+    for (const auto& text : layouts) {
+        SCOPED_TRACE(text);
+        load_scene_defaults();
+        EXPECT_EQ(read(text), (dir / "a.dat").string() + " is opened for radius and color attributes !\n");
+        expect_element(hydrogen_radius, h_color, 0.1, 0.11, 0.12, 0.13);
+        expect_element(carbon_radius, c_color, 0.2, 0.21, 0.22, 0.23);
+        expect_element(nitrogen_radius, n_color, 0.3, 0.31, 0.32, 0.33);
+        expect_element(oxygen_radius, o_color, 0.4, 0.41, 0.42, 0.43);
+        expect_element(phosphorus_radius, p_color, 0.5, 0.51, 0.52, 0.53);
+        expect_element(sulfur_radius, s_color, 0.6, 0.61, 0.62, 0.63);
+    }
+}
+
+TEST_F(AtomicData, ShortAndOutOfStepFiles) {
+    read("");
+    expect_element(hydrogen_radius, h_color, 0.5, 0, 1, 0);
+
+    read("H 0.1 0.11 0.12 0.13\nC 0.2 0.21 0.22 0.23\n");
+    expect_element(carbon_radius, c_color, 0.2, 0.21, 0.22, 0.23);
+    expect_element(nitrogen_radius, n_color, 1, 0, 0, 1);
+
+    // A leading blank is hydrogen's letter: every record lands one element late.
+    load_scene_defaults();
+    read(std::string(" ") + six_records);
+    expect_element(hydrogen_radius, h_color, 0.5, 0, 1, 0);
+    expect_element(carbon_radius, c_color, 0.1, 0.11, 0.12, 0.13);
+    expect_element(sulfur_radius, s_color, 0.5, 0.51, 0.52, 0.53);
+
+    // Whole names: each read takes one letter of "Hydrogen" and stops.
+    load_scene_defaults();
+    read("Hydrogen 0.1 0.11 0.12 0.13\nCarbon 0.2 0.21 0.22 0.23\n");
+    expect_element(hydrogen_radius, h_color, 0.5, 0, 1, 0);
+    expect_element(carbon_radius, c_color, 1, 1, 0, 0);
+    expect_element(sulfur_radius, s_color, 1, 0, 1, 1);
+}
+
+TEST_F(AtomicData, TwoFilesAndAMissingOne) {
+    read(six_records, "first.dat");
+    read("H 0.9 1 1 1\n", "second.dat");
+    expect_element(hydrogen_radius, h_color, 0.9, 1, 1, 1);
+    expect_element(carbon_radius, c_color, 0.2, 0.21, 0.22, 0.23);
+
+    const std::string out = captured_stdout([] { read_atom_data("/Fmissing.dat"); });
+    EXPECT_EQ(out,
+              "cannot open missing.dat !\n\nTHE ATOMIC DATA FILE IS NOT IN THE PRESENT DIRECTORY.....\n"
+              "....Using the default radius and color values \n");
+    expect_element(hydrogen_radius, h_color, 0.9, 1, 1, 1);  // the earlier file's values stay
+
+    EXPECT_EQ(captured_stdout([] { read_atom_data("/F"); }).substr(0, 14), "cannot open  !");
+}
+
+// Reads `text` as the attribute data file through its switch.
+struct AttributeData : ::testing::Test {
+    void SetUp() override { load_scene_defaults(); }
+    std::string read(const std::string& text) {
+        write_file(dir / "c.dat", text);
+        return captured_stdout([&] { load_attribute_data("/C" + (dir / "c.dat").string()); });
+    }
+    TempDir dir;
+};
+
+const char* const eleven_records =
+    "viewer 1 2 3\n"
+    "ambient 0.1 0.2 0.3\n"
+    "light1 0.5 10 20 30 0.7 0.8 0.9\n"
+    "light2 0.25 40 50 60 0.1 0.2 0.3\n"
+    "light3 0 1 1 1 1 1 1\n"
+    "light4 0 2 2 2 1 1 1\n"
+    "light5 1 3 3 3 0.5 0.5 0.5\n"
+    "specular 0.7\n"
+    "exponent 33\n"
+    "background 0.25 0.5 0.75\n"
+    "depth 500\n";
+
+TEST_F(AttributeData, ElevenRecords) {
+    EXPECT_EQ(read(eleven_records), (dir / "c.dat").string() + " is opened for image rendering attributes !\n");
+    EXPECT_EQ(viewer.z, 3);
+    EXPECT_EQ(ambient_l.b, 0.3);
+    EXPECT_EQ(ff, (std::array<double, 5>{0.5, 0.25, 0, 0, 1}));
+    EXPECT_EQ(light_s1.y, 20);
+    EXPECT_EQ(light_i1.b, 0.9);
+    EXPECT_EQ(light_s2.z, 60);
+    EXPECT_EQ(light_i5.r, 0.5);
+    EXPECT_EQ(ks[0], 0.7);
+    EXPECT_EQ(ks[199], 0.7);
+    EXPECT_EQ(n[0], 33);
+    EXPECT_EQ(n[1], 33);
+    EXPECT_EQ(background.g, 0.5);
+    EXPECT_EQ(inscreen, 500);
+}
+
+TEST_F(AttributeData, ShortFiles) {
+    read("");
+    EXPECT_EQ(n[1], 20.0);  // load_n_ks still spreads the values in force
+    EXPECT_EQ(ks[199], 0.9);
+    EXPECT_EQ(inscreen, 700);
+
+    read("v 1 2 3\na 0.1 0.2 0.3\nl 0.5 10 20 30 0.7 0.8 0.9\r\n");
+    EXPECT_EQ(light_i1.g, 0.8);
+    EXPECT_EQ(ff[1], 0);
+    EXPECT_EQ(light_s2.x, 1000);
+    EXPECT_EQ(background.r, 0);
+}
+
+TEST_F(AttributeData, OutOfStepRecords) {
+    // Without its label only that record shifts: its last number meets the
+    // next label, and the next read takes that label as its label.
+    std::string text = eleven_records;
+    text.replace(text.find("ambient "), 8, "");
+    read(text);
+    EXPECT_EQ(ambient_l.r, 0.2);
+    EXPECT_EQ(ambient_l.g, 0.3);
+    EXPECT_EQ(ambient_l.b, 0.15);
+    EXPECT_EQ(ff[0], 0.5);
+    EXPECT_EQ(inscreen, 500);
+
+    // A label of two words: its record stores nothing, the next starts one
+    // word late, and since a light record holds seven numbers every later
+    // record stays out of step to the end of the file.
+    load_scene_defaults();
+    text = eleven_records;
+    text.replace(text.find("ambient"), 7, "ambient light");
+    read(text);
+    EXPECT_EQ(ambient_l.r, 0.15);
+    EXPECT_EQ(ff[0], 0.1);
+    EXPECT_EQ(light_s1.x, 0.2);
+    EXPECT_EQ(light_s1.y, 0.3);
+    EXPECT_EQ(light_s1.z, 1000);  // stopped at the label "light1"
+    EXPECT_EQ(ff[1], 0.5);        // record 4 read record 3's values
+    EXPECT_EQ(ks[0], 1);          // light5's weight
+    EXPECT_EQ(n[0], 3);           // a light5 coordinate
+    EXPECT_EQ(background.r, 0.5);
+    EXPECT_EQ(inscreen, 0);       // "%d" of "0.7", the specular coefficient
+}
+
+TEST_F(AttributeData, Depth) {
+    struct Case {
+        const char* text;
+        int depth;
+    };
+    const Case cases[] = {{"700.5", 700}, {"-300", -300}, {"40000", 700}, {"-99999999999", 700}, {"x", 700}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        load_scene_defaults();
+        std::string text = eleven_records;
+        text.replace(text.find("500"), 3, c.text);
+        read(text);
+        EXPECT_EQ(inscreen, c.depth);
+    }
+}
+
+TEST_F(AttributeData, MissingFileKeepsValues) {
+    read(eleven_records);
+    const std::string out = captured_stdout([] { load_attribute_data("/Cmissing.dat"); });
+    EXPECT_EQ(out,
+              "cannot open missing.dat !\n\nTHE ATTRIBUTE DATA FILE IS NOT IN THE PRESENT DIRECTORY.....\n"
+              "....Using the default attribute values \n");
+    EXPECT_EQ(inscreen, 500);
+}
+
+}  // namespace
+}  // namespace molray
