@@ -1,1 +1,124 @@
 #include <gtest/gtest.h>
+
+#include "driver/scene.h"
+#include "placement/rotation.h"
+#include "placement/scaling.h"
+#include "test_support.h"
+
+namespace molray {
+namespace {
+
+using testing::captured_stdout;
+
+struct Placement : ::testing::Test {
+    void SetUp() override { load_scene_defaults(); }
+    void add(Vec3 center, double radius) {
+        const auto i = static_cast<std::size_t>(num_spheres++);
+        spherray[i].code = 6;
+        spherray[i].center = center;
+        sph_radius[i] = radius;
+    }
+    void expect_center(std::size_t i, double x, double y, double z) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(sph_cptr[i], &spherray[i].center);
+        EXPECT_EQ(sph_cptr[i]->x, x);
+        EXPECT_EQ(sph_cptr[i]->y, y);
+        EXPECT_EQ(sph_cptr[i]->z, z);
+    }
+};
+
+TEST_F(Placement, ScalesAboutTheOriginAndCentres) {
+    add({1, 0, 0}, 1);
+    add({0, 2, 0}, 1);
+    add({0, 0, -1}, 0.5);
+    bool fitted = false;
+    EXPECT_EQ(captured_stdout([&] { fitted = get_multk(); }),
+              "The image scaling constant is calculated to be 100.000000\n");
+    ASSERT_TRUE(fitted);
+    EXPECT_EQ(multk, 100);
+    mov_spheres();
+    expect_center(0, 300, 200, -700);
+    expect_center(1, 200, 400, -700);
+    expect_center(2, 200, 200, -800);
+    EXPECT_EQ(sph_radius[0], 100);
+    EXPECT_EQ(sph_radius[2], 50);
+}
+
+TEST_F(Placement, OffCentreAtomStaysOffCentre) {
+    add({10, 0, 0}, 1);
+    inscreen = 500;
+    captured_stdout([] { EXPECT_TRUE(get_multk()); });
+    EXPECT_EQ(multk, 20);
+    mov_spheres();
+    expect_center(0, 400, 200, -500);
+}
+
+TEST_F(Placement, SmallerSideAndFirstFarthest) {
+    struct Case {
+        const char* name;
+        double w, h, multk;
+    };
+    const Case cases[] = {{"landscape", 640, 480, 80}, {"portrait", 480, 640, 80}, {"square", 300, 300, 50}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        load_scene_defaults();
+        width = c.w;
+        height = c.h;
+        add({3, 0, 0}, 1);
+        add({0, -3, 0}, 1);
+        captured_stdout([] { EXPECT_TRUE(get_multk()); });
+        EXPECT_EQ(multk, c.multk);
+    }
+}
+
+TEST_F(Placement, NothingToScaleBy) {
+    bool fitted = true;
+    EXPECT_EQ(captured_stdout([&] { fitted = get_multk(); }), "");  // no atoms
+    EXPECT_FALSE(fitted);
+    add({0, 0, 0}, 1);
+    add({0, 0, 0}, 1);
+    EXPECT_EQ(captured_stdout([&] { fitted = get_multk(); }), "");
+    EXPECT_FALSE(fitted);
+}
+
+TEST(RotatePoint, TurnsAboutXThenYThenZ) {
+    struct Case {
+        const char* name;
+        std::array<std::int16_t, 3> angles;
+        Vec3 in;
+        Vec3 out;
+        double tolerance;
+    };
+    const Case cases[] = {
+        {"none", {0, 0, 0}, {1.5, -2.5, 3.25}, {1.5, -2.5, 3.25}, 0},
+        {"x90", {90, 0, 0}, {0, 1, 0}, {0, 0.00004632679487995776, 0.999999998926914}, 1e-16},
+        {"y90", {0, 90, 0}, {1, 0, 0}, {0.00004632679487995776, 0, -0.999999998926914}, 1e-16},
+        {"z90", {0, 0, 90}, {1, 0, 0}, {0.00004632679487995776, 0.999999998926914, 0}, 1e-16},
+        {"z_minus_90", {0, 0, -90}, {1, 0, 0}, {0.00004632679487995776, -0.999999998926914, 0}, 1e-16},
+        {"x90_then_z90", {90, 0, 90}, {100, 0, 0}, {0.004632679487995776, 99.9999998926914, 0}, 1e-13},
+        {"y30", {0, 30, 0}, {0, 0, 1}, {0.49998662654663256, 0, 0.8660331248136633}, 1e-16},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        load_scene_defaults();
+        xyz_rotation = c.angles;
+        Sphere s{8, c.in, {0.1, 0.2, 0.3}};
+        rotate_point(s, s);
+        EXPECT_NEAR(s.center.x, c.out.x, c.tolerance);
+        EXPECT_NEAR(s.center.y, c.out.y, c.tolerance);
+        EXPECT_NEAR(s.center.z, c.out.z, c.tolerance);
+        EXPECT_EQ(s.code, 8);  // the rest of the record comes along unchanged
+        EXPECT_EQ(s.color.g, 0.2);
+    }
+}
+
+TEST(DoCtm, EveryComponentFromTheOldPoint) {
+    HomPoint p = {1, 2, 3, 1};
+    // Rows: a permutation plus a translation in w.
+    const Matrix4 m = {0, 1, 0, 0,  0, 0, 1, 0,  1, 0, 0, 5,  0, 0, 0, 1};
+    do_ctm(p, m);
+    EXPECT_EQ(p, (HomPoint{2, 3, 6, 1}));
+}
+
+}  // namespace
+}  // namespace molray

@@ -57,10 +57,15 @@ inline std::string shell_quote(const std::string& s) {
     return q + "'";
 }
 
-// Runs the built program with `args` in directory `dir`.
-inline RunResult run_molray(const TempDir& dir, const std::vector<std::string>& args) {
-    std::string command = "cd " + shell_quote(dir.path().string()) + " && " + shell_quote(MOLRAY_EXE);
-    for (const auto& a : args) command += " " + shell_quote(a);
+// Runs the built program with `args` in directory `dir`, after the shell
+// commands `prefix` (such as a ulimit).
+inline RunResult run_molray(const TempDir& dir, const std::vector<std::string>& args,
+                            const std::string& prefix = "") {
+    std::string command = "cd " + shell_quote(dir.path().string()) + " && " + prefix + shell_quote(MOLRAY_EXE);
+    for (const auto& a : args) {
+        command += ' ';
+        command += shell_quote(a);
+    }
     command += " >.stdout 2>.stderr </dev/null";
     const int raw = std::system(command.c_str());
     RunResult r;

@@ -1,1 +1,218 @@
+// Whole-program runs of the built executable in a scratch directory.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "test_support.h"
+
+namespace molray {
+namespace {
+
+using testing::banner;
+using testing::read_file;
+using testing::run_molray;
+using testing::TempDir;
+using testing::write_file;
+
+namespace fs = std::filesystem;
+
+const std::string usage =
+    "usage: molray /Ifile.mol /Tfile.tga [/Wwidth] [/Hheight] [/Xdeg] [/Ydeg] [/Zdeg] "
+    "[/Fatoms.dat] [/Cattributes.dat]\n";
+
+std::string dots(int count) { return std::string(static_cast<std::size_t>(count), '.'); }
+
+// Bytes blue, green, red of pixel (x, y) of a Targa file `image` of width w.
+std::string pixel(const std::string& image, int w, int x, int y) {
+    return image.substr(18 + 3 * static_cast<std::size_t>(y * w + x), 3);
+}
+
+TEST(Run, NoArguments) {
+    TempDir dir;
+    const auto r = run_molray(dir, {});
+    EXPECT_EQ(r.out, banner + "error opening file  \n");
+    EXPECT_EQ(r.err, usage);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+TEST(Run, ArgumentThatIsNotASwitch) {
+    TempDir dir;
+    write_file(dir / "m.mol", "6 1 0 0\n");
+    const auto r = run_molray(dir, {"/Wx", "m.mol", "/Tout.tga"});
+    EXPECT_EQ(r.out, banner + "the width is x\ninvalid parameter on command line");
+    EXPECT_EQ(r.err, usage);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_FALSE(fs::exists(dir / "out.tga"));
+}
+
+TEST(Run, DefaultImage) {
+    TempDir dir;
+    write_file(dir / "m.mol", "6 1 0 0\n1 0 2 0\n8 0 0 -1\n");
+    const auto r = run_molray(dir, {"/Tout.tga", "/Im.mol"});
+    EXPECT_EQ(r.out, banner +
+                         "the targa output file name is out.tga\n"
+                         "the input file name is m.mol\n"
+                         "The image scaling constant is calculated to be 100.000000\n"
+                         "generating image file out.tga\n" +
+                         dots(400) + "\n\nThe Targa image file out.tga has been created  \n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    const std::string image = read_file(dir / "out.tga");
+    ASSERT_EQ(image.size(), 18u + 3u * 400 * 400);
+    EXPECT_EQ(image.substr(0, 18), std::string("\0\0\2\0\0\0\0\0\0\0\0\0\x90\x01\x90\x01\x18\0", 18));
+}
+
+TEST(Run, InvalidSwitchesStillGiveAnImage) {
+    TempDir dir;
+    write_file(dir / "m.mol", "6 1 0 0\n");
+    const auto r = run_molray(dir, {"/Q", "/", "/Im.mol", "/W3", "/H2", "/Tout.tga"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("invalid switch. \ninvalid switch. \nthe input file name is m.mol\n"), std::string::npos);
+    EXPECT_NE(r.out.find("generating image file out.tga\n..\n\nThe Targa"), std::string::npos);
+    const std::string image = read_file(dir / "out.tga");
+    ASSERT_EQ(image.size(), 36u);
+    EXPECT_EQ(image.substr(12, 4), std::string("\3\0\2\0", 4));
+}
+
+TEST(Run, WidthZeroGivesTheHeaderAndOneMarkPerRow) {
+    TempDir dir;
+    write_file(dir / "m.mol", "6 1 0 0\n");
+    const auto r = run_molray(dir, {"/Im.mol", "/Tout.tga", "/W0", "/H5"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("generating image file out.tga\n.....\n\n"), std::string::npos);
+    EXPECT_EQ(read_file(dir / "out.tga").size(), 18u);
+}
+
+// Two hydrogen atoms, one right of the origin and one above it, in a 60 x 40
+// image: multk is 20, so their centres lie at (50, 20) and (30, 40), 1700
+// from the eye at (30, 20, 1000), and their pictures 11.8 pixels right of and
+// above the image centre, about 5.9 pixels in radius.
+TEST(Run, PixelsRunFromTheLeftAndFromTheBottom) {
+    TempDir dir;
+    write_file(dir / "m.mol", "1 1 0 0\n1 0 1 0\n");
+    ASSERT_EQ(run_molray(dir, {"/Im.mol", "/Tout.tga", "/W60", "/H40"}).status, 0);
+    const std::string image = read_file(dir / "out.tga");
+    ASSERT_EQ(image.size(), 18u + 3 * 60 * 40);
+    const std::string black(3, '\0');
+    const std::string right = pixel(image, 60, 42, 20);
+    const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(right[i]); };
+    EXPECT_GT(byte(1), byte(0));  // hydrogen green, blue and red from the highlight only
+    EXPECT_EQ(byte(0), byte(2));
+    EXPECT_EQ(pixel(image, 60, 18, 20), black);  // its mirror image on the left
+    EXPECT_NE(pixel(image, 60, 30, 32), black);  // above the centre
+    EXPECT_EQ(pixel(image, 60, 30, 8), black);   // below it
+}
+
+// A carbon atom at (0, 0, 1): multk 200, centre (200, 200, -500), radius 200.
+// The centre ray meets it at (200, 200, -300), where the diffuse and the
+// specular cosine are both 1300 / sqrt(200^2 + 200^2 + 1300^2) = 0.97714,
+// giving red 0.15 + 0.55 (0.9 x 0.097714^100 + 0.97714) = 0.73644 -> 187 and
+// green and blue 0.55 x 0.9 x 0.0990084 = 0.049009 -> 12.
+TEST(Run, CentrePixelOfALoneAtom) {
+    TempDir dir;
+    write_file(dir / "m.mol", "6 0 0 1\n");
+    ASSERT_EQ(run_molray(dir, {"/Im.mol", "/Tout.tga"}).status, 0);
+    const std::string image = read_file(dir / "out.tga");
+    EXPECT_EQ(pixel(image, 400, 200, 200), "\x0C\x0C\xBB");
+    EXPECT_EQ(pixel(image, 400, 0, 0), std::string(3, '\0'));
+}
+
+TEST(Run, SymmetricMoleculeStaysSymmetricWhenTurned) {
+    TempDir dir;
+    write_file(dir / "m.mol", "1 1 0 0\n1 -1 0 0\n");
+    ASSERT_EQ(run_molray(dir, {"/Im.mol", "/Tout.tga", "/Z90"}).status, 0);
+    const std::string image = read_file(dir / "out.tga");
+    const auto drawn = [&](int x, int y) { return pixel(image, 400, x, y) != std::string(3, '\0'); };
+    // Turned a quarter about z, the pair stands on the vertical line.
+    EXPECT_TRUE(drawn(200, 318));
+    EXPECT_TRUE(drawn(200, 82));
+    EXPECT_FALSE(drawn(318, 200));
+    EXPECT_FALSE(drawn(200, 200));
+    int mismatches = 0;
+    for (int y = 1; y < 400; ++y) {
+        for (int x = 1; x < 400; ++x) mismatches += drawn(x, y) != drawn(400 - x, 400 - y);
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+TEST(Run, MoleculeFileCannotBeOpened) {
+    TempDir dir;
+    write_file(dir / "out.tga", "an older picture");
+    const auto r = run_molray(dir, {"/Imissing.mol", "/Tout.tga"});
+    EXPECT_EQ(r.out, banner +
+                         "the input file name is missing.mol\n"
+                         "the targa output file name is out.tga\n"
+                         "cannot open missing.mol !\n"
+                         "\nMAKE SURE THE FILE SPECIFIED IS IN THE PRESENT DIRECTORY.....\n");
+    EXPECT_EQ(r.err, usage);
+    EXPECT_EQ(r.status, 1);
+    // Emptied by this run and left with a header only: removed.
+    EXPECT_FALSE(fs::exists(dir / "out.tga"));
+}
+
+TEST(Run, NothingToDraw) {
+    struct Case {
+        const char* name;
+        const char* molecule;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"empty_file", "", "no atoms to draw in m.mol\n"},
+        {"other_format", "HEADER    PROTEIN\nATOM      1  N   ALA A   1\n", "no atoms to draw in m.mol\n"},
+        {"all_at_the_origin", "6 0 0 0\n1 0 0 0\n",
+         "cannot fit m.mol into the image: every atom centre lies at the origin\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        write_file(dir / "m.mol", c.molecule);
+        const auto r = run_molray(dir, {"/Im.mol", "/Tout.tga"});
+        EXPECT_EQ(r.out, banner + "the input file name is m.mol\nthe targa output file name is out.tga\n" + c.message);
+        EXPECT_EQ(r.err, usage);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_FALSE(fs::exists(dir / "out.tga"));
+    }
+}
+
+TEST(Run, OutputCannotBeOpened) {
+    TempDir dir;
+    write_file(dir / "m.mol", "6 1 0 0\n");
+    const auto r = run_molray(dir, {"/Im.mol", "/Tno/such/dir/out.tga"});
+    EXPECT_TRUE(r.out.ends_with("the targa output file name is no/such/dir/out.tga\n"
+                                "error opening file no/such/dir/out.tga \n"));
+    EXPECT_EQ(r.err, usage);
+    EXPECT_EQ(r.status, 1);
+}
+
+TEST(Run, WriteErrorOnARegularFileRemovesIt) {
+    TempDir dir;
+    write_file(dir / "m.mol", "6 1 0 0\n");
+    // A 4 KiB file-size limit cuts the 480018-byte image short.
+    const auto r = run_molray(dir, {"/Im.mol", "/Tout.tga"}, "ulimit -f 4; ");
+    EXPECT_TRUE(r.out.ends_with("generating image file out.tga\n" + dots(400) + "error writing file out.tga \n"));
+    EXPECT_EQ(r.err, usage);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_FALSE(fs::exists(dir / "out.tga"));
+}
+
+TEST(Run, WriteErrorOnADeviceLeavesTheDevice) {
+    struct stat before {};
+    ASSERT_EQ(stat("/dev/full", &before), 0);
+    ASSERT_TRUE(S_ISCHR(before.st_mode));
+    TempDir dir;
+    write_file(dir / "m.mol", "6 1 0 0\n");
+    const auto r = run_molray(dir, {"/Im.mol", "/T/dev/full"});
+    EXPECT_TRUE(r.out.ends_with("generating image file /dev/full\n" + dots(400) + "error writing file /dev/full \n"));
+    EXPECT_EQ(r.status, 1);
+    struct stat after {};
+    ASSERT_EQ(stat("/dev/full", &after), 0);
+    EXPECT_TRUE(S_ISCHR(after.st_mode));
+    EXPECT_EQ(after.st_rdev, before.st_rdev);
+}
+
+}  // namespace
+}  // namespace molray
