@@ -2,8 +2,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 #include "test_support.h"
@@ -212,6 +216,40 @@ TEST(Run, WriteErrorOnADeviceLeavesTheDevice) {
     ASSERT_EQ(stat("/dev/full", &after), 0);
     EXPECT_TRUE(S_ISCHR(after.st_mode));
     EXPECT_EQ(after.st_rdev, before.st_rdev);
+}
+
+}  // namespace
+}  // namespace molray
+
+namespace molray {
+namespace {
+
+// Every bundled molecule renders, scaled so that its farthest atom centre
+// lies half the smaller image side from the origin.
+TEST(Run, ExampleMolecules) {
+    int rendered = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(MOLRAY_SOURCE_DIR) / "examples")) {
+        if (entry.path().extension() != ".mol") continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        std::istringstream atoms(read_file(entry.path()));
+        double farthest = 0;
+        int code = 0;
+        for (double x, y, z; atoms >> code >> x >> y >> z;) farthest = std::max(farthest, std::sqrt(x * x + y * y + z * z));
+        char expected[96];
+        std::snprintf(expected, sizeof expected, "The image scaling constant is calculated to be %f\n", 24 / farthest);
+
+        TempDir dir;
+        const auto r = run_molray(dir, {"/I" + entry.path().string(), "/Tout.tga", "/W64", "/H48", "/X20", "/Y-30"});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_NE(r.out.find(expected), std::string::npos);
+        EXPECT_TRUE(r.out.ends_with(dots(48) + "\n\nThe Targa image file out.tga has been created  \n"));
+        const std::string image = read_file(dir / "out.tga");
+        ASSERT_EQ(image.size(), 18u + 3 * 64 * 48);
+        EXPECT_EQ(pixel(image, 64, 0, 0), std::string(3, '\0'));  // corners stay background
+        EXPECT_NE(image.find_first_not_of('\0', 18), std::string::npos);  // something is drawn
+        ++rendered;
+    }
+    EXPECT_GE(rendered, 8);
 }
 
 }  // namespace
