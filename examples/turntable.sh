@@ -23,9 +23,15 @@
 # it first with molconv --centre).
 set -euo pipefail
 
+# usage STATUS: the synopsis at the top of this file, on standard output for
+# -h and on standard error for a mistake.
 usage() {
-    sed -n '4,12p' "$0" | sed 's/^# \{0,1\}//' >&2
-    exit 2
+    if [ "$1" -eq 0 ]; then
+        sed -n '4,12p' "$0" | sed 's/^# \{0,1\}//'
+    else
+        sed -n '4,12p' "$0" | sed 's/^# \{0,1\}//' >&2
+    fi
+    exit "$1"
 }
 
 frames=36
@@ -40,11 +46,12 @@ while getopts "n:a:s:j:d:h" opt; do
         s) size=$OPTARG ;;
         j) jobs=$OPTARG ;;
         d) dir=$OPTARG ;;
-        *) usage ;;
+        h) usage 0 ;;
+        *) usage 2 ;;
     esac
 done
 shift $((OPTIND - 1))
-[ $# -ge 1 ] || usage
+[ $# -ge 1 ] || usage 2
 case $axis in x | y | z) ;; *) echo "turntable.sh: the axis must be x, y or z" >&2; exit 2 ;; esac
 case $frames in '' | *[!0-9]* | 0) echo "turntable.sh: FRAMES must be a whole number above 0" >&2; exit 2 ;; esac
 
@@ -73,6 +80,7 @@ rm -f "$dir"/frame-*.tga
 # One molray run per frame; each run is single-threaded, so xargs -P keeps
 # every CPU busy. A run's console text is shown only when it fails.
 export molray molecule dir size axis
+# shellcheck disable=SC2016  # the inner script expands its own variables
 for ((i = 0; i < frames; i++)); do
     echo "$i $((i * 360 / frames))"
 done | xargs -P "$jobs" -n 2 bash -c '
