@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 
 #include "driver/numeric.h"
 #include "driver/scene.h"
@@ -15,12 +16,13 @@ namespace {
 
 std::string value_of(const std::string& arg) { return arg.size() > 2 ? arg.substr(2) : std::string(); }
 
-// The leading integer of a size or angle text, if it has one. A value beyond
-// 16 bits is refused rather than wrapped, and the earlier value stays.
-bool read_switch_integer(const std::string& text, std::int16_t& out) {
+// The leading integer of a size or angle text, if it has one. A value below
+// `lowest` or beyond 16 bits is refused rather than wrapped, and the earlier
+// value stays.
+bool read_switch_integer(const std::string& text, long long lowest, std::int16_t& out) {
     long long value = 0;
     if (!parse_leading_integer(text, value)) return false;
-    if (!fits_i16(value)) {
+    if (value < lowest || !fits_i16(value)) {
         std::printf("the value %s is out of range and is ignored\n", text.c_str());
         return false;
     }
@@ -28,17 +30,18 @@ bool read_switch_integer(const std::string& text, std::int16_t& out) {
     return true;
 }
 
+// A negative size would give a header that promises pixels never written.
 void get_size(const std::string& arg, std::string& text, double& size, const char* echo) {
     text = value_of(arg);
     std::printf(echo, text.c_str());
     std::int16_t value = 0;
-    if (read_switch_integer(text, value)) size = value;
+    if (read_switch_integer(text, 0, value)) size = value;
 }
 
 void get_rotation(const std::string& arg, std::string& text, std::int16_t& angle, const char* echo) {
     text = value_of(arg);
     std::printf(echo, text.c_str());
-    read_switch_integer(text, angle);
+    read_switch_integer(text, std::numeric_limits<std::int16_t>::min(), angle);
 }
 
 }  // namespace

@@ -45,6 +45,11 @@ const SwitchCase switch_cases[] = {
      "the height is -99999999999999999999999\n"
      "the value -99999999999999999999999 is out of range and is ignored\n",
      400, 400, {0, 0, 0}, "", ""},
+    {"width_negative",
+     {"/W-5"},
+     "the width is -5\nthe value -5 is out of range and is ignored\n",
+     400, 400, {0, 0, 0}, "", ""},
+    {"height_zero", {"/H0"}, "the height is 0\n", 400, 0, {0, 0, 0}, "", ""},
     {"x_negative", {"/X-45"}, "the x rotaion is -45\n", 400, 400, {-45, 0, 0}, "", ""},
     {"y_lower_case", {"/y90"}, "the y rotaion is 90\n", 400, 400, {0, 90, 0}, "", ""},
     {"z_beyond_a_turn", {"/Z720"}, "the z rotaion is 720\n", 400, 400, {0, 0, 720}, "", ""},
@@ -97,7 +102,7 @@ TEST(ProcessCommandline, ValueTextsKeepWhatWasTyped) {
     EXPECT_EQ(yrot, " 7");
     EXPECT_EQ(zrot, "q");
     EXPECT_EQ(xyz_rotation[1], 7);  // white space before the number is skipped
-    EXPECT_EQ(height, -3.0);
+    EXPECT_EQ(height, 400.0);  // a negative size is refused
 }
 
 TEST(ProcessCommandline, ArgumentWithoutSlashEndsTheRun) {

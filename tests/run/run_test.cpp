@@ -48,7 +48,7 @@ TEST(Run, ArgumentThatIsNotASwitch) {
     write_file(dir / "m.mol", "6 1 0 0\n");
     const auto r = run_molray(dir, {"/Wx", "m.mol", "/Tout.tga"});
     EXPECT_EQ(r.out, banner + "the width is x\ninvalid parameter on command line");
-    EXPECT_EQ(r.err, usage);
+    EXPECT_EQ(r.err, "\n" + usage);
     EXPECT_EQ(r.status, 1);
     EXPECT_FALSE(fs::exists(dir / "out.tga"));
 }
