@@ -1,6 +1,8 @@
 #include "tracer/ray_trace.h"
 
+#include "tracer/culling.h"
 #include "tracer/intersection.h"
+#include "tracer/primary_ray.h"
 #include "tracer/shading.h"
 
 namespace molray {
@@ -14,6 +16,30 @@ Color ray_trace(Ray ray) {
     // Shading finds the sphere's colour and constants through inted.
     inted = hit.sphere;
     return get_local_cont(ray, hit);
+}
+
+void prepare_image() {
+    prepare_culling();
+    prepare_shading();
+}
+
+Color trace_pixel_culled(std::int16_t x, std::int16_t y) {
+    const Ray ray = get_ray(x, y, 0);
+    const Hit hit = get_culled_intersection(ray, x, y);
+    if (hit.sphere == -1) {
+        inted = -1;
+        return background;
+    }
+    inted = hit.sphere;
+    return get_local_cont_skipping(ray, hit);
+}
+
+Color trace_pixel(std::int16_t x, std::int16_t y) {
+#ifdef MOLRAY_EXHAUSTIVE_SEARCH
+    return ray_trace(get_ray(x, y, 0));
+#else
+    return trace_pixel_culled(x, y);
+#endif
 }
 
 }  // namespace molray

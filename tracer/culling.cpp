@@ -1,0 +1,201 @@
+#include "tracer/culling.h"
+
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+#include "driver/numeric.h"
+#include "tracer/intersection.h"
+#include "tracer/vector_ops.h"
+
+namespace molray {
+
+namespace {
+
+// Up to 64 x 64 tiles whatever the image size, so the tables below take the
+// same memory for a 400 and a 32767 pixel image.
+constexpr int grid_max = 64;
+constexpr int mask_words = (int(max_spheres) + 63) / 64;
+
+// Beyond this magnitude a centre, radius or eye coordinate is not trusted to
+// give a sound box (the margin below is worked out for values up to it), and
+// the sphere is tested at every pixel instead.
+constexpr wide trusted_limit = 16777216.0L;  // 2^24
+
+struct SphereSet {
+    std::array<std::uint64_t, mask_words> word;  // bit i: sphere i is a candidate
+};
+
+struct Box {
+    int x0, x1, y0, y1;  // inclusive pixel range; empty when x0 > x1
+};
+
+std::array<SphereSet, grid_max * grid_max> tiles;
+std::array<Box, max_spheres> boxes;
+// The parts of the root that are the same for every ray from the eye.
+std::array<Vec3, max_spheres> to_origin;  // origin - centre
+std::array<double, max_spheres> c_part;   // to_origin . to_origin - r * r
+IntPoint origin{0, 0, 0};
+int extent_x = 0, extent_y = 0;  // pixels 0 .. extent - 1 are served by the grid
+int shift_x = 0, shift_y = 0;    // tile side is 1 << shift
+int tiles_x = 0, tiles_y = 0;
+CullingSummary summary{};
+
+bool trusted(wide v) { return std::isfinite(v) && std::fabs(v) <= trusted_limit; }
+
+// The number of distinct pixel coordinates that the pixel loop hands on for
+// one side: 0 .. side - 1, with anything past the 16-bit range saturated.
+int extent_of(double side) {
+    if (!(side > 0)) return 0;
+    if (side >= 32768.0) return 32768;
+    return int(std::ceil(side));
+}
+
+int shift_for(int extent) {
+    int shift = 0;
+    while (((extent + (1 << shift) - 1) >> shift) > grid_max) ++shift;
+    return shift;
+}
+
+// The pixel coordinates p on one axis for which the line from the eye (at v
+// on this axis, eye_z above the image plane) through p can pass within reach
+// of a centre at cc, depth h below the eye: the tangents of the circle of
+// radius reach seen from the eye in the plane of this axis and z. A line that
+// meets the sphere meets that circle, so the span holds every such pixel.
+// False when the arithmetic overflows.
+bool axis_span(wide v, wide eye_z, wide cc, wide h, wide reach, int extent, int& lo, int& hi) {
+    const wide d = cc - v;
+    const wide den = h * h - reach * reach;  // >= 3/4 h * h, as |h| >= 2 reach
+    const wide root = std::sqrt(h * h + d * d - reach * reach);
+    const wide u1 = (h * d - reach * root) / den;
+    const wide u2 = (h * d + reach * root) / den;
+    // One more pixel each side for the rounding of this arithmetic itself.
+    const wide p1 = v + u1 * eye_z - 1;
+    const wide p2 = v + u2 * eye_z + 1;
+    if (!std::isfinite(p1) || !std::isfinite(p2)) return false;
+    if (p2 < 0 || p1 > wide(extent - 1)) {
+        lo = 1;
+        hi = 0;
+        return true;
+    }
+    lo = p1 <= 0 ? 0 : int(std::floor(p1));
+    hi = p2 >= wide(extent - 1) ? extent - 1 : int(std::ceil(p2));
+    return true;
+}
+
+// The pixel box of sphere i, or false when it cannot be trusted.
+//
+// The ray of pixel p starts at the truncated eye O and runs along p - V from
+// the untruncated eye V, so it is the line through V and p moved by O - V:
+// it meets the sphere exactly when the line through V and p meets the sphere
+// moved by V - O. The root is computed from rounded values, though. With
+// u = 2^-53, the stored l, c, b and disc are each within a few u of their
+// exact values for the stored direction D, so a disc >= 0 means that D's line
+// passes within sqrt(r^2 + 32u(|l|^2 + r^2)) of the stored centre; the rounding
+// of l, and the few-u turn of D away from p - V, move that line by under
+// 8u(|l| + r) more. So the reach 2e-7 (|l| + r) + 1e-3 beyond r is at least
+// three times what rounding can add, for any sphere and eye within 2^24.
+bool sphere_box(std::int16_t i, bool view_trusted, Box& box) {
+    const Vec3& centre = *sph_cptr[i];
+    const double radius = sph_radius[i];
+    if (!view_trusted || !trusted(centre.x) || !trusted(centre.y) || !trusted(centre.z) ||
+        !trusted(radius)) {
+        return false;
+    }
+    const wide lx = wide(origin.x) - centre.x;
+    const wide ly = wide(origin.y) - centre.y;
+    const wide lz = wide(origin.z) - centre.z;
+    const wide r = std::fabs(wide(radius));
+    const wide reach = r + (std::sqrt(lx * lx + ly * ly + lz * lz) + r) * 2e-7L + 1e-3L;
+    const wide cx = wide(centre.x) + (wide(viewer.x) - origin.x);
+    const wide cy = wide(centre.y) + (wide(viewer.y) - origin.y);
+    const wide cz = wide(centre.z) + (wide(viewer.z) - origin.z);
+    const wide h = wide(viewer.z) - cz;
+    // A sphere that reaches the eye's own plane (or holds the eye) is seen in
+    // no bounded part of the image: it is tested everywhere.
+    if (std::fabs(h) < 2 * reach) return false;
+    return axis_span(viewer.x, viewer.z, cx, h, reach, extent_x, box.x0, box.x1) &&
+           axis_span(viewer.y, viewer.z, cy, h, reach, extent_y, box.y0, box.y1);
+}
+
+}  // namespace
+
+void prepare_culling() {
+    // 1. The grid: at most grid_max tiles a side, each a power of two wide.
+    origin = {trunc_i16(viewer.x), trunc_i16(viewer.y), trunc_i16(viewer.z)};
+    extent_x = extent_of(width);
+    extent_y = extent_of(height);
+    shift_x = shift_for(extent_x);
+    shift_y = shift_for(extent_y);
+    tiles_x = (extent_x + (1 << shift_x) - 1) >> shift_x;
+    tiles_y = (extent_y + (1 << shift_y) - 1) >> shift_y;
+    for (int k = 0; k < tiles_x * tiles_y; ++k) tiles[std::size_t(k)].word.fill(0);
+    summary = {tiles_x, tiles_y, 1 << shift_x, 1 << shift_y, 0, 0, 0};
+
+    const bool view_trusted = trusted(viewer.x) && trusted(viewer.y) && trusted(viewer.z) && viewer.z > 0;
+    for (std::int16_t i = 0; i < num_spheres; ++i) {
+        // 2. The ray-independent parts of the root, stored as the root stores them.
+        const Vec3& centre = *sph_cptr[i];
+        const std::size_t s = std::size_t(i);
+        to_origin[s] = {double(wide(origin.x) - centre.x), double(wide(origin.y) - centre.y),
+                        double(wide(origin.z) - centre.z)};
+        c_part[s] = double(wide(dot(to_origin[s], to_origin[s])) - wide(sph_radius[s]) * sph_radius[s]);
+
+        // 3. The box, or every pixel.
+        Box box{};
+        if (!sphere_box(i, view_trusted, box)) {
+            box = {0, extent_x - 1, 0, extent_y - 1};
+            ++summary.everywhere;
+        }
+        boxes[s] = box;
+        if (box.x0 > box.x1 || box.y0 > box.y1) {
+            ++summary.nowhere;
+            continue;
+        }
+
+        // 4. Listed in every tile its box touches; bits keep index order.
+        const std::uint64_t bit = std::uint64_t{1} << (i % 64);
+        for (int ty = box.y0 >> shift_y; ty <= box.y1 >> shift_y; ++ty) {
+            for (int tx = box.x0 >> shift_x; tx <= box.x1 >> shift_x; ++tx) {
+                tiles[std::size_t(ty * tiles_x + tx)].word[std::size_t(i / 64)] |= bit;
+                ++summary.tile_entries;
+            }
+        }
+    }
+}
+
+Hit get_culled_intersection(Ray ray, std::int16_t x, std::int16_t y) {
+    // 1. The tables hold only for rays from the eye through a pixel of the grid.
+    if (x < 0 || y < 0 || x >= extent_x || y >= extent_y || ray.origin.x != origin.x ||
+        ray.origin.y != origin.y || ray.origin.z != origin.z) {
+        return get_closest_intersection(ray);
+    }
+    // 2. The candidates in index order. One pass picks the same sphere as the
+    //    two of the exhaustive search: the smallest positive t, and of equals
+    //    the last, i.e. the highest index.
+    const Vec3& d = ray.dir;
+    const double a = double(wide(d.x) * d.x + wide(d.y) * d.y + wide(d.z) * d.z);
+    const SphereSet& set = tiles[std::size_t((y >> shift_y) * tiles_x + (x >> shift_x))];
+    double best = -1.0;
+    std::int16_t index = -1;
+    for (int w = 0; w < mask_words; ++w) {
+        for (std::uint64_t bits = set.word[std::size_t(w)]; bits != 0; bits &= bits - 1) {
+            const int i = w * 64 + std::countr_zero(bits);
+            const Box& box = boxes[std::size_t(i)];
+            if (x < box.x0 || x > box.x1 || y < box.y0 || y > box.y1) continue;
+            const double ti = sphere_root(a, to_origin[std::size_t(i)], c_part[std::size_t(i)], d);
+            t[std::size_t(i)] = ti;
+            if (ti > 0 && (index == -1 || ti <= best)) {
+                best = ti;
+                index = std::int16_t(i);
+            }
+        }
+    }
+    // 3. The hit record of the chosen sphere, from t[index] as always.
+    return get_intersect_info(ray, index);
+}
+
+CullingSummary culling_summary() { return summary; }
+
+}  // namespace molray
