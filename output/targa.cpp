@@ -50,9 +50,10 @@ void write_ixo_file(Color colour) {
     const std::uint8_t red = component_byte(colour.r);
     const std::uint8_t green = component_byte(colour.g);
     const std::uint8_t blue = component_byte(colour.b);
-    std::putc(blue, file3);
-    std::putc(green, file3);
-    std::putc(red, file3);
+    // The program is single-threaded, so the stream need not be locked per byte.
+    putc_unlocked(blue, file3);
+    putc_unlocked(green, file3);
+    putc_unlocked(red, file3);
 }
 
 }  // namespace molray
