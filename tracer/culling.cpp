@@ -196,6 +196,15 @@ Hit get_culled_intersection(Ray ray, std::int16_t x, std::int16_t y) {
     return get_intersect_info(ray, index);
 }
 
+bool culled_search_tests(std::int16_t sphere, std::int16_t x, std::int16_t y) {
+    if (x < 0 || y < 0 || x >= extent_x || y >= extent_y) return true;
+    const std::size_t s = std::size_t(sphere);
+    const Box& box = boxes[s];
+    const SphereSet& set = tiles[std::size_t((y >> shift_y) * tiles_x + (x >> shift_x))];
+    const bool listed = (set.word[s / 64] >> (s % 64) & 1) != 0;
+    return listed && x >= box.x0 && x <= box.x1 && y >= box.y0 && y <= box.y1;
+}
+
 CullingSummary culling_summary() { return summary; }
 
 }  // namespace molray

@@ -21,6 +21,10 @@ void prepare_culling();
 /// for the spheres tested.
 Hit get_culled_intersection(Ray ray, std::int16_t x, std::int16_t y);
 
+/// Whether the culled search tests `sphere` at pixel (x, y); every sphere it
+/// does not test has a root of -1.0 there.
+bool culled_search_tests(std::int16_t sphere, std::int16_t x, std::int16_t y);
+
 /// What prepare_culling decided, for tests and the benchmark.
 struct CullingSummary {
     int tiles_x, tiles_y;         // grid in use
