@@ -9,6 +9,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 
 #include "driver/numeric.h"
 #include "driver/scene.h"
@@ -127,6 +128,15 @@ void random_scene(Dice& dice) {
             sph_radius[s] = dice.range(0.5, 10);
             const Vec3& c = spherray[earlier].center;
             sphere.center = {double(wide(c.x) + sph_radius[earlier] + sph_radius[s]), c.y, c.z};
+        } else if (dice.chance(0.08)) {
+            // Just inside, on, or just outside the rays' origin, the truncated eye.
+            sph_radius[s] = dice.range(1, 30);
+            constexpr double scale[] = {0.99, 1.0, 1.001, 1.05};
+            const double k = sph_radius[s] * scale[dice.pick(4)];
+            const double ux = dice.range(-1, 1), uy = dice.range(-1, 1), uz = dice.range(-1, 1);
+            const double norm = std::sqrt(ux * ux + uy * uy + uz * uz) + 1e-9;
+            sphere.center = {std::trunc(viewer.x) + k * ux / norm, std::trunc(viewer.y) + k * uy / norm,
+                             std::trunc(viewer.z) + k * uz / norm};
         } else {
             sphere.center = any_centre(dice);
             sph_radius[s] = any_radius(dice);
@@ -215,7 +225,7 @@ TEST(CulledSearch, PlacedMoleculesGiveTheBytesOfTheExhaustiveSearch) {
 
 TEST(CulledSearch, EverySphereLeftOutMissesThePixel) {
     // Stronger than the pictures: a sphere the search leaves out of a pixel
-    // must have no root there at all, not only no nearest one.
+    // must have no positive root there, not only no nearest one.
     for (unsigned seed = 1; seed <= 60; ++seed) {
         Dice dice(5000 + seed);
         random_scene(dice);
@@ -227,7 +237,7 @@ TEST(CulledSearch, EverySphereLeftOutMissesThePixel) {
                     if (culled_search_tests(i, x, y)) continue;
                     const double root = check_sphere_intersection(*sph_cptr[std::size_t(i)],
                                                                   sph_radius[std::size_t(i)], ray);
-                    ASSERT_EQ(root, -1.0) << "seed " << seed << " sphere " << i << " pixel (" << x << ", "
+                    ASSERT_FALSE(root > 0) << "seed " << seed << " sphere " << i << " pixel (" << x << ", "
                                           << y << ")";
                 }
             }
@@ -235,23 +245,25 @@ TEST(CulledSearch, EverySphereLeftOutMissesThePixel) {
     }
 }
 
-TEST(CulledSearch, UntrustedSpheresAreTestedEverywhere) {
+TEST(CulledSearch, SpheresWithoutABoxAreTestedEverywhereOrNowhere) {
     load_scene_defaults();
     width = 40;
     height = 30;
-    place_eye();
+    place_eye();  // (20, 15, 1000)
     point_light_tables();
     struct Case {
         const char* name;
         Vec3 centre;
         double radius;
+        bool everywhere;  // else nowhere: no ray can see it in front of the eye
     };
     const Case cases[] = {
-        {"holds the eye", {20, 15, 990}, 20},
-        {"reaches the eye's plane", {20, 15, 1000 - 5}, 6},
-        {"centre not a number", {nan, 15, 0}, 2},
-        {"infinite radius", {20, 15, 0}, inf},
-        {"enormous centre", {1e30, 15, 0}, 2},
+        {"reaches across the eye's plane", {10, 15, 998}, 6, true},
+        {"centre not a number", {nan, 15, 0}, 2, true},
+        {"infinite radius", {20, 15, 0}, inf, true},
+        {"enormous centre", {1e30, 15, 0}, 2, true},
+        {"holds the eye", {20, 15, 990}, 20, false},
+        {"wholly behind the eye", {25, 10, 1100}, 50, false},
     };
     num_spheres = std::int16_t(std::size(cases));
     for (std::size_t i = 0; i < std::size(cases); ++i) {
@@ -260,11 +272,13 @@ TEST(CulledSearch, UntrustedSpheresAreTestedEverywhere) {
         sph_radius[i] = cases[i].radius;
     }
     prepare_culling();
-    EXPECT_EQ(culling_summary().everywhere, num_spheres);
+    EXPECT_EQ(culling_summary().everywhere, 4);
+    EXPECT_EQ(culling_summary().nowhere, 2);
     for (std::int16_t i = 0; i < num_spheres; ++i) {
         SCOPED_TRACE(cases[i].name);
-        EXPECT_TRUE(culled_search_tests(i, 0, 0));
-        EXPECT_TRUE(culled_search_tests(i, 39, 29));
+        for (const auto& [x, y] : {std::pair{0, 0}, std::pair{39, 29}, std::pair{20, 15}}) {
+            EXPECT_EQ(culled_search_tests(i, std::int16_t(x), std::int16_t(y)), cases[i].everywhere);
+        }
     }
 }
 

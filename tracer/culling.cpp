@@ -84,7 +84,9 @@ bool axis_span(wide v, wide eye_z, wide cc, wide h, wide reach, int extent, int&
     return true;
 }
 
-// The pixel box of sphere i, or false when it cannot be trusted.
+enum class Seen { in_box, everywhere, nowhere };
+
+// Where the primary rays can see sphere i: in `box`, nowhere, or anywhere.
 //
 // The ray of pixel p starts at the truncated eye O and runs along p - V from
 // the untruncated eye V, so it is the line through V and p moved by O - V:
@@ -96,27 +98,42 @@ bool axis_span(wide v, wide eye_z, wide cc, wide h, wide reach, int extent, int&
 // of l, and the few-u turn of D away from p - V, move that line by under
 // 8u(|l| + r) more. So the reach 2e-7 (|l| + r) + 1e-3 beyond r is at least
 // three times what rounding can add, for any sphere and eye within 2^24.
-bool sphere_box(std::int16_t i, bool view_trusted, Box& box) {
+Seen sphere_seen(std::int16_t i, bool view_trusted, double c, Box& box) {
     const Vec3& centre = *sph_cptr[i];
     const double radius = sph_radius[i];
     if (!view_trusted || !trusted(centre.x) || !trusted(centre.y) || !trusted(centre.z) ||
         !trusted(radius)) {
-        return false;
+        return Seen::everywhere;
     }
     const wide lx = wide(origin.x) - centre.x;
     const wide ly = wide(origin.y) - centre.y;
     const wide lz = wide(origin.z) - centre.z;
+    const wide l2 = lx * lx + ly * ly + lz * lz;
     const wide r = std::fabs(wide(radius));
-    const wide reach = r + (std::sqrt(lx * lx + ly * ly + lz * lz) + r) * 2e-7L + 1e-3L;
+    const wide reach = r + (std::sqrt(l2) + r) * 2e-7L + 1e-3L;
+
+    // A sphere that clearly holds the rays' origin: c < 0 by more than 2^-30
+    // of |l|^2 makes disc exceed b * b by more than rounding can take away, so
+    // s > |b| and the root (-b - s) / a is negative for every ray.
+    if (c < 0 && -wide(c) >= l2 * 0x1p-30L) return Seen::nowhere;
+    // A sphere wholly behind the origin's plane, by a gap g beyond its reach:
+    // every line from the origin that comes within reach of it does so behind
+    // the origin, where b = l . D >= g |D|, far above b's rounding, so
+    // b > 0 and the root is negative again.
+    if (wide(centre.z) - reach - origin.z > std::sqrt(l2) * 1e-6L + 1e-3L) return Seen::nowhere;
+
     const wide cx = wide(centre.x) + (wide(viewer.x) - origin.x);
     const wide cy = wide(centre.y) + (wide(viewer.y) - origin.y);
     const wide cz = wide(centre.z) + (wide(viewer.z) - origin.z);
     const wide h = wide(viewer.z) - cz;
-    // A sphere that reaches the eye's own plane (or holds the eye) is seen in
-    // no bounded part of the image: it is tested everywhere.
-    if (std::fabs(h) < 2 * reach) return false;
-    return axis_span(viewer.x, viewer.z, cx, h, reach, extent_x, box.x0, box.x1) &&
-           axis_span(viewer.y, viewer.z, cy, h, reach, extent_y, box.y0, box.y1);
+    // A sphere that reaches the eye's own plane is seen in no bounded part of
+    // the image: it is tested everywhere.
+    if (std::fabs(h) < 2 * reach) return Seen::everywhere;
+    if (!axis_span(viewer.x, viewer.z, cx, h, reach, extent_x, box.x0, box.x1) ||
+        !axis_span(viewer.y, viewer.z, cy, h, reach, extent_y, box.y0, box.y1)) {
+        return Seen::everywhere;
+    }
+    return Seen::in_box;
 }
 
 }  // namespace
@@ -142,11 +159,14 @@ void prepare_culling() {
                         double(wide(origin.z) - centre.z)};
         c_part[s] = double(wide(dot(to_origin[s], to_origin[s])) - wide(sph_radius[s]) * sph_radius[s]);
 
-        // 3. The box, or every pixel.
+        // 3. The box, every pixel, or none.
         Box box{};
-        if (!sphere_box(i, view_trusted, box)) {
+        const Seen seen = sphere_seen(i, view_trusted, c_part[s], box);
+        if (seen == Seen::everywhere) {
             box = {0, extent_x - 1, 0, extent_y - 1};
             ++summary.everywhere;
+        } else if (seen == Seen::nowhere) {
+            box = {1, 0, 1, 0};
         }
         boxes[s] = box;
         if (box.x0 > box.x1 || box.y0 > box.y1) {

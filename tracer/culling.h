@@ -7,7 +7,7 @@
 namespace molray {
 
 /// Builds the per-image tables of the culled search: for every sphere the box
-/// of pixels whose primary ray could meet it, the boxes binned into a fixed
+/// of pixels whose primary ray could meet it in front of the eye, the boxes binned into a fixed
 /// grid of tiles, and the parts of the root that stay the same for every ray
 /// from the eye. Reads viewer, width, height, num_spheres, sph_cptr and
 /// sph_radius; call it after placement, before the first pixel, and again
@@ -22,7 +22,7 @@ void prepare_culling();
 Hit get_culled_intersection(Ray ray, std::int16_t x, std::int16_t y);
 
 /// Whether the culled search tests `sphere` at pixel (x, y); every sphere it
-/// does not test has a root of -1.0 there.
+/// does not test has a root of -1.0 there, or a negative one.
 bool culled_search_tests(std::int16_t sphere, std::int16_t x, std::int16_t y);
 
 /// What prepare_culling decided, for tests and the benchmark.
@@ -30,7 +30,7 @@ struct CullingSummary {
     int tiles_x, tiles_y;         // grid in use
     int tile_width, tile_height;  // pixels per tile
     int everywhere;               // spheres whose box could not be trusted
-    int nowhere;                  // spheres that no pixel's ray can meet
+    int nowhere;                  // spheres no pixel's ray can meet in front of the eye
     long long tile_entries;       // sum over tiles of the candidates listed
 };
 CullingSummary culling_summary();
