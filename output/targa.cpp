@@ -43,7 +43,7 @@ std::uint8_t component_byte(double component) {
     const wide product = wide(component) * 255;
     if (!(product > 0)) return 0;  // negative, or not a number
     if (product >= 255) return 255;
-    return static_cast<std::uint8_t>(product);  // truncates toward zero
+    return static_cast<std::uint8_t>(trunc_in_range(product));  // toward zero
 }
 
 void write_ixo_file(Color colour) {
