@@ -7,6 +7,7 @@
 
 #include "driver/numeric.h"
 #include "tracer/intersection.h"
+#include "tracer/primary_ray.h"
 #include "tracer/vector_ops.h"
 
 namespace molray {
@@ -140,7 +141,7 @@ Seen sphere_seen(std::int16_t i, bool view_trusted, double c, Box& box) {
 
 void prepare_culling() {
     // 1. The grid: at most grid_max tiles a side, each a power of two wide.
-    origin = {trunc_i16(viewer.x), trunc_i16(viewer.y), trunc_i16(viewer.z)};
+    origin = get_ray_origin();
     extent_x = extent_of(width);
     extent_y = extent_of(height);
     shift_x = shift_for(extent_x);

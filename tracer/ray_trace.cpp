@@ -7,6 +7,13 @@
 
 namespace molray {
 
+namespace {
+
+// The same for every pixel of the image, so worked out once.
+IntPoint pixel_origin{0, 0, 0};
+
+}  // namespace
+
 Color ray_trace(Ray ray) {
     const Hit hit = get_closest_intersection(ray);
     if (hit.sphere == -1) {
@@ -19,12 +26,13 @@ Color ray_trace(Ray ray) {
 }
 
 void prepare_image() {
+    pixel_origin = get_ray_origin();
     prepare_culling();
     prepare_shading();
 }
 
 Color trace_pixel_culled(std::int16_t x, std::int16_t y) {
-    const Ray ray = get_ray(x, y, 0);
+    const Ray ray = {pixel_origin, get_ray_direction(x, y, 0)};
     const Hit hit = get_culled_intersection(ray, x, y);
     if (hit.sphere == -1) {
         inted = -1;
