@@ -67,10 +67,11 @@ double any_radius(Dice& dice) {
 Vec3 any_centre(Dice& dice) {
     const double x = dice.range(-20, width + 20);
     const double y = dice.range(-20, height + 20);
+    const double eye = viewer.z, depth = viewer.z / 1000;
     switch (dice.pick(16)) {
-        case 0: return {x, y, dice.range(900, 1100)};  // around the eye's plane
-        case 1: return {x, y, dice.range(1100, 3000)};  // behind the eye
-        case 2: return {viewer.x, viewer.y, viewer.z};  // on the eye
+        case 0: return {x, y, eye + dice.range(-100, 100) * depth};  // around the eye's plane
+        case 1: return {x, y, eye + dice.range(100, 2000) * depth};  // behind the eye
+        case 2: return {viewer.x, viewer.y, viewer.z};               // on the eye
         case 3: return {x, y, 1e30};
         case 4: return {nan, y, 0};
         case 5: return {x, -inf, 0};
@@ -79,9 +80,9 @@ Vec3 any_centre(Dice& dice) {
             const double k = dice.range(0.2, 1.5);
             const double px = dice.pick(int(width) + 1), py = dice.pick(int(height) + 1);
             return {double(std::trunc(viewer.x) + k * (px - viewer.x)),
-                    double(std::trunc(viewer.y) + k * (py - viewer.y)), double(1000 - k * 1000)};
+                    double(std::trunc(viewer.y) + k * (py - viewer.y)), double(eye - k * eye)};
         }
-        default: return {x, y, dice.range(-400, 600)};
+        default: return {x, y, dice.range(-400, 600) * depth};
     }
 }
 
@@ -114,6 +115,9 @@ void random_scene(Dice& dice) {
     width = double(1 + dice.pick(large ? 160 : 60));
     height = double(1 + dice.pick(large ? 120 : 60));
     place_eye();
+    // An eye close to the image sees it under a wide angle, as a large image
+    // does, so spheres beside the eye come into view.
+    if (dice.chance(0.3)) viewer.z = dice.range(5, 80);
     num_spheres = std::int16_t(dice.pick((large ? 120 : 40) + 1));
     for (std::int16_t i = 0; i < num_spheres; ++i) {
         Sphere& sphere = spherray[std::size_t(i)];
@@ -258,7 +262,6 @@ TEST(CulledSearch, SpheresWithoutABoxAreTestedEverywhereOrNowhere) {
         bool everywhere;  // else nowhere: no ray can see it in front of the eye
     };
     const Case cases[] = {
-        {"reaches across the eye's plane", {10, 15, 998}, 6, true},
         {"centre not a number", {nan, 15, 0}, 2, true},
         {"infinite radius", {20, 15, 0}, inf, true},
         {"enormous centre", {1e30, 15, 0}, 2, true},
@@ -272,7 +275,7 @@ TEST(CulledSearch, SpheresWithoutABoxAreTestedEverywhereOrNowhere) {
         sph_radius[i] = cases[i].radius;
     }
     prepare_culling();
-    EXPECT_EQ(culling_summary().everywhere, 4);
+    EXPECT_EQ(culling_summary().everywhere, 3);
     EXPECT_EQ(culling_summary().nowhere, 2);
     for (std::int16_t i = 0; i < num_spheres; ++i) {
         SCOPED_TRACE(cases[i].name);
@@ -280,6 +283,26 @@ TEST(CulledSearch, SpheresWithoutABoxAreTestedEverywhereOrNowhere) {
             EXPECT_EQ(culled_search_tests(i, std::int16_t(x), std::int16_t(y)), cases[i].everywhere);
         }
     }
+}
+
+TEST(CulledSearch, SphereAcrossTheEyesPlaneIsTestedOnItsSide) {
+    // Just beside the eye (51 from it, radius 50) and across its plane: seen
+    // toward the left of the image, never from the tiles on the right.
+    load_scene_defaults();
+    width = 400;
+    height = 300;
+    place_eye();  // (200, 150, 1000)
+    point_light_tables();
+    spherray[0].center = {150, 150, 990};
+    sph_cptr[0] = &spherray[0].center;
+    sph_radius[0] = 50;
+    num_spheres = 1;
+    prepare_culling();
+    EXPECT_EQ(culling_summary().by_tile, 1);
+    EXPECT_TRUE(culled_search_tests(0, 0, 150));
+    EXPECT_GT(check_sphere_intersection(spherray[0].center, 50, get_ray(0, 150, 0)), 0);
+    EXPECT_FALSE(culled_search_tests(0, 399, 150));
+    EXPECT_FALSE(culled_search_tests(0, 399, 0));
 }
 
 TEST(CulledSearch, SmallSphereIsTestedOnlyNearItsImage) {

@@ -85,7 +85,33 @@ bool axis_span(wide v, wide eye_z, wide cc, wide h, wide reach, int extent, int&
     return true;
 }
 
-enum class Seen { in_box, everywhere, nowhere };
+enum class Seen { in_box, by_tile, everywhere, nowhere };
+
+// A sphere moved by V - O, as the lines through the eye V see it.
+struct Moved {
+    wide cx, cy, cz;  // centre
+    wide reach;       // radius and rounding margin
+    wide gap;         // how far behind the eye a line must meet it to be safe
+};
+
+// Whether the moved sphere lies wholly beyond one of the four planes through
+// the eye and the edges of the tile's pixels, widened by a pixel. Every line
+// through the eye and a pixel of the tile runs forward inside all four planes
+// and backward outside them, so it then comes within reach of the sphere only
+// behind the eye, by more than the gap: there b = l . D > 0, as for a sphere
+// wholly behind the eye, and the root is negative.
+bool beyond_tile_sides(const Moved& m, int x0, int x1, int y0, int y1) {
+    const wide vx = viewer.x, vy = viewer.y, vz = viewer.z;
+    const wide dx = m.cx - vx, dy = m.cy - vy, dz = m.cz - vz;
+    const wide limit = m.reach + m.gap;
+    // The plane through the eye and the image line at `edge` - v from the eye
+    // on one axis; `outward` is +1 where the tile lies below the line, -1 above.
+    auto beyond = [&](wide d, wide edge, wide outward) {
+        return outward * (vz * d + edge * dz) / std::sqrt(vz * vz + edge * edge) > limit;
+    };
+    return beyond(dx, wide(x0) - 1 - vx, -1) || beyond(dx, wide(x1) + 1 - vx, 1) ||
+           beyond(dy, wide(y0) - 1 - vy, -1) || beyond(dy, wide(y1) + 1 - vy, 1);
+}
 
 // Where the primary rays can see sphere i: in `box`, nowhere, or anywhere.
 //
@@ -99,7 +125,7 @@ enum class Seen { in_box, everywhere, nowhere };
 // of l, and the few-u turn of D away from p - V, move that line by under
 // 8u(|l| + r) more. So the reach 2e-7 (|l| + r) + 1e-3 beyond r is at least
 // three times what rounding can add, for any sphere and eye within 2^24.
-Seen sphere_seen(std::int16_t i, bool view_trusted, double c, Box& box) {
+Seen sphere_seen(std::int16_t i, bool view_trusted, double c, Box& box, Moved& moved) {
     const Vec3& centre = *sph_cptr[i];
     const double radius = sph_radius[i];
     if (!view_trusted || !trusted(centre.x) || !trusted(centre.y) || !trusted(centre.z) ||
@@ -121,15 +147,17 @@ Seen sphere_seen(std::int16_t i, bool view_trusted, double c, Box& box) {
     // every line from the origin that comes within reach of it does so behind
     // the origin, where b = l . D >= g |D|, far above b's rounding, so
     // b > 0 and the root is negative again.
-    if (wide(centre.z) - reach - origin.z > std::sqrt(l2) * 1e-6L + 1e-3L) return Seen::nowhere;
+    const wide gap = std::sqrt(l2) * 1e-6L + 1e-3L;
+    if (wide(centre.z) - reach - origin.z > gap) return Seen::nowhere;
 
     const wide cx = wide(centre.x) + (wide(viewer.x) - origin.x);
     const wide cy = wide(centre.y) + (wide(viewer.y) - origin.y);
     const wide cz = wide(centre.z) + (wide(viewer.z) - origin.z);
     const wide h = wide(viewer.z) - cz;
-    // A sphere that reaches the eye's own plane is seen in no bounded part of
-    // the image: it is tested everywhere.
-    if (std::fabs(h) < 2 * reach) return Seen::everywhere;
+    // A sphere that reaches across the eye's own plane is seen in no bounded
+    // part of the image; each tile is tried against it instead.
+    moved = {cx, cy, cz, reach, gap};
+    if (std::fabs(h) < 2 * reach) return Seen::by_tile;
     if (!axis_span(viewer.x, viewer.z, cx, h, reach, extent_x, box.x0, box.x1) ||
         !axis_span(viewer.y, viewer.z, cy, h, reach, extent_y, box.y0, box.y1)) {
         return Seen::everywhere;
@@ -149,7 +177,7 @@ void prepare_culling() {
     tiles_x = (extent_x + (1 << shift_x) - 1) >> shift_x;
     tiles_y = (extent_y + (1 << shift_y) - 1) >> shift_y;
     for (int k = 0; k < tiles_x * tiles_y; ++k) tiles[std::size_t(k)].word.fill(0);
-    summary = {tiles_x, tiles_y, 1 << shift_x, 1 << shift_y, 0, 0, 0};
+    summary = {tiles_x, tiles_y, 1 << shift_x, 1 << shift_y, 0, 0, 0, 0};
 
     const bool view_trusted = trusted(viewer.x) && trusted(viewer.y) && trusted(viewer.z) && viewer.z > 0;
     for (std::int16_t i = 0; i < num_spheres; ++i) {
@@ -162,10 +190,11 @@ void prepare_culling() {
 
         // 3. The box, every pixel, or none.
         Box box{};
-        const Seen seen = sphere_seen(i, view_trusted, c_part[s], box);
-        if (seen == Seen::everywhere) {
+        Moved moved{};
+        const Seen seen = sphere_seen(i, view_trusted, c_part[s], box, moved);
+        if (seen == Seen::everywhere || seen == Seen::by_tile) {
             box = {0, extent_x - 1, 0, extent_y - 1};
-            ++summary.everywhere;
+            ++(seen == Seen::everywhere ? summary.everywhere : summary.by_tile);
         } else if (seen == Seen::nowhere) {
             box = {1, 0, 1, 0};
         }
@@ -179,6 +208,10 @@ void prepare_culling() {
         const std::uint64_t bit = std::uint64_t{1} << (i % 64);
         for (int ty = box.y0 >> shift_y; ty <= box.y1 >> shift_y; ++ty) {
             for (int tx = box.x0 >> shift_x; tx <= box.x1 >> shift_x; ++tx) {
+                if (seen == Seen::by_tile && beyond_tile_sides(moved, tx << shift_x, ((tx + 1) << shift_x) - 1,
+                                                               ty << shift_y, ((ty + 1) << shift_y) - 1)) {
+                    continue;
+                }
                 tiles[std::size_t(ty * tiles_x + tx)].word[std::size_t(i / 64)] |= bit;
                 ++summary.tile_entries;
             }

@@ -30,6 +30,7 @@ struct CullingSummary {
     int tiles_x, tiles_y;         // grid in use
     int tile_width, tile_height;  // pixels per tile
     int everywhere;               // spheres whose box could not be trusted
+    int by_tile;                  // spheres across the eye's plane, tried tile by tile
     int nowhere;                  // spheres no pixel's ray can meet in front of the eye
     long long tile_entries;       // sum over tiles of the candidates listed
 };
