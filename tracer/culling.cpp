@@ -113,7 +113,8 @@ bool beyond_tile_sides(const Moved& m, int x0, int x1, int y0, int y1) {
            beyond(dy, wide(y0) - 1 - vy, -1) || beyond(dy, wide(y1) + 1 - vy, 1);
 }
 
-// Where the primary rays can see sphere i: in `box`, nowhere, or anywhere.
+// Where the primary rays can see sphere i: in `box`, tile by tile (`moved`),
+// nowhere, or anywhere.
 //
 // The ray of pixel p starts at the truncated eye O and runs along p - V from
 // the untruncated eye V, so it is the line through V and p moved by O - V:
