@@ -11,7 +11,6 @@
 #include "input/molecule_file.h"
 #include "output/targa.h"
 #include "placement/scaling.h"
-#include "tracer/primary_ray.h"
 #include "tracer/ray_trace.h"
 
 using namespace molray;
@@ -76,14 +75,15 @@ int main(int argc, char** argv) {
     light_sptr = {&light_s1, &light_s2, &light_s3, &light_s4, &light_s5};
     light_iptr = {&light_i1, &light_i2, &light_i3, &light_i4, &light_i5};
 
+    prepare_image();
+
     // 6. Pixel loop: rows from the bottom, one progress mark per row.
     std::printf("generating image file %s\n", filename3.c_str());
     for (double row = 0.0; row < height; row += 1.0) {
         std::printf(".");
         std::fflush(stdout);
         for (double column = 0.0; column < width; column += 1.0) {
-            const Ray ray = get_ray(trunc_i16(column), trunc_i16(row), trunc_i16(0.0));
-            write_ixo_file(ray_trace(ray));
+            write_ixo_file(trace_pixel(trunc_i16(column), trunc_i16(row)));
         }
     }
 

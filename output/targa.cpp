@@ -43,16 +43,17 @@ std::uint8_t component_byte(double component) {
     const wide product = wide(component) * 255;
     if (!(product > 0)) return 0;  // negative, or not a number
     if (product >= 255) return 255;
-    return static_cast<std::uint8_t>(product);  // truncates toward zero
+    return static_cast<std::uint8_t>(trunc_in_range(product));  // toward zero
 }
 
 void write_ixo_file(Color colour) {
     const std::uint8_t red = component_byte(colour.r);
     const std::uint8_t green = component_byte(colour.g);
     const std::uint8_t blue = component_byte(colour.b);
-    std::putc(blue, file3);
-    std::putc(green, file3);
-    std::putc(red, file3);
+    // The program is single-threaded, so the stream need not be locked per byte.
+    putc_unlocked(blue, file3);
+    putc_unlocked(green, file3);
+    putc_unlocked(red, file3);
 }
 
 }  // namespace molray

@@ -1,7 +1,5 @@
 #include "tracer/intersection.h"
 
-#include <cmath>
-
 #include "driver/numeric.h"
 #include "tracer/vector_ops.h"
 
@@ -9,19 +7,13 @@ namespace molray {
 
 double check_sphere_intersection(const Vec3& center, double radius, Ray ray) {
     const Vec3& d = ray.dir;
-    // 1. a, L, b, c and disc of the half-b form, each stored as it is named.
+    // 1. a, L and c of the half-b form, each stored as it is named.
     const double a = double(wide(d.x) * d.x + wide(d.y) * d.y + wide(d.z) * d.z);
     const Vec3 l = {double(wide(ray.origin.x) - center.x), double(wide(ray.origin.y) - center.y),
                     double(wide(ray.origin.z) - center.z)};
-    const double b = dot(l, d);
     const double c = double(wide(dot(l, l)) - wide(radius) * radius);
-    const double disc = double(wide(b) * b - wide(a) * c);
-    // 2. Miss, graze, or the smaller root whatever its sign: a ray that starts
-    //    inside or on a sphere gets a root <= 0 and so never sees that sphere.
-    if (disc < 0) return -1.0;
-    if (disc == 0) return double((wide(0) - b) / a);
-    const double s = std::sqrt(disc);
-    return double((wide(-b) - s) / a);
+    // 2. b, disc, and a miss, a graze or the smaller root whatever its sign.
+    return sphere_root(a, l, c, d);
 }
 
 Hit get_closest_intersection(Ray ray) {

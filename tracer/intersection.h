@@ -1,10 +1,28 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
+#include "driver/numeric.h"
 #include "driver/scene.h"
 
 namespace molray {
+
+/// check_sphere_intersection from its parts, each stored exactly as that
+/// function stores it: a = D.D of the ray direction d, l = origin - centre and
+/// c = l.l - r*r. a depends only on the ray and l and c only on the sphere and
+/// the ray's origin, so a search over many rays from one origin may compute
+/// them once; the result is the same double.
+inline double sphere_root(double a, const Vec3& l, double c, const Vec3& d) {
+    const double b = double(wide(l.x) * d.x + wide(l.y) * d.y + wide(l.z) * d.z);  // dot(l, d)
+    const double disc = double(wide(b) * b - wide(a) * c);
+    // A ray that starts inside or on a sphere gets a root <= 0 and so never
+    // sees that sphere.
+    if (disc < 0) return -1.0;
+    if (disc == 0) return double((wide(0) - b) / a);
+    const double s = std::sqrt(disc);
+    return double((wide(-b) - s) / a);
+}
 
 /// The smaller root of the ray-sphere quadratic, whatever its sign, or -1.0
 /// when the ray's line misses the sphere.

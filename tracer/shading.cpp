@@ -1,6 +1,8 @@
 #include "tracer/shading.h"
 
+#include <array>
 #include <cmath>
+#include <cstddef>
 
 #include "driver/numeric.h"
 #include "tracer/vector_ops.h"
@@ -33,11 +35,19 @@ void get_costp(std::int16_t i, const Vec3& light, Ray ray, Hit hit) {
     cos_phi[i] = cp;
 }
 
-Color get_intensities(const Color& kd) {
+namespace {
+
+// Lights that prepare_shading found to matter, in index order.
+std::array<std::int16_t, max_lights> active_lights{};
+std::int16_t num_active = 0;
+
+// The Phong sum over the given lights, in the given order.
+Color sum_lights(const Color& kd, const std::int16_t* lights, std::int16_t count) {
     const std::int16_t s = inted;
     Color sum = {0, 0, 0};
-    for (std::int16_t i = 0; i < num_lights; ++i) {
-        const Color& intensity = *light_iptr[i];
+    for (std::int16_t k = 0; k < count; ++k) {
+        const std::int16_t i = lights[k];
+        const Color& intensity = *light_iptr[std::size_t(i)];
         // The same power serves the three channels; it carries no sphere colour.
         const double highlight = std::pow(cos_phi[i], n[s]);
         const double term_r = double(wide(ks[s]) * highlight + wide(cos_theta[i]) * kd.r);
@@ -51,12 +61,62 @@ Color get_intensities(const Color& kd) {
             double(wide(ambient_l.b) * kd.b + sum.b)};
 }
 
+bool finite_and_within(double v, double limit) { return std::isfinite(v) && std::fabs(v) <= limit; }
+
+}  // namespace
+
+Color get_intensities(const Color& kd) {
+    constexpr std::array<std::int16_t, max_lights> every = {0, 1, 2, 3, 4};
+    return sum_lights(kd, every.data(), num_lights);
+}
+
 Color get_local_cont(Ray ray, Hit hit) {
     // No shadow test: every light counts at every hit point.
     for (std::int16_t i = 0; i < num_lights; ++i) {
         get_costp(i, *light_sptr[i], ray, hit);
     }
     return get_intensities(*kd_ptr[inted]);
+}
+
+void prepare_shading() {
+    // 1. A light may be left out only if, at every hit, its term is finite and
+    //    its weight times its intensity is a zero: then it adds +0 or -0 to a
+    //    sum that starts at +0. Adding a zero leaves any other value as it is
+    //    and a zero a zero, and a zero sum gives a zero or the same colour, so
+    //    the pixel bytes stay the same. The term is finite at every hit when
+    //    the light stands at a finite place (its cosines then lie within
+    //    [0, 2]) and every sphere has a finite centre and a bounded material
+    //    (cos_phi^n with 0 <= n <= 200 stays below 2^200).
+    bool bounded = true;
+    for (std::int16_t s = 0; s < num_spheres; ++s) {
+        const Vec3& c = *sph_cptr[s];
+        const Color& kd = *kd_ptr[s];
+        bounded = bounded && std::isfinite(c.x) && std::isfinite(c.y) && std::isfinite(c.z) &&
+                  finite_and_within(kd.r, 1e6) && finite_and_within(kd.g, 1e6) &&
+                  finite_and_within(kd.b, 1e6) && finite_and_within(ks[s], 1e6) && n[s] >= 0 &&
+                  n[s] <= 200;
+    }
+    // 2. The lights that remain, in index order.
+    num_active = 0;
+    for (std::int16_t i = 0; i < num_lights && i < std::int16_t(max_lights); ++i) {
+        const Vec3& place = *light_sptr[std::size_t(i)];
+        const Color& intensity = *light_iptr[std::size_t(i)];
+        const bool adds_zero = bounded && ff[std::size_t(i)] == 0 && std::isfinite(place.x) &&
+                               std::isfinite(place.y) && std::isfinite(place.z) &&
+                               std::isfinite(intensity.r) && std::isfinite(intensity.g) &&
+                               std::isfinite(intensity.b);
+        if (!adds_zero) active_lights[std::size_t(num_active++)] = i;
+    }
+}
+
+std::int16_t count_active_lights() { return num_active; }
+
+Color get_local_cont_skipping(Ray ray, Hit hit) {
+    for (std::int16_t k = 0; k < num_active; ++k) {
+        const std::int16_t i = active_lights[std::size_t(k)];
+        get_costp(i, *light_sptr[std::size_t(i)], ray, hit);
+    }
+    return sum_lights(*kd_ptr[inted], active_lights.data(), num_active);
 }
 
 }  // namespace molray

@@ -17,4 +17,17 @@ void get_costp(std::int16_t i, const Vec3& light, Ray ray, Hit hit);
 /// Reads cos_theta, cos_phi, ff, light_iptr, ks, n, ambient_l.
 Color get_intensities(const Color& kd);
 
+/// Decides once per image which lights can add only an exact zero, whatever
+/// the hit: a weight of 0 with a finite place and intensity, in a scene of
+/// finite centres and bounded materials. Reads num_lights, ff, light_sptr,
+/// light_iptr, num_spheres, sph_cptr, kd_ptr, ks, n.
+void prepare_shading();
+
+/// The lights prepare_shading kept.
+std::int16_t count_active_lights();
+
+/// get_local_cont to the pixel byte, leaving out the lights that
+/// prepare_shading found to add only a zero.
+Color get_local_cont_skipping(Ray ray, Hit hit);
+
 }  // namespace molray

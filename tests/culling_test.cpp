@@ -1,0 +1,361 @@
+// The culled search and the light shortcut against the exhaustive reference:
+// every pixel of many seeded random scenes must give the same bytes.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <random>
+#include <string>
+#include <utility>
+
+#include "driver/numeric.h"
+#include "driver/scene.h"
+#include "input/element_binding.h"
+#include "output/targa.h"
+#include "placement/scaling.h"
+#include "tracer/culling.h"
+#include "tracer/intersection.h"
+#include "tracer/primary_ray.h"
+#include "tracer/ray_trace.h"
+#include "tracer/shading.h"
+
+namespace {
+
+using namespace molray;
+
+constexpr double inf = std::numeric_limits<double>::infinity();
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+
+// std::mt19937_64 is fixed by the standard, its distributions are not, so the
+// draws are made by hand and every seed gives the same scene everywhere.
+struct Dice {
+    std::mt19937_64 engine;
+    explicit Dice(unsigned seed) : engine(seed) {}
+    double unit() { return double(engine() >> 11) * 0x1.0p-53; }
+    double range(double lo, double hi) { return lo + (hi - lo) * unit(); }
+    int pick(int count) { return int(engine() % std::uint64_t(count)); }
+    bool chance(double p) { return unit() < p; }
+};
+
+void point_light_tables() {
+    light_sptr = {&light_s1, &light_s2, &light_s3, &light_s4, &light_s5};
+    light_iptr = {&light_i1, &light_i2, &light_i3, &light_i4, &light_i5};
+}
+
+void place_eye() { viewer = {double(wide(width) / 2), double(wide(height) / 2), 1000}; }
+
+// Radii from 0 to far beyond the scene, negative and not a number included.
+double any_radius(Dice& dice) {
+    switch (dice.pick(14)) {
+        case 0: return 0.0;
+        case 1: return 1e-3;
+        case 2: return -dice.range(1, 15);
+        case 3: return dice.range(200, 3000);
+        case 4: return 1e9;
+        case 5: return 1e200;
+        case 6: return inf;
+        case 7: return nan;
+        default: return dice.range(0.5, 15);
+    }
+}
+
+// Centres in front of the image, between the image and the eye, around and
+// behind the eye, exactly on a primary ray, and a few that are no place at all.
+Vec3 any_centre(Dice& dice) {
+    const double x = dice.range(-20, width + 20);
+    const double y = dice.range(-20, height + 20);
+    const double eye = viewer.z, depth = viewer.z / 1000;
+    switch (dice.pick(16)) {
+        case 0: return {x, y, eye + dice.range(-100, 100) * depth};  // around the eye's plane
+        case 1: return {x, y, eye + dice.range(100, 2000) * depth};  // behind the eye
+        case 2: return {viewer.x, viewer.y, viewer.z};               // on the eye
+        case 3: return {x, y, 1e30};
+        case 4: return {nan, y, 0};
+        case 5: return {x, -inf, 0};
+        case 6: {
+            // On the ray of a pixel, which starts at the truncated eye.
+            const double k = dice.range(0.2, 1.5);
+            const double px = dice.pick(int(width) + 1), py = dice.pick(int(height) + 1);
+            return {double(std::trunc(viewer.x) + k * (px - viewer.x)),
+                    double(std::trunc(viewer.y) + k * (py - viewer.y)), double(eye - k * eye)};
+        }
+        default: return {x, y, dice.range(-400, 600) * depth};
+    }
+}
+
+Color any_colour(Dice& dice) {
+    switch (dice.pick(12)) {
+        case 0: return {0, 0, 0};
+        case 1: return {-0.5, 2, 0.25};
+        case 2: return {inf, 0, 0};
+        case 3: return {0, nan, 1};
+        default: return {dice.unit(), dice.unit(), dice.unit()};
+    }
+}
+
+double any_weight(Dice& dice) {
+    switch (dice.pick(8)) {
+        case 0: return 0.55;
+        case 1: return -0.0;
+        case 2: return dice.range(-1, 2);
+        case 3: return nan;
+        default: return 0.0;  // most lights are off, as in the default tables
+    }
+}
+
+// A whole scene in scene space: image, eye, spheres, materials and lights.
+void random_scene(Dice& dice) {
+    load_scene_defaults();
+    // Small images keep the test quick; a few are large enough for tiles of
+    // several pixels a side.
+    const bool large = dice.chance(0.15);
+    width = double(1 + dice.pick(large ? 160 : 60));
+    height = double(1 + dice.pick(large ? 120 : 60));
+    place_eye();
+    // An eye close to the image sees it under a wide angle, as a large image
+    // does, so spheres beside the eye come into view.
+    if (dice.chance(0.3)) viewer.z = dice.range(5, 80);
+    num_spheres = std::int16_t(dice.pick((large ? 120 : 40) + 1));
+    for (std::int16_t i = 0; i < num_spheres; ++i) {
+        Sphere& sphere = spherray[std::size_t(i)];
+        const std::size_t s = std::size_t(i);
+        const std::size_t earlier = i > 0 ? std::size_t(dice.pick(i)) : 0;
+        if (i > 0 && dice.chance(0.15)) {
+            // Coincident with an earlier sphere: the same t, so a tie.
+            sphere.center = spherray[earlier].center;
+            sph_radius[s] = sph_radius[earlier];
+        } else if (i > 0 && dice.chance(0.1)) {
+            // Touching an earlier sphere.
+            sph_radius[s] = dice.range(0.5, 10);
+            const Vec3& c = spherray[earlier].center;
+            sphere.center = {double(wide(c.x) + sph_radius[earlier] + sph_radius[s]), c.y, c.z};
+        } else if (dice.chance(0.08)) {
+            // Just inside, on, or just outside the rays' origin, the truncated eye.
+            sph_radius[s] = dice.range(1, 30);
+            constexpr double scale[] = {0.99, 1.0, 1.001, 1.05};
+            const double k = sph_radius[s] * scale[dice.pick(4)];
+            const double ux = dice.range(-1, 1), uy = dice.range(-1, 1), uz = dice.range(-1, 1);
+            const double norm = std::sqrt(ux * ux + uy * uy + uz * uz) + 1e-9;
+            sphere.center = {std::trunc(viewer.x) + k * ux / norm, std::trunc(viewer.y) + k * uy / norm,
+                             std::trunc(viewer.z) + k * uz / norm};
+        } else {
+            sphere.center = any_centre(dice);
+            sph_radius[s] = any_radius(dice);
+        }
+        sphere.code = 6;
+        sphere.color = any_colour(dice);
+        sph_cptr[s] = &sphere.center;
+        kd_ptr[s] = &sphere.color;
+        n[s] = dice.chance(0.9) ? 100.0 : dice.range(-2, 300);
+        ks[s] = dice.chance(0.9) ? 0.9 : dice.range(-1, 3);
+    }
+    Vec3* places[] = {&light_s1, &light_s2, &light_s3, &light_s4, &light_s5};
+    Color* intensities[] = {&light_i1, &light_i2, &light_i3, &light_i4, &light_i5};
+    for (std::size_t i = 0; i < max_lights; ++i) {
+        ff[i] = any_weight(dice);
+        *places[i] = dice.chance(0.05) ? Vec3{nan, 0, 0}
+                                        : Vec3{dice.range(-2000, 2000), dice.range(-2000, 2000),
+                                               dice.range(-2000, 2000)};
+        *intensities[i] = dice.chance(0.8) ? Color{1, 1, 1} : any_colour(dice);
+    }
+    if (dice.chance(0.3)) background = any_colour(dice);
+    if (dice.chance(0.3)) ambient_l = any_colour(dice);
+    point_light_tables();
+}
+
+// Every pixel through both searches and both shadings; the first difference
+// is reported with its place.
+void expect_same_pixels(const std::string& scene) {
+    prepare_image();
+    for (std::int16_t y = 0; y < std::int16_t(height); ++y) {
+        for (std::int16_t x = 0; x < std::int16_t(width); ++x) {
+            const Color fast = trace_pixel_culled(x, y);
+            const std::int16_t fast_sphere = inted;
+            const Color reference = ray_trace(get_ray(x, y, 0));
+            const bool same = component_byte(fast.r) == component_byte(reference.r) &&
+                              component_byte(fast.g) == component_byte(reference.g) &&
+                              component_byte(fast.b) == component_byte(reference.b) &&
+                              fast_sphere == inted;
+            if (!same) {
+                ADD_FAILURE() << scene << ": pixel (" << x << ", " << y << ") sphere " << fast_sphere
+                              << " against " << inted;
+                return;
+            }
+        }
+    }
+}
+
+TEST(CulledSearch, RandomScenesGiveTheBytesOfTheExhaustiveSearch) {
+    for (unsigned seed = 1; seed <= 250; ++seed) {
+        Dice dice(seed);
+        random_scene(dice);
+        expect_same_pixels("seed " + std::to_string(seed));
+    }
+}
+
+TEST(CulledSearch, PlacedMoleculesGiveTheBytesOfTheExhaustiveSearch) {
+    // Atoms in molecule units through binding, scaling, turning and moving,
+    // at depths that put parts of the molecule around and behind the eye.
+    constexpr std::int16_t codes[] = {1, 6, 7, 8, 15, 16};
+    constexpr std::int16_t depths[] = {700, 0, -900, 1500, 3000};
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        Dice dice(1000 + seed);
+        load_scene_defaults();
+        width = double(8 + dice.pick(90));
+        height = double(8 + dice.pick(90));
+        place_eye();
+        xyz_rotation = {std::int16_t(dice.pick(721) - 360), std::int16_t(dice.pick(721) - 360),
+                        std::int16_t(dice.pick(721) - 360)};
+        inscreen = depths[dice.pick(5)];
+        const int atoms = 1 + dice.pick(int(max_spheres));
+        for (int i = 0; i < atoms; ++i) {
+            spherray[std::size_t(i)].code = codes[dice.pick(6)];
+            spherray[std::size_t(i)].center = {dice.range(-8, 8), dice.range(-8, 8), dice.range(-8, 8)};
+        }
+        if (seed % 4 == 0) ff = {0.55, 0.3, 0, 0.2, 0};
+        load_pointers();
+        testing::internal::CaptureStdout();
+        const bool scaled = get_multk();
+        testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(scaled);
+        mov_spheres();
+        point_light_tables();
+        expect_same_pixels("placed seed " + std::to_string(seed));
+    }
+}
+
+TEST(CulledSearch, EverySphereLeftOutMissesThePixel) {
+    // Stronger than the pictures: a sphere the search leaves out of a pixel
+    // must have no positive root there, not only no nearest one.
+    for (unsigned seed = 1; seed <= 60; ++seed) {
+        Dice dice(5000 + seed);
+        random_scene(dice);
+        prepare_image();
+        for (std::int16_t y = 0; y < std::int16_t(height); ++y) {
+            for (std::int16_t x = 0; x < std::int16_t(width); ++x) {
+                const Ray ray = get_ray(x, y, 0);
+                for (std::int16_t i = 0; i < num_spheres; ++i) {
+                    if (culled_search_tests(i, x, y)) continue;
+                    const double root = check_sphere_intersection(*sph_cptr[std::size_t(i)],
+                                                                  sph_radius[std::size_t(i)], ray);
+                    ASSERT_FALSE(root > 0) << "seed " << seed << " sphere " << i << " pixel (" << x << ", "
+                                          << y << ")";
+                }
+            }
+        }
+    }
+}
+
+TEST(CulledSearch, SpheresWithoutABoxAreTestedEverywhereOrNowhere) {
+    load_scene_defaults();
+    width = 40;
+    height = 30;
+    place_eye();  // (20, 15, 1000)
+    point_light_tables();
+    struct Case {
+        const char* name;
+        Vec3 centre;
+        double radius;
+        bool everywhere;  // else nowhere: no ray can see it in front of the eye
+    };
+    const Case cases[] = {
+        {"centre not a number", {nan, 15, 0}, 2, true},
+        {"infinite radius", {20, 15, 0}, inf, true},
+        {"enormous centre", {1e30, 15, 0}, 2, true},
+        {"holds the eye", {20, 15, 990}, 20, false},
+        {"wholly behind the eye", {25, 10, 1100}, 50, false},
+    };
+    num_spheres = std::int16_t(std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        spherray[i].center = cases[i].centre;
+        sph_cptr[i] = &spherray[i].center;
+        sph_radius[i] = cases[i].radius;
+    }
+    prepare_culling();
+    EXPECT_EQ(culling_summary().everywhere, 3);
+    EXPECT_EQ(culling_summary().nowhere, 2);
+    for (std::int16_t i = 0; i < num_spheres; ++i) {
+        SCOPED_TRACE(cases[i].name);
+        for (const auto& [x, y] : {std::pair{0, 0}, std::pair{39, 29}, std::pair{20, 15}}) {
+            EXPECT_EQ(culled_search_tests(i, std::int16_t(x), std::int16_t(y)), cases[i].everywhere);
+        }
+    }
+}
+
+TEST(CulledSearch, SphereAcrossTheEyesPlaneIsTestedOnItsSide) {
+    // Just beside the eye (51 from it, radius 50) and across its plane: seen
+    // toward the left of the image, never from the tiles on the right.
+    load_scene_defaults();
+    width = 400;
+    height = 300;
+    place_eye();  // (200, 150, 1000)
+    point_light_tables();
+    spherray[0].center = {150, 150, 990};
+    sph_cptr[0] = &spherray[0].center;
+    sph_radius[0] = 50;
+    num_spheres = 1;
+    prepare_culling();
+    EXPECT_EQ(culling_summary().by_tile, 1);
+    EXPECT_TRUE(culled_search_tests(0, 0, 150));
+    EXPECT_GT(check_sphere_intersection(spherray[0].center, 50, get_ray(0, 150, 0)), 0);
+    EXPECT_FALSE(culled_search_tests(0, 399, 150));
+    EXPECT_FALSE(culled_search_tests(0, 399, 0));
+}
+
+TEST(CulledSearch, SmallSphereIsTestedOnlyNearItsImage) {
+    // Radius 10 at depth 1500 below the eye, straight ahead: its outline on the
+    // image is about 10 * 1000 / 1500 = 6.7 pixels from the centre (200, 200).
+    load_scene_defaults();
+    width = 400;
+    height = 400;
+    place_eye();
+    point_light_tables();
+    spherray[0].center = {200, 200, -500};
+    sph_cptr[0] = &spherray[0].center;
+    sph_radius[0] = 10;
+    num_spheres = 1;
+    prepare_culling();
+    EXPECT_TRUE(culled_search_tests(0, 200, 200));
+    EXPECT_TRUE(culled_search_tests(0, 206, 200));
+    EXPECT_FALSE(culled_search_tests(0, 220, 200));
+    EXPECT_FALSE(culled_search_tests(0, 200, 180));
+    EXPECT_FALSE(culled_search_tests(0, 0, 0));
+    EXPECT_EQ(culling_summary().everywhere, 0);
+}
+
+TEST(LightShortcut, LeavesOutOnlyLightsThatAddAZero) {
+    struct Case {
+        const char* name;
+        void (*change)();
+        int active;
+    };
+    const Case cases[] = {
+        {"default tables: only the first light", [] {}, 1},
+        {"every weight 0", [] { ff[0] = 0; }, 0},
+        {"weight -0 is a zero too", [] { ff[2] = -0.0; }, 1},
+        {"second light on", [] { ff[1] = 0.3; }, 2},
+        {"infinite intensity of an unlit light", [] { light_i3 = {inf, 1, 1}; }, 2},
+        {"unlit light at no place", [] { light_s4 = {0, nan, 0}; }, 2},
+        {"weight not a number", [] { ff[4] = nan; }, 2},
+        {"a negative exponent can give an infinite highlight", [] { n[0] = -1; }, 5},
+        {"an infinite colour", [] { spherray[0].color = {0, inf, 0}; }, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        load_scene_defaults();
+        point_light_tables();
+        num_spheres = 1;
+        sph_cptr[0] = &spherray[0].center;
+        kd_ptr[0] = &spherray[0].color;
+        n[0] = 100;
+        ks[0] = 0.9;
+        c.change();
+        prepare_shading();
+        EXPECT_EQ(count_active_lights(), c.active);
+    }
+}
+
+}  // namespace

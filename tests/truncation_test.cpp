@@ -1,0 +1,61 @@
+// The SSE path of the truncation against the x87 truncation it replaces.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+
+#include "driver/numeric.h"
+#include "output/targa.h"
+
+namespace {
+
+using molray::trunc_in_range;
+using molray::wide;
+
+// What the x87 unit gives when it truncates itself.
+std::int32_t x87_trunc(wide v) { return static_cast<std::int32_t>(v); }
+
+TEST(TruncInRange, EdgesOfIntegersAndOfTheRange) {
+    const wide ulp_one = std::numeric_limits<wide>::epsilon();  // 2^-63
+    const wide cases[] = {
+        0.0L, -0.0L, 1e-4000L, -1e-4000L, 0.5L, -0.5L,
+        1.0L, -1.0L, 1.0L - ulp_one / 2, -(1.0L - ulp_one / 2), 1.0L + ulp_one, -(1.0L + ulp_one),
+        // Just beside an integer, closer than half a double's unit: the
+        // nearest double is the integer itself.
+        200.0L - 200 * ulp_one, 200.0L + 200 * ulp_one, -200.0L + 200 * ulp_one, -200.0L - 200 * ulp_one,
+        32767.0L - 32767 * ulp_one, -32768.0L + 32768 * ulp_one, 254.99999999999999999L,
+        2147483647.0L - 0.25L, -2147483647.0L + 0.25L, 2147483646.5L, 1e9L + 0.9999999999L,
+    };
+    for (const wide v : cases) {
+        SCOPED_TRACE(testing::Message() << static_cast<double>(v));
+        EXPECT_EQ(trunc_in_range(v), x87_trunc(v));
+    }
+}
+
+TEST(TruncInRange, ValuesBesideManyIntegers) {
+    std::mt19937_64 engine(7);
+    for (int i = 0; i < 200000; ++i) {
+        const auto k = static_cast<std::int32_t>(engine() % 65536) - 32768;
+        const wide step = std::ldexp(wide(1), -int(engine() % 70));
+        const wide v = wide(k) + (engine() % 2 == 0 ? step : -step) * wide(engine() % 4);
+        ASSERT_EQ(trunc_in_range(v), x87_trunc(v)) << static_cast<double>(v);
+    }
+}
+
+TEST(TruncInRange, PixelBytesOfEveryProductNearAStep) {
+    // component * 255 is exact in wide, so only components whose product lies
+    // at or beside a whole number decide anything.
+    for (int byte = 0; byte <= 255; ++byte) {
+        const double exact = byte / 255.0;
+        for (double c : {std::nextafter(exact, 0.0), exact, std::nextafter(exact, 2.0)}) {
+            const wide product = wide(c) * 255;
+            const int expected = !(product > 0) ? 0 : product >= 255 ? 255 : x87_trunc(product);
+            EXPECT_EQ(molray::component_byte(c), expected) << c;
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,265 @@
+#include "tracer/culling.h"
+
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+#include "driver/numeric.h"
+#include "tracer/intersection.h"
+#include "tracer/primary_ray.h"
+#include "tracer/vector_ops.h"
+
+namespace molray {
+
+namespace {
+
+// Up to 64 x 64 tiles whatever the image size, so the tables below take the
+// same memory for a 400 and a 32767 pixel image.
+constexpr int grid_max = 64;
+constexpr int mask_words = (int(max_spheres) + 63) / 64;
+
+// Beyond this magnitude a centre, radius or eye coordinate is not trusted to
+// give a sound box (the margin below is worked out for values up to it), and
+// the sphere is tested at every pixel instead.
+constexpr wide trusted_limit = 16777216.0L;  // 2^24
+
+struct SphereSet {
+    std::array<std::uint64_t, mask_words> word;  // bit i: sphere i is a candidate
+};
+
+struct Box {
+    int x0, x1, y0, y1;  // inclusive pixel range; empty when x0 > x1
+};
+
+std::array<SphereSet, grid_max * grid_max> tiles;
+std::array<Box, max_spheres> boxes;
+// The parts of the root that are the same for every ray from the eye.
+std::array<Vec3, max_spheres> to_origin;  // origin - centre
+std::array<double, max_spheres> c_part;   // to_origin . to_origin - r * r
+IntPoint origin{0, 0, 0};
+int extent_x = 0, extent_y = 0;  // pixels 0 .. extent - 1 are served by the grid
+int shift_x = 0, shift_y = 0;    // tile side is 1 << shift
+int tiles_x = 0, tiles_y = 0;
+CullingSummary summary{};
+
+bool trusted(wide v) { return std::isfinite(v) && std::fabs(v) <= trusted_limit; }
+
+// The number of distinct pixel coordinates that the pixel loop hands on for
+// one side: 0 .. side - 1, with anything past the 16-bit range saturated.
+int extent_of(double side) {
+    if (!(side > 0)) return 0;
+    if (side >= 32768.0) return 32768;
+    return int(std::ceil(side));
+}
+
+int shift_for(int extent) {
+    int shift = 0;
+    while (((extent + (1 << shift) - 1) >> shift) > grid_max) ++shift;
+    return shift;
+}
+
+// The pixel coordinates p on one axis for which the line from the eye (at v
+// on this axis, eye_z above the image plane) through p can pass within reach
+// of a centre at cc, depth h below the eye: the tangents of the circle of
+// radius reach seen from the eye in the plane of this axis and z. A line that
+// meets the sphere meets that circle, so the span holds every such pixel.
+// False when the arithmetic overflows.
+bool axis_span(wide v, wide eye_z, wide cc, wide h, wide reach, int extent, int& lo, int& hi) {
+    const wide d = cc - v;
+    const wide den = h * h - reach * reach;  // >= 3/4 h * h, as |h| >= 2 reach
+    const wide root = std::sqrt(h * h + d * d - reach * reach);
+    const wide u1 = (h * d - reach * root) / den;
+    const wide u2 = (h * d + reach * root) / den;
+    // One more pixel each side for the rounding of this arithmetic itself.
+    const wide p1 = v + u1 * eye_z - 1;
+    const wide p2 = v + u2 * eye_z + 1;
+    if (!std::isfinite(p1) || !std::isfinite(p2)) return false;
+    if (p2 < 0 || p1 > wide(extent - 1)) {
+        lo = 1;
+        hi = 0;
+        return true;
+    }
+    lo = p1 <= 0 ? 0 : int(std::floor(p1));
+    hi = p2 >= wide(extent - 1) ? extent - 1 : int(std::ceil(p2));
+    return true;
+}
+
+enum class Seen { in_box, by_tile, everywhere, nowhere };
+
+// A sphere moved by V - O, as the lines through the eye V see it.
+struct Moved {
+    wide cx, cy, cz;  // centre
+    wide reach;       // radius and rounding margin
+    wide gap;         // how far behind the eye a line must meet it to be safe
+};
+
+// Whether the moved sphere lies wholly beyond one of the four planes through
+// the eye and the edges of the tile's pixels, widened by a pixel. Every line
+// through the eye and a pixel of the tile runs forward inside all four planes
+// and backward outside them, so it then comes within reach of the sphere only
+// behind the eye, by more than the gap: there b = l . D > 0, as for a sphere
+// wholly behind the eye, and the root is negative.
+bool beyond_tile_sides(const Moved& m, int x0, int x1, int y0, int y1) {
+    const wide vx = viewer.x, vy = viewer.y, vz = viewer.z;
+    const wide dx = m.cx - vx, dy = m.cy - vy, dz = m.cz - vz;
+    const wide limit = m.reach + m.gap;
+    // The plane through the eye and the image line at `edge` - v from the eye
+    // on one axis; `outward` is +1 where the tile lies below the line, -1 above.
+    auto beyond = [&](wide d, wide edge, wide outward) {
+        return outward * (vz * d + edge * dz) / std::sqrt(vz * vz + edge * edge) > limit;
+    };
+    return beyond(dx, wide(x0) - 1 - vx, -1) || beyond(dx, wide(x1) + 1 - vx, 1) ||
+           beyond(dy, wide(y0) - 1 - vy, -1) || beyond(dy, wide(y1) + 1 - vy, 1);
+}
+
+// Where the primary rays can see sphere i: in `box`, tile by tile (`moved`),
+// nowhere, or anywhere.
+//
+// The ray of pixel p starts at the truncated eye O and runs along p - V from
+// the untruncated eye V, so it is the line through V and p moved by O - V:
+// it meets the sphere exactly when the line through V and p meets the sphere
+// moved by V - O. The root is computed from rounded values, though. With
+// u = 2^-53, the stored l, c, b and disc are each within a few u of their
+// exact values for the stored direction D, so a disc >= 0 means that D's line
+// passes within sqrt(r^2 + 32u(|l|^2 + r^2)) of the stored centre; the rounding
+// of l, and the few-u turn of D away from p - V, move that line by under
+// 8u(|l| + r) more. So the reach 2e-7 (|l| + r) + 1e-3 beyond r is at least
+// three times what rounding can add, for any sphere and eye within 2^24.
+Seen sphere_seen(std::int16_t i, bool view_trusted, double c, Box& box, Moved& moved) {
+    const Vec3& centre = *sph_cptr[i];
+    const double radius = sph_radius[i];
+    if (!view_trusted || !trusted(centre.x) || !trusted(centre.y) || !trusted(centre.z) ||
+        !trusted(radius)) {
+        return Seen::everywhere;
+    }
+    const wide lx = wide(origin.x) - centre.x;
+    const wide ly = wide(origin.y) - centre.y;
+    const wide lz = wide(origin.z) - centre.z;
+    const wide l2 = lx * lx + ly * ly + lz * lz;
+    const wide r = std::fabs(wide(radius));
+    const wide reach = r + (std::sqrt(l2) + r) * 2e-7L + 1e-3L;
+
+    // A sphere that clearly holds the rays' origin: c < 0 by more than 2^-30
+    // of |l|^2 makes disc exceed b * b by more than rounding can take away, so
+    // s > |b| and the root (-b - s) / a is negative for every ray.
+    if (c < 0 && -wide(c) >= l2 * 0x1p-30L) return Seen::nowhere;
+    // A sphere wholly behind the origin's plane, by a gap g beyond its reach:
+    // every line from the origin that comes within reach of it does so behind
+    // the origin, where b = l . D >= g |D|, far above b's rounding, so
+    // b > 0 and the root is negative again.
+    const wide gap = std::sqrt(l2) * 1e-6L + 1e-3L;
+    if (wide(centre.z) - reach - origin.z > gap) return Seen::nowhere;
+
+    const wide cx = wide(centre.x) + (wide(viewer.x) - origin.x);
+    const wide cy = wide(centre.y) + (wide(viewer.y) - origin.y);
+    const wide cz = wide(centre.z) + (wide(viewer.z) - origin.z);
+    const wide h = wide(viewer.z) - cz;
+    // A sphere that reaches across the eye's own plane is seen in no bounded
+    // part of the image; each tile is tried against it instead.
+    moved = {cx, cy, cz, reach, gap};
+    if (std::fabs(h) < 2 * reach) return Seen::by_tile;
+    if (!axis_span(viewer.x, viewer.z, cx, h, reach, extent_x, box.x0, box.x1) ||
+        !axis_span(viewer.y, viewer.z, cy, h, reach, extent_y, box.y0, box.y1)) {
+        return Seen::everywhere;
+    }
+    return Seen::in_box;
+}
+
+}  // namespace
+
+void prepare_culling() {
+    // 1. The grid: at most grid_max tiles a side, each a power of two wide.
+    origin = get_ray_origin();
+    extent_x = extent_of(width);
+    extent_y = extent_of(height);
+    shift_x = shift_for(extent_x);
+    shift_y = shift_for(extent_y);
+    tiles_x = (extent_x + (1 << shift_x) - 1) >> shift_x;
+    tiles_y = (extent_y + (1 << shift_y) - 1) >> shift_y;
+    for (int k = 0; k < tiles_x * tiles_y; ++k) tiles[std::size_t(k)].word.fill(0);
+    summary = {tiles_x, tiles_y, 1 << shift_x, 1 << shift_y, 0, 0, 0, 0};
+
+    const bool view_trusted = trusted(viewer.x) && trusted(viewer.y) && trusted(viewer.z) && viewer.z > 0;
+    for (std::int16_t i = 0; i < num_spheres; ++i) {
+        // 2. The ray-independent parts of the root, stored as the root stores them.
+        const Vec3& centre = *sph_cptr[i];
+        const std::size_t s = std::size_t(i);
+        to_origin[s] = {double(wide(origin.x) - centre.x), double(wide(origin.y) - centre.y),
+                        double(wide(origin.z) - centre.z)};
+        c_part[s] = double(wide(dot(to_origin[s], to_origin[s])) - wide(sph_radius[s]) * sph_radius[s]);
+
+        // 3. The box, every pixel, or none.
+        Box box{};
+        Moved moved{};
+        const Seen seen = sphere_seen(i, view_trusted, c_part[s], box, moved);
+        if (seen == Seen::everywhere || seen == Seen::by_tile) {
+            box = {0, extent_x - 1, 0, extent_y - 1};
+            ++(seen == Seen::everywhere ? summary.everywhere : summary.by_tile);
+        } else if (seen == Seen::nowhere) {
+            box = {1, 0, 1, 0};
+        }
+        boxes[s] = box;
+        if (box.x0 > box.x1 || box.y0 > box.y1) {
+            ++summary.nowhere;
+            continue;
+        }
+
+        // 4. Listed in every tile its box touches; bits keep index order.
+        const std::uint64_t bit = std::uint64_t{1} << (i % 64);
+        for (int ty = box.y0 >> shift_y; ty <= box.y1 >> shift_y; ++ty) {
+            for (int tx = box.x0 >> shift_x; tx <= box.x1 >> shift_x; ++tx) {
+                if (seen == Seen::by_tile && beyond_tile_sides(moved, tx << shift_x, ((tx + 1) << shift_x) - 1,
+                                                               ty << shift_y, ((ty + 1) << shift_y) - 1)) {
+                    continue;
+                }
+                tiles[std::size_t(ty * tiles_x + tx)].word[std::size_t(i / 64)] |= bit;
+                ++summary.tile_entries;
+            }
+        }
+    }
+}
+
+Hit get_culled_intersection(Ray ray, std::int16_t x, std::int16_t y) {
+    // 1. The tables hold only for rays from the eye through a pixel of the grid.
+    if (x < 0 || y < 0 || x >= extent_x || y >= extent_y || ray.origin.x != origin.x ||
+        ray.origin.y != origin.y || ray.origin.z != origin.z) {
+        return get_closest_intersection(ray);
+    }
+    // 2. The candidates in index order. One pass picks the same sphere as the
+    //    two of the exhaustive search: the smallest positive t, and of equals
+    //    the last, i.e. the highest index.
+    const Vec3& d = ray.dir;
+    const double a = double(wide(d.x) * d.x + wide(d.y) * d.y + wide(d.z) * d.z);
+    const SphereSet& set = tiles[std::size_t((y >> shift_y) * tiles_x + (x >> shift_x))];
+    double best = -1.0;
+    std::int16_t index = -1;
+    for (int w = 0; w < mask_words; ++w) {
+        for (std::uint64_t bits = set.word[std::size_t(w)]; bits != 0; bits &= bits - 1) {
+            const int i = w * 64 + std::countr_zero(bits);
+            const Box& box = boxes[std::size_t(i)];
+            if (x < box.x0 || x > box.x1 || y < box.y0 || y > box.y1) continue;
+            const double ti = sphere_root(a, to_origin[std::size_t(i)], c_part[std::size_t(i)], d);
+            t[std::size_t(i)] = ti;
+            if (ti > 0 && (index == -1 || ti <= best)) {
+                best = ti;
+                index = std::int16_t(i);
+            }
+        }
+    }
+    // 3. The hit record of the chosen sphere, from t[index] as always.
+    return get_intersect_info(ray, index);
+}
+
+bool culled_search_tests(std::int16_t sphere, std::int16_t x, std::int16_t y) {
+    if (x < 0 || y < 0 || x >= extent_x || y >= extent_y) return true;
+    const std::size_t s = std::size_t(sphere);
+    const Box& box = boxes[s];
+    const SphereSet& set = tiles[std::size_t((y >> shift_y) * tiles_x + (x >> shift_x))];
+    const bool listed = (set.word[s / 64] >> (s % 64) & 1) != 0;
+    return listed && x >= box.x0 && x <= box.x1 && y >= box.y0 && y <= box.y1;
+}
+
+CullingSummary culling_summary() { return summary; }
+
+}  // namespace molray
