@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Runs libFuzzer programs of the fuzz preset for a given time.
+#   tests/fuzz/run.sh TARGET SECONDS    one of: molecule_file atomic_data attribute_data argument
+#   tests/fuzz/run.sh all SECONDS       all four at once
+# Builds the fuzz preset first. The growing corpus and any crashing input go
+# to build/fuzz/work/; a crashing input belongs in tests/fuzz/regressions/TARGET/
+# once fixed, where the normal test suite replays it.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+targets=(molecule_file atomic_data attribute_data argument)
+if [ $# -ne 2 ] || ! [[ "$2" =~ ^[0-9]+$ ]]; then
+  echo "usage: $0 {${targets[*]// /|}|all} SECONDS" >&2
+  exit 2
+fi
+if [ "$1" = all ]; then
+  chosen=("${targets[@]}")
+else
+  [[ " ${targets[*]} " == *" $1 "* ]] || { echo "unknown target $1" >&2; exit 2; }
+  chosen=("$1")
+fi
+seconds=$2
+
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz >/dev/null
+
+work=build/fuzz/work
+run_one() {
+  local t=$1
+  local seeds=()
+  for d in tests/fuzz/seeds/"$t" tests/fuzz/regressions/"$t"; do [ -d "$d" ] && seeds+=("$d"); done
+  [ "$t" = molecule_file ] && seeds+=(examples)
+  local dict=()
+  [ -f tests/fuzz/"$t".dict ] && dict=(-dict=tests/fuzz/"$t".dict)
+  mkdir -p "$work/corpus/$t" "$work/artifacts/$t"
+  # -timeout catches a hang; -rss_limit_mb a runaway allocation.
+  build/fuzz/tests/fuzz/fuzz_"$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    -print_final_stats=1 -artifact_prefix="$work/artifacts/$t/" "${dict[@]}" \
+    "$work/corpus/$t" "${seeds[@]}" >"$work/$t.log" 2>&1
+}
+
+pids=()
+for t in "${chosen[@]}"; do
+  run_one "$t" </dev/null &
+  pids+=($!)
+done
+failed=0
+for i in "${!chosen[@]}"; do
+  t=${chosen[$i]}
+  if wait "${pids[$i]}"; then
+    runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$work/$t.log" | grep -o '[0-9]*$' || echo "?")
+    echo "fuzz $t: ${seconds} s, $runs runs, no fault"
+  else
+    failed=1
+    echo "fuzz $t: FAULT, see $work/$t.log and $work/artifacts/$t/"
+    grep -E 'ERROR|fuzz check failed|runtime error|SUMMARY' "$work/$t.log" | head -5
+  fi
+done
+exit $failed
