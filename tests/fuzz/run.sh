@@ -45,15 +45,18 @@ for t in "${chosen[@]}"; do
   pids+=($!)
 done
 failed=0
+passed=0
 for i in "${!chosen[@]}"; do
   t=${chosen[$i]}
   if wait "${pids[$i]}"; then
     runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$work/$t.log" | grep -o '[0-9]*$' || echo "?")
     echo "fuzz $t: ${seconds} s, $runs runs, no fault"
+    passed=$((passed + 1))
   else
-    failed=1
+    failed=$((failed + 1))
     echo "fuzz $t: FAULT, see $work/$t.log and $work/artifacts/$t/"
     grep -E 'ERROR|fuzz check failed|runtime error|SUMMARY' "$work/$t.log" | head -5
   fi
 done
-exit $failed
+echo "fuzz: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
