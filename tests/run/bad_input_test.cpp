@@ -198,6 +198,8 @@ std::vector<Case> cases() {
          {cannot_open_atomic(long_name), cannot_open_attribute(long_name), created("o.tga")}, 0, "o.tga"},
         {"names_with_blanks_and_other_letters", {{odd_name, carbon_and_oxygen}},
          args({"/I" + odd_name, "/T" + odd_out}), {created(odd_out)}, 0, odd_out},
+        {"directory_as_molecule_and_output", {{"d", dir_mark}}, {"/Id", "/Td"}, {"error opening file d \n"}, 1,
+         ""},
         {"output_in_a_missing_directory", {{m, carbon_and_oxygen}}, args({"/Im.mol", "/Tno/such/o.tga"}),
          {"error opening file no/such/o.tga \n"}, 1, ""},
     };
@@ -292,8 +294,7 @@ TEST_F(BadInput, OutputIsAnInput) {
         EXPECT_EQ(read_file(path("c.dat")), attributes);
     }
 
-    // A data file named but not opened (a directory) is no input, nor is a
-    // file of the same contents under another inode.
+    // A file of the same contents is another file: it is written.
     for (const fs::directory_entry& e : fs::directory_iterator(dir_)) fs::remove_all(e.path());
     write_file(path("m.mol"), carbon_and_oxygen);
     write_file(path("copy.tga"), carbon_and_oxygen);
