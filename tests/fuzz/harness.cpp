@@ -231,15 +231,55 @@ public:
         return 1;
     }
 
+    int letter() {
+        if (at(0) < 0) return -1;
+        ++pos_;
+        return 1;
+    }
+
+    int word() {
+        skip_white();
+        if (at(0) < 0) return -1;
+        while (at(0) >= 0 && !white(at(0))) ++pos_;
+        return 1;
+    }
+
+    void skip_white() {
+        while (at(0) >= 0 && white(at(0))) ++pos_;
+    }
+
 private:
     int at(std::size_t ahead) const { return pos_ + ahead < size_ ? data_[pos_ + ahead] : -1; }
     static bool digit(int c) { return c >= '0' && c <= '9'; }
-    void skip_white() {
-        while (at(0) > 0 && std::strchr(" \t\n\v\f\r", at(0)) != nullptr) ++pos_;
-    }
+    static bool white(int c) { return c > 0 && std::strchr(" \t\n\v\f\r", c) != nullptr; }
     const std::uint8_t* data_;
     std::size_t size_;
     std::size_t pos_ = 0;
+};
+
+// One record: a field after a failed one is not read.
+class ReferenceRecord {
+public:
+    explicit ReferenceRecord(Reference& in) : in_(in) {}
+    void real(double& out) {
+        double v = 0;
+        if (go(in_.real(v))) out = v;
+    }
+    bool integer(long long& out) { return go(in_.integer(out)); }
+    void letter() { go(in_.letter()); }
+    void word() { go(in_.word()); }
+    void end() {
+        if (!stopped_) in_.skip_white();
+    }
+
+private:
+    bool go(int r) {
+        if (stopped_) return false;
+        stopped_ = r != 1;
+        return r == 1;
+    }
+    Reference& in_;
+    bool stopped_ = false;
 };
 
 std::int16_t clamp16(long long v) {
@@ -267,6 +307,72 @@ std::array<Sphere, max_spheres> reference_atoms(const std::uint8_t* data, std::s
         if (stored == 0 && r == -1) break;
     }
     return atoms;
+}
+
+// The element values of an atomic data file, over the values `before` held.
+State reference_elements(const std::uint8_t* data, std::size_t size, State expected) {
+    Reference in(data, size);
+    for (std::size_t e = 0; e < 6; ++e) {
+        ReferenceRecord record(in);
+        record.letter();
+        record.real(expected.radii[e]);
+        record.real(expected.colors[e].r);
+        record.real(expected.colors[e].g);
+        record.real(expected.colors[e].b);
+        record.end();
+    }
+    return expected;
+}
+
+// The attribute values of an attribute data file, over the values `before` held.
+State reference_attributes(const std::uint8_t* data, std::size_t size, State expected) {
+    Reference in(data, size);
+    auto vec = [](ReferenceRecord& r, Vec3& v) { r.real(v.x); r.real(v.y); r.real(v.z); };
+    auto col = [](ReferenceRecord& r, Color& c) { r.real(c.r); r.real(c.g); r.real(c.b); };
+    {
+        ReferenceRecord r(in);
+        r.word();
+        vec(r, expected.viewer);
+        r.end();
+    }
+    {
+        ReferenceRecord r(in);
+        r.word();
+        col(r, expected.ambient_l);
+        r.end();
+    }
+    for (std::size_t i = 0; i < max_lights; ++i) {
+        ReferenceRecord r(in);
+        r.word();
+        r.real(expected.ff[i]);
+        vec(r, expected.light_s[i]);
+        col(r, expected.light_i[i]);
+        r.end();
+    }
+    for (double* value : {&expected.ks[0], &expected.n[0]}) {
+        ReferenceRecord r(in);
+        r.word();
+        r.real(*value);
+        r.end();
+    }
+    {
+        ReferenceRecord r(in);
+        r.word();
+        col(r, expected.background);
+        r.end();
+    }
+    {
+        ReferenceRecord r(in);
+        r.word();
+        long long depth = 0;
+        if (r.integer(depth) && depth >= -32768 && depth <= 32767) expected.inscreen = static_cast<std::int16_t>(depth);
+        r.end();
+    }
+    for (std::size_t i = 1; i < max_spheres; ++i) {
+        expected.n[i] = expected.n[0];
+        expected.ks[i] = expected.ks[0];
+    }
+    return expected;
 }
 
 // ---------------------------------------------------------------------------
@@ -355,6 +461,10 @@ std::string check_atomic_data(const std::uint8_t* data, std::size_t size) {
     const State after = take();
     const std::string changed = unexpected_changes(before, after, elements | noted_files);
     if (!changed.empty()) return "the atomic data file changed " + changed;
+    const State expected = reference_elements(data, size, before);
+    if (!same(after.radii, expected.radii) || !same(after.colors, expected.colors)) {
+        return "the element values differ from the reading rules";
+    }
 
     place_eye();
     load_fixed_molecule();
@@ -374,8 +484,9 @@ std::string check_attribute_data(const std::uint8_t* data, std::size_t size) {
     const State after = take();
     const std::string changed = unexpected_changes(before, after, attributes | noted_files);
     if (!changed.empty()) return "the attribute data file changed " + changed;
-    for (std::size_t i = 1; i < max_spheres; ++i) {
-        if (!same(n[i], n[0]) || !same(ks[i], ks[0])) return "load_n_ks left an entry unfilled";
+    const State expected = reference_attributes(data, size, before);
+    if (!unexpected_changes(expected, after, noted_files).empty()) {
+        return "the attribute values differ from the reading rules: " + unexpected_changes(expected, after, noted_files);
     }
 
     place_eye();
