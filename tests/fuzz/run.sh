@@ -2,6 +2,7 @@
 # Runs libFuzzer programs of the fuzz preset for a given time.
 #   tests/fuzz/run.sh TARGET SECONDS    one of: molecule_file atomic_data attribute_data argument
 #   tests/fuzz/run.sh all SECONDS       all four at once
+# MOLRAY_FUZZ_FORK=N runs N worker processes per target (libFuzzer's -fork).
 # Builds the fuzz preset first. The growing corpus and any crashing input go
 # to build/fuzz/work/; a crashing input belongs in tests/fuzz/regressions/TARGET/
 # once fixed, where the normal test suite replays it.
@@ -25,17 +26,20 @@ cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz >/dev/null
 
 work=build/fuzz/work
+# Every input is written to a scratch file; in memory that is twice as fast.
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 run_one() {
   local t=$1
   local seeds=()
   for d in tests/fuzz/seeds/"$t" tests/fuzz/regressions/"$t"; do [ -d "$d" ] && seeds+=("$d"); done
   [ "$t" = molecule_file ] && seeds+=(examples)
-  local dict=()
-  [ -f tests/fuzz/"$t".dict ] && dict=(-dict=tests/fuzz/"$t".dict)
+  local extra=()
+  [ -f tests/fuzz/"$t".dict ] && extra+=(-dict=tests/fuzz/"$t".dict)
+  [ -n "${MOLRAY_FUZZ_FORK:-}" ] && extra+=(-fork="$MOLRAY_FUZZ_FORK")
   mkdir -p "$work/corpus/$t" "$work/artifacts/$t"
   # -timeout catches a hang; -rss_limit_mb a runaway allocation.
   build/fuzz/tests/fuzz/fuzz_"$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-    -print_final_stats=1 -artifact_prefix="$work/artifacts/$t/" "${dict[@]}" \
+    -print_final_stats=1 -artifact_prefix="$work/artifacts/$t/" "${extra[@]}" \
     "$work/corpus/$t" "${seeds[@]}" >"$work/$t.log" 2>&1
 }
 
@@ -49,7 +53,10 @@ passed=0
 for i in "${!chosen[@]}"; do
   t=${chosen[$i]}
   if wait "${pids[$i]}"; then
-    runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$work/$t.log" | grep -o '[0-9]*$' || echo "?")
+    # A single process reports its total at the end; -fork workers add up
+    # into the last "#N:" line.
+    runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$work/$t.log" | grep -o '[0-9]*$' ||
+           grep -o '^#[0-9]*:' "$work/$t.log" | tail -n 1 | tr -d '#:' || echo "?")
     echo "fuzz $t: ${seconds} s, $runs runs, no fault"
     passed=$((passed + 1))
   else
