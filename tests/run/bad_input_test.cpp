@@ -351,6 +351,15 @@ TEST_F(BadInput, FullDeviceIsNeverRemoved) {
         EXPECT_NE(r.out.find("error writing file full \n"), std::string::npos);
         EXPECT_EQ(r.out.find("has been created"), std::string::npos);
         ASSERT_TRUE(is_full_device(path("full").c_str())) << "the program removed a device";
+
+        // A device is not emptied by opening it, so it may be input and output.
+        ASSERT_EQ(mknod(path("null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+        r = run({"/Inull", "/Tnull", "/W4", "/H4"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.out.find("no atoms to draw in null\n"), std::string::npos);
+        struct stat st {};
+        ASSERT_EQ(stat(path("null").c_str(), &st), 0) << "the program removed a device";
+        EXPECT_TRUE(S_ISCHR(st.st_mode));
     }
 
     if (!is_full_device("/dev/full")) GTEST_SKIP() << "no /dev/full on this machine";
