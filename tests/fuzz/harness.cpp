@@ -3,11 +3,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "driver/numeric.h"
@@ -402,15 +405,16 @@ std::string bind_place_and_trace() {
     }
     light_sptr = {&light_s1, &light_s2, &light_s3, &light_s4, &light_s5};
     light_iptr = {&light_i1, &light_i2, &light_i3, &light_i4, &light_i5};
-    unsigned bytes = 0;
+    // The bytes go nowhere; a volatile keeps their computation.
+    static volatile unsigned sink = 0;
     for (double row = 0.0; row < height; row += 1.0) {
         for (double column = 0.0; column < width; column += 1.0) {
             const Color c = ray_trace(get_ray(trunc_i16(column), trunc_i16(row), 0));
             if (inted < -1 || inted >= num_spheres) return "inted outside the spheres in use";
-            bytes += component_byte(c.r) + component_byte(c.g) + component_byte(c.b);
+            sink = sink + component_byte(c.r) + component_byte(c.g) + component_byte(c.b);
         }
     }
-    return bytes == ~0u ? "impossible" : "";
+    return "";
 }
 
 // A fixed molecule with every element and an unknown code, for the data files.
