@@ -1,5 +1,6 @@
-// Replays every seed and every input that once made a fuzz target fail, with
-// the same checks, so that a fault found by fuzzing stays fixed.
+// Replays the fuzz targets' seeds, their minimised corpus and every input that
+// once made one fail, with the same checks, so that a fault found by fuzzing
+// stays fixed even where no fuzzer is built.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -18,7 +19,8 @@ using Check = std::string (*)(const std::uint8_t*, std::size_t);
 // Returns how many inputs were replayed.
 int replay(const std::string& target, Check check, bool with_examples = false) {
     const fs::path root = MOLRAY_SOURCE_DIR;
-    std::vector<fs::path> dirs = {root / "tests/fuzz/seeds" / target, root / "tests/fuzz/regressions" / target};
+    std::vector<fs::path> dirs = {root / "tests/fuzz/seeds" / target, root / "tests/fuzz/corpus" / target,
+                                  root / "tests/fuzz/regressions" / target};
     if (with_examples) dirs.push_back(root / "examples");
     int replayed = 0;
     for (const fs::path& dir : dirs) {

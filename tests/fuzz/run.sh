@@ -3,9 +3,13 @@
 #   tests/fuzz/run.sh TARGET SECONDS    one of: molecule_file atomic_data attribute_data argument
 #   tests/fuzz/run.sh all SECONDS       all four at once
 # MOLRAY_FUZZ_FORK=N runs N worker processes per target (libFuzzer's -fork).
-# Builds the fuzz preset first. The growing corpus and any crashing input go
-# to build/fuzz/work/; a crashing input belongs in tests/fuzz/regressions/TARGET/
-# once fixed, where the normal test suite replays it.
+# Builds the fuzz preset first. Starts from tests/fuzz/seeds/ (hand-made),
+# tests/fuzz/corpus/ (a minimised corpus of earlier runs) and
+# tests/fuzz/regressions/ (inputs that once failed), and examples/ for the
+# molecule reader. The growing corpus and any failing input go to
+# build/fuzz/work/; a failing input belongs in tests/fuzz/regressions/TARGET/
+# once fixed, where the normal test suite replays it. To refresh the corpus:
+#   build/fuzz/tests/fuzz/fuzz_TARGET -merge=1 tests/fuzz/corpus/TARGET build/fuzz/work/corpus/TARGET
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -31,7 +35,7 @@ if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDI
 run_one() {
   local t=$1
   local seeds=()
-  for d in tests/fuzz/seeds/"$t" tests/fuzz/regressions/"$t"; do [ -d "$d" ] && seeds+=("$d"); done
+  for d in tests/fuzz/seeds/"$t" tests/fuzz/corpus/"$t" tests/fuzz/regressions/"$t"; do [ -d "$d" ] && seeds+=("$d"); done
   [ "$t" = molecule_file ] && seeds+=(examples)
   local extra=()
   [ -f tests/fuzz/"$t".dict ] && extra+=(-dict=tests/fuzz/"$t".dict)
