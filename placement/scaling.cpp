@@ -16,7 +16,7 @@ wide squared_length(const Vec3& v) { return wide(v.x) * v.x + wide(v.y) * v.y + 
 
 // Steps 1 to 3 of get_multk: the constant; 0.0 when an atom lies too far out
 // for one (a coordinate beyond the double range, or one so far away, beyond
-// about 1e163 for a 400-pixel image, that the constant underflows); nothing
+// about 1e164 for a 400-pixel image, that the constant underflows); nothing
 // when no atom lies away from the origin.
 std::optional<double> fit_constant() {
     // 1. The atom farthest from the origin; the first of equals stays.

@@ -10,7 +10,7 @@ namespace molray {
 
 /// True when an atom centre lies too far from the origin for any scaling
 /// constant: a coordinate beyond the double range (1e400), or one so large
-/// (about 1e163 for a 400-pixel image) that the constant underflows to 0.
+/// (about 1e164 for a 400-pixel image) that the constant underflows to 0.
 [[nodiscard]] bool molecule_beyond_reach();
 
 /// Scales, turns and moves every centre into scene space, scales every radius
