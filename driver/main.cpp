@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "driver/banner.h"
+#include "driver/input_files.h"
 #include "driver/numeric.h"
 #include "driver/output_file.h"
 #include "driver/scene.h"
@@ -46,7 +47,12 @@ int main(int argc, char** argv) {
         }
     }
 
-    // 2. Output file and header, with the final size.
+    // 2. Output file and header, with the final size. Opening it empties it,
+    //    so it must not be a file this run reads.
+    if (output_is_input()) {
+        std::printf("the output file %s is also an input file \n", filename3.c_str());
+        return end_without_image();
+    }
     if (!open_output()) {
         std::printf("error opening file %s \n", filename3.c_str());
         return end_without_image();
@@ -63,6 +69,9 @@ int main(int argc, char** argv) {
     if (!get_multk()) {
         if (num_spheres == 0) {
             std::printf("no atoms to draw in %s\n", filename1.c_str());
+        } else if (molecule_beyond_reach()) {
+            std::printf("cannot fit %s into the image: an atom centre lies too far from the origin\n",
+                        filename1.c_str());
         } else {
             std::printf("cannot fit %s into the image: every atom centre lies at the origin\n",
                         filename1.c_str());

@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 
 #include "driver/scene.h"
 
@@ -35,11 +36,16 @@ bool close_output(bool keep) {
     file3 = nullptr;
     if (written && keep) return true;
 
+    // Through a symbolic link the file emptied is the link's target: that is
+    // what goes, not the link in front of it.
+    if (!regular) return written;
+    char* const target = realpath(filename3.c_str(), nullptr);
     struct stat named {};
-    if (regular && stat(filename3.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
+    if (target != nullptr && stat(target, &named) == 0 && named.st_dev == opened.st_dev &&
         named.st_ino == opened.st_ino) {
-        std::remove(filename3.c_str());
+        std::remove(target);
     }
+    std::free(target);
     return written;
 }
 

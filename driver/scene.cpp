@@ -18,6 +18,7 @@ std::string yrot;
 std::string zrot;
 std::FILE* file3;
 std::int16_t filehere;
+std::vector<FileId> input_files;
 
 double hydrogen_radius;
 double carbon_radius;
@@ -72,6 +73,7 @@ void load_scene_defaults() {
     zrot.clear();
     file3 = nullptr;
     filehere = 1;
+    input_files.clear();
 
     hydrogen_radius = 0.5;
     carbon_radius = 1.0;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace molray {
 
@@ -32,6 +33,12 @@ struct Sphere {
 struct Ray {
     IntPoint origin;
     Vec3 dir;  // unit length
+};
+
+// Which file a name refers to: device and inode, so that two names, a link
+// or a relative and an absolute path of one file compare equal.
+struct FileId {
+    std::uint64_t device, inode;
 };
 
 struct Hit {
@@ -61,6 +68,7 @@ extern std::string yrot;
 extern std::string zrot;
 extern std::FILE* file3;       // the open output file
 extern std::int16_t filehere;  // 0 once the molecule file failed to open
+extern std::vector<FileId> input_files;  // every input file opened so far, each once
 
 // Element tables
 extern double hydrogen_radius;

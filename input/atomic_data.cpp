@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "driver/input_files.h"
 #include "driver/scene.h"
 #include "input/number_scanner.h"
 
@@ -9,7 +10,7 @@ namespace molray {
 
 void read_atom_data(const std::string& arg) {
     const std::string name = arg.size() > 2 ? arg.substr(2) : std::string();
-    std::FILE* file = std::fopen(name.c_str(), "r");
+    std::FILE* file = open_input_file(name);
     if (file == nullptr) {
         std::printf("cannot open %s !\n", name.c_str());
         std::printf("\nTHE ATOMIC DATA FILE IS NOT IN THE PRESENT");

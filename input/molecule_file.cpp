@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "driver/input_files.h"
 #include "driver/numeric.h"
 #include "driver/scene.h"
 #include "input/number_scanner.h"
@@ -15,7 +16,7 @@ void get_sphere_vals() {
         s.center = {0, 0, 0};
     }
     // 2. Open.
-    std::FILE* file = std::fopen(filename1.c_str(), "r");
+    std::FILE* file = open_input_file(filename1);
     if (file == nullptr) {
         std::printf("cannot open %s !\n", filename1.c_str());
         std::printf("\nMAKE SURE THE FILE SPECIFIED IS IN THE PRESENT");

@@ -51,10 +51,12 @@ public:
     static constexpr int end_of_file = -1;
     explicit RecordRead(Scanner& in) : in_(in) {}
 
-    bool real(double& out) { return field(scan_real(in_, out)); }
-    bool integer(long long& out) { return field(scan_integer(in_, out)); }
-    bool letter() { return field(scan_letter(in_)); }
-    bool word() { return field(scan_word(in_)); }
+    // Once a field has failed, the later ones are not even scanned: a code
+    // that stops at ".5" must not let the next field read the ".5".
+    bool real(double& out) { return !stopped_ && field(scan_real(in_, out)); }
+    bool integer(long long& out) { return !stopped_ && field(scan_integer(in_, out)); }
+    bool letter() { return !stopped_ && field(scan_letter(in_)); }
+    bool word() { return !stopped_ && field(scan_word(in_)); }
     void skip_white() { if (!stopped_) in_.skip_white(); }  // a closing "\n"
 
     // The fields stored, or end_of_file when the input ended before the first.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "driver/numeric.h"
 #include "driver/scene.h"
@@ -13,26 +14,50 @@ namespace {
 
 wide squared_length(const Vec3& v) { return wide(v.x) * v.x + wide(v.y) * v.y + wide(v.z) * v.z; }
 
-}  // namespace
+double smaller_side() { return width < height ? width : height; }
 
-bool get_multk() {
+// Steps 1 to 3 of get_multk: the constant; 0.0 when an atom lies too far out
+// for one (a coordinate beyond the double range, or one so far away, beyond
+// about 1e164 for a 400-pixel image, that the constant underflows); nothing
+// when no atom lies away from the origin.
+std::optional<double> fit_constant() {
     // 1. The atom farthest from the origin; the first of equals stays.
     double farthest = 0.0;
     std::int16_t far_atom = 0;
     for (std::int16_t i = 0; i < num_spheres; ++i) {
-        const double distance = std::sqrt(double(squared_length(spherray[i].center)));
+        const wide squared = squared_length(spherray[i].center);
+        // Only an infinite coordinate gives an infinite wide square; scaled
+        // by any constant it would stay infinite, or become NaN at 0.
+        if (std::isinf(squared)) return 0.0;
+        const double distance = std::sqrt(double(squared));
         if (distance > farthest) {
             farthest = distance;
             far_atom = i;
         }
     }
     // 2. No atom away from the origin leaves nothing to scale by.
-    if (!(farthest > 0.0)) return false;
+    if (!(farthest > 0.0)) return std::nullopt;
     // 3. Half the smaller side over that distance.
-    const double side = width < height ? width : height;
-    multk = std::sqrt(double((wide(side) / 2) * (wide(side) / 2) / squared_length(spherray[far_atom].center)));
+    const double side = smaller_side();
+    return std::sqrt(double((wide(side) / 2) * (wide(side) / 2) / squared_length(spherray[far_atom].center)));
+}
+
+}  // namespace
+
+bool get_multk() {
+    const std::optional<double> k = fit_constant();
+    // A constant of 0 would put every atom on one point, and an infinite one
+    // (centres within about 1e-154 of the origin) every atom at infinity. An
+    // image without a side is the exception: it has no pixels to put them in.
+    if (!k || std::isinf(*k) || (!(*k > 0.0) && smaller_side() > 0)) return false;
+    multk = *k;
     std::printf("The image scaling constant is calculated to be %f\n", multk);
     return true;
+}
+
+bool molecule_beyond_reach() {
+    const std::optional<double> k = fit_constant();
+    return k && *k == 0.0;
 }
 
 void mov_spheres() {

@@ -254,3 +254,19 @@ TEST(Run, ExampleMolecules) {
 
 }  // namespace
 }  // namespace molray
+
+namespace molray {
+namespace {
+
+TEST(Run, FailedRunThroughALinkRemovesTheFileItEmptied) {
+    TempDir dir;
+    write_file(dir / "picture.tga", "an older picture");
+    fs::create_symlink("picture.tga", dir / "link.tga");
+    const auto r = run_molray(dir, {"/Imissing.mol", "/Tlink.tga"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_FALSE(fs::exists(dir / "picture.tga"));  // emptied by the run, so removed
+    EXPECT_TRUE(fs::is_symlink(dir / "link.tga"));
+}
+
+}  // namespace
+}  // namespace molray

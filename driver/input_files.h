@@ -1,0 +1,20 @@
+// The files a run reads, so that the output file can never be one of them.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace molray {
+
+/// Opens an input file for reading, as text, and notes it in input_files.
+/// Null when it cannot be opened, and also when the name is a directory: a
+/// directory opens on Linux but every read of it fails, so it is treated as a
+/// file that cannot be opened, with the same messages.
+std::FILE* open_input_file(const std::string& name);
+
+/// True when filename3 names an existing regular file that is the molecule file
+/// (filename1) or a data file opened during the switches. Files are compared,
+/// not names, so "./a.mol", "a.mol" and a hard link are one file.
+[[nodiscard]] bool output_is_input();
+
+}  // namespace molray

@@ -1,0 +1,581 @@
+#include "tests/fuzz/harness.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "driver/numeric.h"
+#include "driver/scene.h"
+#include "driver/switches.h"
+#include "input/atomic_data.h"
+#include "input/attribute_data.h"
+#include "input/element_binding.h"
+#include "input/molecule_file.h"
+#include "output/targa.h"
+#include "placement/scaling.h"
+#include "tracer/primary_ray.h"
+#include "tracer/ray_trace.h"
+
+namespace molray::fuzz {
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// A scratch directory of this process. The readers open files by name, so
+// every input is written to a file first; the argument check also finds a
+// few small files and a directory there.
+
+const char* const atomic_fixture = "H 0.5 0 1 0\nC 1 1 0 0\nN 1 0 0 1\nO 1 1 1 0\nP 1 1 0 1\nS 1 0 1 1\n";
+const char* const attribute_fixture =
+    "viewer 200 200 1000\nambient 0.15 0.15 0.15\n"
+    "light1 0.55 0 0 1000 1 1 1\nlight2 0 1000 0 1100 1 1 1\nlight3 0 0 0 1000 1 1 1\n"
+    "light4 0 0 0 1000 1 1 1\nlight5 0 0 0 1000 1 1 1\nks 0.9\nn 20\nbackground 0 0 0\ninscreen 700\n";
+const char* const molecule_fixture = "6 1 0 0\n8 0 2 0\n1 0 0 -1\n";
+
+std::string scratch_dir;
+
+void remove_scratch() {
+    for (const char* name : {"input", "a", "c", "m"}) std::remove((scratch_dir + "/" + name).c_str());
+    rmdir((scratch_dir + "/d").c_str());
+    rmdir(scratch_dir.c_str());
+}
+
+void write_file(const std::string& path, const void* data, std::size_t size) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) std::abort();
+    if (size > 0 && std::fwrite(data, 1, size, f) != size) std::abort();
+    if (std::fclose(f) != 0) std::abort();
+}
+
+const std::string& scratch() {
+    if (scratch_dir.empty()) {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/molray-fuzz-XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr) std::abort();
+        scratch_dir = pattern;
+        write_file(scratch_dir + "/a", atomic_fixture, std::strlen(atomic_fixture));
+        write_file(scratch_dir + "/c", attribute_fixture, std::strlen(attribute_fixture));
+        write_file(scratch_dir + "/m", molecule_fixture, std::strlen(molecule_fixture));
+        if (mkdir((scratch_dir + "/d").c_str(), 0755) != 0) std::abort();
+        std::atexit(remove_scratch);
+    }
+    return scratch_dir;
+}
+
+std::string input_file(const std::uint8_t* data, std::size_t size) {
+    const std::string path = scratch() + "/input";
+    write_file(path, data, size);
+    return path;
+}
+
+// ---------------------------------------------------------------------------
+// Every scene table, copied, so that a check can tell which ones a step wrote.
+
+struct State {
+    double width, height;
+    Vec3 viewer;
+    std::array<std::int16_t, 3> xyz_rotation;
+    double multk;
+    std::int16_t inscreen;
+    std::string filename1, filename3, width1, height1, xrot, yrot, zrot;
+    std::FILE* file3;
+    std::int16_t filehere;
+    std::size_t input_files;
+    std::array<double, 6> radii;
+    std::array<Color, 6> colors;
+    std::int16_t num_lights;
+    std::array<Vec3, max_lights> light_s;
+    std::array<Color, max_lights> light_i;
+    std::array<const Vec3*, max_lights> light_sptr;
+    std::array<const Color*, max_lights> light_iptr;
+    std::array<double, max_lights> ff;
+    Color ambient_l;
+    std::array<Sphere, max_spheres> spherray;
+    std::int16_t num_spheres;
+    std::array<double, max_spheres> sph_radius;
+    std::array<const Vec3*, max_spheres> sph_cptr;
+    std::array<const Color*, max_spheres> kd_ptr;
+    std::array<double, max_spheres> n, ks;
+    Color background;
+    std::array<double, max_spheres> t;
+    std::int16_t inted;
+    std::array<double, max_lights> cos_theta, cos_phi;
+};
+
+State take() {
+    return State{width, height, viewer, xyz_rotation, multk, inscreen,
+                 filename1, filename3, width1, height1, xrot, yrot, zrot, file3, filehere, input_files.size(),
+                 {hydrogen_radius, carbon_radius, nitrogen_radius, oxygen_radius, phosphorus_radius, sulfur_radius},
+                 {h_color, c_color, n_color, o_color, p_color, s_color},
+                 num_lights, {light_s1, light_s2, light_s3, light_s4, light_s5},
+                 {light_i1, light_i2, light_i3, light_i4, light_i5}, light_sptr, light_iptr, ff, ambient_l,
+                 spherray, num_spheres, sph_radius, sph_cptr, kd_ptr, n, ks, background,
+                 t, inted, cos_theta, cos_phi};
+}
+
+// Bitwise, so that NaN equals itself and -0 differs from 0.
+bool same(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool same(std::int16_t a, std::int16_t b) { return a == b; }
+bool same(std::size_t a, std::size_t b) { return a == b; }
+bool same(const std::string& a, const std::string& b) { return a == b; }
+bool same(const void* a, const void* b) { return a == b; }
+bool same(const Vec3& a, const Vec3& b) { return same(a.x, b.x) && same(a.y, b.y) && same(a.z, b.z); }
+bool same(const Color& a, const Color& b) { return same(a.r, b.r) && same(a.g, b.g) && same(a.b, b.b); }
+bool same(const Sphere& a, const Sphere& b) {
+    return a.code == b.code && same(a.center, b.center) && same(a.color, b.color);
+}
+template <typename T, std::size_t N>
+bool same(const std::array<T, N>& a, const std::array<T, N>& b) {
+    for (std::size_t i = 0; i < N; ++i) {
+        if (!same(a[i], b[i])) return false;
+    }
+    return true;
+}
+
+// Which tables a step may write.
+enum Group : unsigned {
+    elements = 1u << 0,    // the atomic data file
+    attributes = 1u << 1,  // the attribute data file
+    noted_files = 1u << 2, // input_files, by any reader that opened a file
+    molecule_name = 1u << 3,
+    output_name = 1u << 4,
+    size_w = 1u << 5,
+    size_h = 1u << 6,
+    rot_x = 1u << 7,
+    rot_y = 1u << 8,
+    rot_z = 1u << 9,
+};
+
+// The tables that changed although the step may not write them.
+std::string unexpected_changes(const State& a, const State& b, unsigned allowed) {
+    std::string out;
+    auto check = [&](bool ok, unsigned group, const char* name) {
+        if (!ok && (allowed & group) == 0) out += std::string(out.empty() ? "" : ", ") + name;
+    };
+    constexpr unsigned never = 0;
+    check(same(a.width, b.width), size_w, "width");
+    check(same(a.width1, b.width1), size_w, "width1");
+    check(same(a.height, b.height), size_h, "height");
+    check(same(a.height1, b.height1), size_h, "height1");
+    check(same(a.xyz_rotation[0], b.xyz_rotation[0]) && same(a.xrot, b.xrot), rot_x, "x rotation");
+    check(same(a.xyz_rotation[1], b.xyz_rotation[1]) && same(a.yrot, b.yrot), rot_y, "y rotation");
+    check(same(a.xyz_rotation[2], b.xyz_rotation[2]) && same(a.zrot, b.zrot), rot_z, "z rotation");
+    check(same(a.filename1, b.filename1), molecule_name, "filename1");
+    check(same(a.filename3, b.filename3), output_name, "filename3");
+    check(same(a.input_files, b.input_files), noted_files, "input_files");
+    check(same(a.radii, b.radii) && same(a.colors, b.colors), elements, "element tables");
+    check(same(a.viewer, b.viewer), attributes, "viewer");
+    check(same(a.inscreen, b.inscreen), attributes, "inscreen");
+    check(same(a.light_s, b.light_s) && same(a.light_i, b.light_i) && same(a.ff, b.ff), attributes, "lights");
+    check(same(a.ambient_l, b.ambient_l), attributes, "ambient_l");
+    check(same(a.n, b.n) && same(a.ks, b.ks), attributes, "n, ks");
+    check(same(a.background, b.background), attributes, "background");
+    check(same(a.multk, b.multk), never, "multk");
+    check(same(static_cast<const void*>(a.file3), static_cast<const void*>(b.file3)) &&
+              same(a.filehere, b.filehere),
+          never, "file3, filehere");
+    check(same(a.num_lights, b.num_lights) && same(a.light_sptr, b.light_sptr) &&
+              same(a.light_iptr, b.light_iptr),
+          never, "light tables");
+    check(same(a.spherray, b.spherray) && same(a.num_spheres, b.num_spheres), never, "spheres");
+    check(same(a.sph_radius, b.sph_radius) && same(a.sph_cptr, b.sph_cptr) && same(a.kd_ptr, b.kd_ptr),
+          never, "sphere tables");
+    check(same(a.t, b.t) && same(a.inted, b.inted) && same(a.cos_theta, b.cos_theta) &&
+              same(a.cos_phi, b.cos_phi),
+          never, "tracer work tables");
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// An independent reading of the molecule file, built on strtod and strtoll,
+// so that the program's reader is compared with the C library's conversions
+// on the decimal forms that both accept.
+
+class Reference {
+public:
+    Reference(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+
+    // 1 stored, 0 nothing converted, -1 end of input; as one formatted field.
+    int integer(long long& out) {
+        skip_white();
+        if (at(0) < 0) return -1;
+        const std::size_t sign = at(0) == '+' || at(0) == '-' ? 1 : 0;
+        if (!digit(at(sign))) return 0;
+        std::size_t len = sign;
+        while (digit(at(len))) ++len;
+        const std::string text(reinterpret_cast<const char*>(data_ + pos_), len);
+        out = std::strtoll(text.c_str(), nullptr, 10);
+        pos_ += len;
+        return 1;
+    }
+
+    int real(double& out) {
+        skip_white();
+        if (at(0) < 0) return -1;
+        const std::size_t sign = at(0) == '+' || at(0) == '-' ? 1 : 0;
+        if (!digit(at(sign)) && !(at(sign) == '.' && digit(at(sign + 1)))) return 0;
+        // Only characters of decimal numbers reach strtod: no x, so no
+        // hexadecimal form; the start test above rules out inf and nan.
+        std::size_t len = 0;
+        while (at(len) > 0 && std::strchr("0123456789.eE+-", at(len)) != nullptr) ++len;
+        const std::string text(reinterpret_cast<const char*>(data_ + pos_), len);
+        char* end = nullptr;
+        out = std::strtod(text.c_str(), &end);
+        pos_ += static_cast<std::size_t>(end - text.c_str());
+        return 1;
+    }
+
+    int letter() {
+        if (at(0) < 0) return -1;
+        ++pos_;
+        return 1;
+    }
+
+    int word() {
+        skip_white();
+        if (at(0) < 0) return -1;
+        while (at(0) >= 0 && !white(at(0))) ++pos_;
+        return 1;
+    }
+
+    void skip_white() {
+        while (at(0) >= 0 && white(at(0))) ++pos_;
+    }
+
+private:
+    int at(std::size_t ahead) const { return pos_ + ahead < size_ ? data_[pos_ + ahead] : -1; }
+    static bool digit(int c) { return c >= '0' && c <= '9'; }
+    static bool white(int c) { return c > 0 && std::strchr(" \t\n\v\f\r", c) != nullptr; }
+    const std::uint8_t* data_;
+    std::size_t size_;
+    std::size_t pos_ = 0;
+};
+
+// One record: a field after a failed one is not read.
+class ReferenceRecord {
+public:
+    explicit ReferenceRecord(Reference& in) : in_(in) {}
+    void real(double& out) {
+        double v = 0;
+        if (go(in_.real(v))) out = v;
+    }
+    bool integer(long long& out) { return go(in_.integer(out)); }
+    void letter() { go(in_.letter()); }
+    void word() { go(in_.word()); }
+    void end() {
+        if (!stopped_) in_.skip_white();
+    }
+
+private:
+    bool go(int r) {
+        if (stopped_) return false;
+        stopped_ = r != 1;
+        return r == 1;
+    }
+    Reference& in_;
+    bool stopped_ = false;
+};
+
+std::int16_t clamp16(long long v) {
+    return static_cast<std::int16_t>(v < -32768 ? -32768 : v > 32767 ? 32767 : v);
+}
+
+// The atoms of a molecule file as the reading rules give them.
+std::array<Sphere, max_spheres> reference_atoms(const std::uint8_t* data, std::size_t size) {
+    std::array<Sphere, max_spheres> atoms{};
+    Reference in(data, size);
+    for (std::size_t i = 0; i < max_spheres; ++i) {
+        Sphere& s = atoms[i];
+        int stored = 0;
+        int r = 0;
+        long long code = 0;
+        double* const coords[] = {&s.center.x, &s.center.y, &s.center.z};
+        if ((r = in.integer(code)) == 1) {
+            s.code = clamp16(code);
+            ++stored;
+            for (double* c : coords) {
+                if ((r = in.real(*c)) != 1) break;
+                ++stored;
+            }
+        }
+        if (stored == 0 && r == -1) break;
+    }
+    return atoms;
+}
+
+// The element values of an atomic data file, over the values `before` held.
+State reference_elements(const std::uint8_t* data, std::size_t size, State expected) {
+    Reference in(data, size);
+    for (std::size_t e = 0; e < 6; ++e) {
+        ReferenceRecord record(in);
+        record.letter();
+        record.real(expected.radii[e]);
+        record.real(expected.colors[e].r);
+        record.real(expected.colors[e].g);
+        record.real(expected.colors[e].b);
+        record.end();
+    }
+    return expected;
+}
+
+// The attribute values of an attribute data file, over the values `before` held.
+State reference_attributes(const std::uint8_t* data, std::size_t size, State expected) {
+    Reference in(data, size);
+    auto vec = [](ReferenceRecord& r, Vec3& v) { r.real(v.x); r.real(v.y); r.real(v.z); };
+    auto col = [](ReferenceRecord& r, Color& c) { r.real(c.r); r.real(c.g); r.real(c.b); };
+    {
+        ReferenceRecord r(in);
+        r.word();
+        vec(r, expected.viewer);
+        r.end();
+    }
+    {
+        ReferenceRecord r(in);
+        r.word();
+        col(r, expected.ambient_l);
+        r.end();
+    }
+    for (std::size_t i = 0; i < max_lights; ++i) {
+        ReferenceRecord r(in);
+        r.word();
+        r.real(expected.ff[i]);
+        vec(r, expected.light_s[i]);
+        col(r, expected.light_i[i]);
+        r.end();
+    }
+    for (double* value : {&expected.ks[0], &expected.n[0]}) {
+        ReferenceRecord r(in);
+        r.word();
+        r.real(*value);
+        r.end();
+    }
+    {
+        ReferenceRecord r(in);
+        r.word();
+        col(r, expected.background);
+        r.end();
+    }
+    {
+        ReferenceRecord r(in);
+        r.word();
+        long long depth = 0;
+        if (r.integer(depth) && depth >= -32768 && depth <= 32767) expected.inscreen = static_cast<std::int16_t>(depth);
+        r.end();
+    }
+    for (std::size_t i = 1; i < max_spheres; ++i) {
+        expected.n[i] = expected.n[0];
+        expected.ks[i] = expected.ks[0];
+    }
+    return expected;
+}
+
+// ---------------------------------------------------------------------------
+// The rest of a run on a small image: binding, placement and every pixel, so
+// that whatever a reader stored reaches the tracer and the pixel writer.
+
+constexpr double image_side = 12.0;
+
+std::string bind_place_and_trace() {
+    load_pointers();
+    if (num_spheres < 0 || static_cast<std::size_t>(num_spheres) > max_spheres) return "num_spheres out of range";
+    for (std::int16_t i = 0; i < num_spheres; ++i) {
+        if (spherray[i].code == 0) return "a sphere in use has code 0";
+        if (kd_ptr[i] != &spherray[i].color) return "kd_ptr does not refer to the sphere's colour";
+    }
+    if (static_cast<std::size_t>(num_spheres) < max_spheres && spherray[num_spheres].code != 0) {
+        return "num_spheres stops before the first code 0";
+    }
+    if (!get_multk()) return "";
+    if (!(multk > 0.0) || std::isinf(multk)) return "get_multk accepted a constant that is 0 or infinite";
+    mov_spheres();
+    for (std::int16_t i = 0; i < num_spheres; ++i) {
+        const Vec3& c = *sph_cptr[i];
+        if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(c.z)) {
+            return "a placed centre is not finite";
+        }
+    }
+    light_sptr = {&light_s1, &light_s2, &light_s3, &light_s4, &light_s5};
+    light_iptr = {&light_i1, &light_i2, &light_i3, &light_i4, &light_i5};
+    // The bytes go nowhere; a volatile keeps their computation.
+    static volatile unsigned sink = 0;
+    for (double row = 0.0; row < height; row += 1.0) {
+        for (double column = 0.0; column < width; column += 1.0) {
+            const Color c = ray_trace(get_ray(trunc_i16(column), trunc_i16(row), 0));
+            if (inted < -1 || inted >= num_spheres) return "inted outside the spheres in use";
+            sink = sink + component_byte(c.r) + component_byte(c.g) + component_byte(c.b);
+        }
+    }
+    return "";
+}
+
+// A fixed molecule with every element and an unknown code, for the data files.
+void load_fixed_molecule() {
+    const std::int16_t codes[] = {1, 6, 7, 8, 15, 16, 2};
+    for (std::size_t i = 0; i < std::size(codes); ++i) {
+        spherray[i].code = codes[i];
+        spherray[i].center = {double(i % 3) - 1.0, double(i % 2) * 2.0, -double(i) / 2.0};
+    }
+}
+
+void start_run() {
+    load_scene_defaults();
+    width = image_side;
+    height = image_side;
+    xyz_rotation = {30, 45, -60};
+}
+
+// Main places the eye after the switches, as here.
+void place_eye() { viewer = {double(wide(width) / 2), double(wide(height) / 2), 1000}; }
+
+}  // namespace
+
+std::string check_molecule_file(const std::uint8_t* data, std::size_t size) {
+    start_run();
+    place_eye();
+    filename1 = input_file(data, size);
+    get_sphere_vals();
+    if (filehere != 1) return "a regular file was not opened";
+
+    const std::array<Sphere, max_spheres> expected = reference_atoms(data, size);
+    for (std::size_t i = 0; i < max_spheres; ++i) {
+        if (spherray[i].code != expected[i].code || !same(spherray[i].center, expected[i].center)) {
+            char detail[200];
+            std::snprintf(detail, sizeof detail, " (read %d %.17g %.17g %.17g, rules give %d %.17g %.17g %.17g)",
+                          spherray[i].code, spherray[i].center.x, spherray[i].center.y, spherray[i].center.z,
+                          expected[i].code, expected[i].center.x, expected[i].center.y, expected[i].center.z);
+            return "atom " + std::to_string(i) + " differs from the reading rules" + detail;
+        }
+    }
+    return bind_place_and_trace();
+}
+
+std::string check_atomic_data(const std::uint8_t* data, std::size_t size) {
+    start_run();
+    const State before = take();
+    read_atom_data("/F" + input_file(data, size));
+    const State after = take();
+    const std::string changed = unexpected_changes(before, after, elements | noted_files);
+    if (!changed.empty()) return "the atomic data file changed " + changed;
+    const State expected = reference_elements(data, size, before);
+    if (!same(after.radii, expected.radii) || !same(after.colors, expected.colors)) {
+        return "the element values differ from the reading rules";
+    }
+
+    place_eye();
+    load_fixed_molecule();
+    const std::string run = bind_place_and_trace();
+    if (!run.empty()) return run;
+    for (std::size_t i = 0; i < 6; ++i) {
+        // Placement scaled the radius, so compare the colour only.
+        if (!same(spherray[i].color, after.colors[i])) return "an element's colour did not reach its sphere";
+    }
+    return "";
+}
+
+std::string check_attribute_data(const std::uint8_t* data, std::size_t size) {
+    start_run();
+    const State before = take();
+    load_attribute_data("/C" + input_file(data, size));
+    const State after = take();
+    const std::string changed = unexpected_changes(before, after, attributes | noted_files);
+    if (!changed.empty()) return "the attribute data file changed " + changed;
+    const State expected = reference_attributes(data, size, before);
+    if (!unexpected_changes(expected, after, noted_files).empty()) {
+        return "the attribute values differ from the reading rules: " + unexpected_changes(expected, after, noted_files);
+    }
+
+    place_eye();
+    load_fixed_molecule();
+    return bind_place_and_trace();
+}
+
+std::string check_argument(const std::uint8_t* data, std::size_t size) {
+    load_scene_defaults();
+    // The input is a list of arguments separated by NUL, as argv holds them.
+    std::vector<std::string> args(1);
+    for (std::size_t i = 0; i < size && args.size() <= 16; ++i) {
+        if (data[i] == '\0') {
+            args.emplace_back();
+        } else {
+            args.back() += static_cast<char>(data[i]);
+        }
+    }
+    for (std::string arg : args) {
+        const char letter = arg.size() > 1 ? arg[1] : '\0';
+        const bool data_file = arg.size() > 1 && arg[0] == '/' && std::strchr("FfCc", letter) != nullptr;
+        if (data_file) {
+            // Data files only from the scratch directory: a name such as
+            // /dev/stdin would wait for input that never comes.
+            if (arg.find('/', 2) != std::string::npos) continue;
+            arg = arg.substr(0, 2) + scratch() + "/" + arg.substr(2);
+        }
+        const std::string value = arg.size() > 2 ? arg.substr(2) : std::string();
+
+        const State before = take();
+        const bool applied = process_commandline(arg);
+        const State after = take();
+        if (applied != (!arg.empty() && arg[0] == '/')) return "process_commandline misjudged '" + arg + "'";
+        if (!applied) {
+            if (!unexpected_changes(before, after, 0).empty()) return "an invalid parameter changed a table";
+            return "";
+        }
+
+        // What a "%d" read of the value gives, by the C library.
+        errno = 0;
+        char* end = nullptr;
+        const long number = std::strtol(value.c_str(), &end, 10);
+        const bool in_range = end != value.c_str() && errno == 0 && number >= -32768 && number <= 32767;
+        const bool size_in_range = in_range && number >= 0;  // a size is never negative
+
+        unsigned allowed = 0;
+        std::string wrong;
+        switch (letter) {
+            case 'I': case 'i':
+                allowed = molecule_name;
+                if (filename1 != value) wrong = "filename1";
+                break;
+            case 'T': case 't':
+                allowed = output_name;
+                if (filename3 != value) wrong = "filename3";
+                break;
+            case 'W': case 'w':
+                allowed = size_w;
+                if (width1 != value || !same(width, size_in_range ? double(number) : before.width)) wrong = "width";
+                break;
+            case 'H': case 'h':
+                allowed = size_h;
+                if (height1 != value || !same(height, size_in_range ? double(number) : before.height)) wrong = "height";
+                break;
+            case 'X': case 'x':
+            case 'Y': case 'y':
+            case 'Z': case 'z': {
+                const std::size_t axis = letter == 'X' || letter == 'x' ? 0 : letter == 'Y' || letter == 'y' ? 1 : 2;
+                const std::string& text = axis == 0 ? xrot : axis == 1 ? yrot : zrot;
+                allowed = axis == 0 ? rot_x : axis == 1 ? rot_y : rot_z;
+                const std::int16_t expect = in_range ? static_cast<std::int16_t>(number) : before.xyz_rotation[axis];
+                if (text != value || xyz_rotation[axis] != expect) wrong = "rotation";
+                break;
+            }
+            case 'F': case 'f': allowed = elements | noted_files; break;
+            case 'C': case 'c': allowed = attributes | noted_files; break;
+            default: break;
+        }
+        if (!wrong.empty()) return "'" + arg + "' set " + wrong + " wrongly";
+        const std::string changed = unexpected_changes(before, after, allowed);
+        if (!changed.empty()) return "'" + arg + "' changed " + changed;
+        // Three files can be opened here, each noted once however often.
+        if (input_files.size() > 3) return "input_files holds a file twice";
+    }
+    return "";
+}
+
+}  // namespace molray::fuzz
