@@ -2,23 +2,15 @@
 
 #include <cstdio>
 
-#include "driver/input_files.h"
 #include "driver/scene.h"
+#include "input/data_file.h"
 #include "input/number_scanner.h"
 
 namespace molray {
 
 void read_atom_data(const std::string& arg) {
-    const std::string name = arg.size() > 2 ? arg.substr(2) : std::string();
-    std::FILE* file = open_input_file(name);
-    if (file == nullptr) {
-        std::printf("cannot open %s !\n", name.c_str());
-        std::printf("\nTHE ATOMIC DATA FILE IS NOT IN THE PRESENT");
-        std::printf(" DIRECTORY.....\n");
-        std::printf("....Using the default radius and color values \n");
-        return;
-    }
-    std::printf("%s is opened for radius and color attributes !\n", name.c_str());
+    std::FILE* file = open_data_file(arg, "ATOMIC", "radius and color", "radius and color");
+    if (file == nullptr) return;
 
     // Records "%c%lf%lf%lf%lf\n", found by position alone: the letter is
     // dropped unread, so a file that starts with a blank reads one record late.

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "driver/input_files.h"
 #include "driver/numeric.h"
 #include "driver/scene.h"
+#include "input/data_file.h"
 #include "input/number_scanner.h"
 
 namespace molray {
@@ -33,16 +33,8 @@ void load_n_ks() {
 }
 
 void load_attribute_data(const std::string& arg) {
-    const std::string name = arg.size() > 2 ? arg.substr(2) : std::string();
-    std::FILE* file = open_input_file(name);
-    if (file == nullptr) {
-        std::printf("cannot open %s !\n", name.c_str());
-        std::printf("\nTHE ATTRIBUTE DATA FILE IS NOT IN THE PRESENT");
-        std::printf(" DIRECTORY.....\n");
-        std::printf("....Using the default attribute values \n");
-        return;
-    }
-    std::printf("%s is opened for image rendering attributes !\n", name.c_str());
+    std::FILE* file = open_data_file(arg, "ATTRIBUTE", "image rendering", "attribute");
+    if (file == nullptr) return;
 
     // Eleven records, each a label word (dropped) and its numbers, found by
     // position alone. A record read stops at the first field that is not a

@@ -1,0 +1,21 @@
+#include "input/data_file.h"
+
+#include "driver/input_files.h"
+
+namespace molray {
+
+std::FILE* open_data_file(const std::string& arg, const char* kind, const char* purpose, const char* defaults) {
+    const std::string name = arg.size() > 2 ? arg.substr(2) : std::string();
+    std::FILE* file = open_input_file(name);
+    if (file == nullptr) {
+        std::printf("cannot open %s !\n", name.c_str());
+        std::printf("\nTHE %s DATA FILE IS NOT IN THE PRESENT", kind);
+        std::printf(" DIRECTORY.....\n");
+        std::printf("....Using the default %s values \n", defaults);
+        return nullptr;
+    }
+    std::printf("%s is opened for %s attributes !\n", name.c_str(), purpose);
+    return file;
+}
+
+}  // namespace molray

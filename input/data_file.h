@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace molray {
+
+/// Opens the data file that a /F or /C switch argument names (from its third
+/// character on) and says so, or prints why not and returns null. `kind` is
+/// the file's name in capitals ("ATOMIC"), `purpose` what it is opened for
+/// and `defaults` what stays in force when it cannot be.
+std::FILE* open_data_file(const std::string& arg, const char* kind, const char* purpose, const char* defaults);
+
+}  // namespace molray
