@@ -192,7 +192,9 @@ TEST(Run, OutputCannotBeOpened) {
     EXPECT_EQ(r.status, 1);
 }
 
-TEST(Run, WriteErrorOnARegularFileRemovesIt) {
+// The regular-file rule is proven first, in the same test, so that the device
+// is never handed to a program that would remove what it failed to write.
+TEST(Run, WriteErrorRemovesARegularFileButNeverADevice) {
     TempDir dir;
     write_file(dir / "m.mol", "6 1 0 0\n");
     // A 4 KiB file-size limit cuts the 480018-byte image short.
@@ -200,18 +202,14 @@ TEST(Run, WriteErrorOnARegularFileRemovesIt) {
     EXPECT_TRUE(r.out.ends_with("generating image file out.tga\n" + dots(400) + "error writing file out.tga \n"));
     EXPECT_EQ(r.err, usage);
     EXPECT_EQ(r.status, 1);
-    EXPECT_FALSE(fs::exists(dir / "out.tga"));
-}
+    ASSERT_FALSE(fs::exists(dir / "out.tga"));
 
-TEST(Run, WriteErrorOnADeviceLeavesTheDevice) {
     struct stat before {};
     ASSERT_EQ(stat("/dev/full", &before), 0);
     ASSERT_TRUE(S_ISCHR(before.st_mode));
-    TempDir dir;
-    write_file(dir / "m.mol", "6 1 0 0\n");
-    const auto r = run_molray(dir, {"/Im.mol", "/T/dev/full"});
-    EXPECT_TRUE(r.out.ends_with("generating image file /dev/full\n" + dots(400) + "error writing file /dev/full \n"));
-    EXPECT_EQ(r.status, 1);
+    const auto full = run_molray(dir, {"/Im.mol", "/T/dev/full"});
+    EXPECT_TRUE(full.out.ends_with("generating image file /dev/full\n" + dots(400) + "error writing file /dev/full \n"));
+    EXPECT_EQ(full.status, 1);
     struct stat after {};
     ASSERT_EQ(stat("/dev/full", &after), 0);
     EXPECT_TRUE(S_ISCHR(after.st_mode));
