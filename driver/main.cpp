@@ -66,17 +66,20 @@ int main(int argc, char** argv) {
     get_sphere_vals();
     if (filehere == 0) return abandon_output();
     load_pointers();
-    if (!get_multk()) {
-        if (num_spheres == 0) {
+    switch (get_multk()) {
+        case Fit::fitted:
+            break;
+        case Fit::no_atoms:
             std::printf("no atoms to draw in %s\n", filename1.c_str());
-        } else if (molecule_beyond_reach()) {
-            std::printf("cannot fit %s into the image: an atom centre lies too far from the origin\n",
-                        filename1.c_str());
-        } else {
+            return abandon_output();
+        case Fit::at_origin:
             std::printf("cannot fit %s into the image: every atom centre lies at the origin\n",
                         filename1.c_str());
-        }
-        return abandon_output();
+            return abandon_output();
+        case Fit::too_far:
+            std::printf("cannot fit %s into the image: an atom centre lies too far from the origin\n",
+                        filename1.c_str());
+            return abandon_output();
     }
     mov_spheres();
 

@@ -44,20 +44,17 @@ std::optional<double> fit_constant() {
 
 }  // namespace
 
-bool get_multk() {
+Fit get_multk() {
+    if (num_spheres == 0) return Fit::no_atoms;
     const std::optional<double> k = fit_constant();
-    // A constant of 0 would put every atom on one point, and an infinite one
-    // (centres within about 1e-154 of the origin) every atom at infinity. An
+    // An infinite constant (centres within about 1e-154 of the origin) would
+    // put every atom at infinity, and one of 0 every atom on one point. An
     // image without a side is the exception: it has no pixels to put them in.
-    if (!k || std::isinf(*k) || (!(*k > 0.0) && smaller_side() > 0)) return false;
+    if (!k || std::isinf(*k)) return Fit::at_origin;
+    if (!(*k > 0.0) && smaller_side() > 0) return *k == 0.0 ? Fit::too_far : Fit::at_origin;
     multk = *k;
     std::printf("The image scaling constant is calculated to be %f\n", multk);
-    return true;
-}
-
-bool molecule_beyond_reach() {
-    const std::optional<double> k = fit_constant();
-    return k && *k == 0.0;
+    return Fit::fitted;
 }
 
 void mov_spheres() {

@@ -2,16 +2,19 @@
 
 namespace molray {
 
-/// Sets multk so that the atom centre farthest from the origin lies half the
-/// smaller image side from it, and prints it. Returns false, setting nothing,
-/// when every centre lies at the origin (or there are no atoms), or when no
-/// finite constant above 0 fits the molecule (see molecule_beyond_reach).
-[[nodiscard]] bool get_multk();
+/// What get_multk made of the molecule.
+enum class Fit {
+    fitted,     // multk is set and printed
+    no_atoms,   // nothing to scale
+    at_origin,  // every centre lies at (or within about 1e-154 of) the origin
+    too_far,    // a centre beyond the double range (1e400), or so far out (about
+                // 1e164 for a 400-pixel image) that the constant underflows to 0
+};
 
-/// True when an atom centre lies too far from the origin for any scaling
-/// constant: a coordinate beyond the double range (1e400), or one so large
-/// (about 1e164 for a 400-pixel image) that the constant underflows to 0.
-[[nodiscard]] bool molecule_beyond_reach();
+/// Sets multk so that the atom centre farthest from the origin lies half the
+/// smaller image side from it, and prints it; when no finite constant above 0
+/// fits the molecule, sets nothing and says why.
+[[nodiscard]] Fit get_multk();
 
 /// Scales, turns and moves every centre into scene space, scales every radius
 /// and points sph_cptr at the centres. Runs once: it works in place.

@@ -218,7 +218,7 @@ TEST(CulledSearch, PlacedMoleculesGiveTheBytesOfTheExhaustiveSearch) {
         if (seed % 4 == 0) ff = {0.55, 0.3, 0, 0.2, 0};
         load_pointers();
         testing::internal::CaptureStdout();
-        const bool scaled = get_multk();
+        const bool scaled = get_multk() == Fit::fitted;
         testing::internal::GetCapturedStdout();
         ASSERT_TRUE(scaled);
         mov_spheres();

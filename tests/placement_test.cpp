@@ -31,10 +31,10 @@ TEST_F(Placement, ScalesAboutTheOriginAndCentres) {
     add({1, 0, 0}, 1);
     add({0, 2, 0}, 1);
     add({0, 0, -1}, 0.5);
-    bool fitted = false;
-    EXPECT_EQ(captured_stdout([&] { fitted = get_multk(); }),
+    Fit fit = Fit::no_atoms;
+    EXPECT_EQ(captured_stdout([&] { fit = get_multk(); }),
               "The image scaling constant is calculated to be 100.000000\n");
-    ASSERT_TRUE(fitted);
+    ASSERT_EQ(fit, Fit::fitted);
     EXPECT_EQ(multk, 100);
     mov_spheres();
     expect_center(0, 300, 200, -700);
@@ -47,7 +47,7 @@ TEST_F(Placement, ScalesAboutTheOriginAndCentres) {
 TEST_F(Placement, OffCentreAtomStaysOffCentre) {
     add({10, 0, 0}, 1);
     inscreen = 500;
-    captured_stdout([] { EXPECT_TRUE(get_multk()); });
+    captured_stdout([] { EXPECT_EQ(get_multk(), Fit::fitted); });
     EXPECT_EQ(multk, 20);
     mov_spheres();
     expect_center(0, 400, 200, -500);
@@ -66,19 +66,22 @@ TEST_F(Placement, SmallerSideAndFirstFarthest) {
         height = c.h;
         add({3, 0, 0}, 1);
         add({0, -3, 0}, 1);
-        captured_stdout([] { EXPECT_TRUE(get_multk()); });
+        captured_stdout([] { EXPECT_EQ(get_multk(), Fit::fitted); });
         EXPECT_EQ(multk, c.multk);
     }
 }
 
 TEST_F(Placement, NothingToScaleBy) {
-    bool fitted = true;
-    EXPECT_EQ(captured_stdout([&] { fitted = get_multk(); }), "");  // no atoms
-    EXPECT_FALSE(fitted);
+    Fit fit = Fit::fitted;
+    EXPECT_EQ(captured_stdout([&] { fit = get_multk(); }), "");
+    EXPECT_EQ(fit, Fit::no_atoms);
     add({0, 0, 0}, 1);
     add({0, 0, 0}, 1);
-    EXPECT_EQ(captured_stdout([&] { fitted = get_multk(); }), "");
-    EXPECT_FALSE(fitted);
+    EXPECT_EQ(captured_stdout([&] { fit = get_multk(); }), "");
+    EXPECT_EQ(fit, Fit::at_origin);
+    add({1e200, 0, 0}, 1);  // the constant would underflow to 0
+    EXPECT_EQ(captured_stdout([&] { fit = get_multk(); }), "");
+    EXPECT_EQ(fit, Fit::too_far);
 }
 
 TEST(RotatePoint, TurnsAboutXThenYThenZ) {

@@ -394,7 +394,7 @@ std::string bind_place_and_trace() {
     if (static_cast<std::size_t>(num_spheres) < max_spheres && spherray[num_spheres].code != 0) {
         return "num_spheres stops before the first code 0";
     }
-    if (!get_multk()) return "";
+    if (get_multk() != Fit::fitted) return "";
     if (!(multk > 0.0) || std::isinf(multk)) return "get_multk accepted a constant that is 0 or infinite";
     mov_spheres();
     for (std::int16_t i = 0; i < num_spheres; ++i) {
