@@ -3,10 +3,10 @@
 #include <cstdio>
 
 #include "driver/banner.h"
-#include "driver/input_files.h"
-#include "driver/numeric.h"
-#include "driver/output_file.h"
-#include "driver/scene.h"
+#include "input/input_files.h"
+#include "scene/numeric.h"
+#include "output/output_file.h"
+#include "scene/scene.h"
 #include "driver/switches.h"
 #include "input/element_binding.h"
 #include "input/molecule_file.h"

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <limits>
 
-#include "driver/numeric.h"
-#include "driver/scene.h"
+#include "scene/numeric.h"
+#include "scene/scene.h"
 #include "input/atomic_data.h"
 #include "input/attribute_data.h"
 #include "input/number_scanner.h"

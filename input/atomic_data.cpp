@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "driver/scene.h"
+#include "scene/scene.h"
 #include "input/data_file.h"
 #include "input/number_scanner.h"
 

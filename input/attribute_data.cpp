@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "driver/numeric.h"
-#include "driver/scene.h"
+#include "scene/numeric.h"
+#include "scene/scene.h"
 #include "input/data_file.h"
 #include "input/number_scanner.h"
 

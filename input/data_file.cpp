@@ -1,6 +1,6 @@
 #include "input/data_file.h"
 
-#include "driver/input_files.h"
+#include "input/input_files.h"
 
 namespace molray {
 

@@ -1,6 +1,6 @@
 #include "input/element_binding.h"
 
-#include "driver/scene.h"
+#include "scene/scene.h"
 
 namespace molray {
 

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "driver/input_files.h"
-#include "driver/numeric.h"
-#include "driver/scene.h"
+#include "input/input_files.h"
+#include "scene/numeric.h"
+#include "scene/scene.h"
 #include "input/number_scanner.h"
 
 namespace molray {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "driver/numeric.h"
+#include "scene/numeric.h"
 
 namespace molray {
 

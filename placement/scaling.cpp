@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <optional>
 
-#include "driver/numeric.h"
-#include "driver/scene.h"
+#include "scene/numeric.h"
+#include "scene/scene.h"
 #include "placement/rotation.h"
 
 namespace molray {

@@ -11,8 +11,8 @@
 #include <string>
 #include <utility>
 
-#include "driver/numeric.h"
-#include "driver/scene.h"
+#include "scene/numeric.h"
+#include "scene/scene.h"
 #include "input/element_binding.h"
 #include "output/targa.h"
 #include "placement/scaling.h"

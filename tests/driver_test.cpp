@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "driver/banner.h"
-#include "driver/scene.h"
+#include "scene/scene.h"
 #include "driver/switches.h"
 #include "test_support.h"
 

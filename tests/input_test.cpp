@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "driver/scene.h"
+#include "scene/scene.h"
 #include "input/atomic_data.h"
 #include "input/attribute_data.h"
 #include "input/element_binding.h"

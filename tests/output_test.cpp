@@ -4,7 +4,7 @@
 #include <limits>
 #include <string>
 
-#include "driver/scene.h"
+#include "scene/scene.h"
 #include "output/targa.h"
 
 namespace molray {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "driver/scene.h"
+#include "scene/scene.h"
 #include "placement/rotation.h"
 #include "placement/scaling.h"
 #include "test_support.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "driver/scene.h"
+#include "scene/scene.h"
 #include "output/targa.h"
 #include "tracer/intersection.h"
 #include "tracer/primary_ray.h"

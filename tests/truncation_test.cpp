@@ -7,7 +7,7 @@
 #include <limits>
 #include <random>
 
-#include "driver/numeric.h"
+#include "scene/numeric.h"
 #include "output/targa.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "driver/numeric.h"
+#include "scene/numeric.h"
 #include "tracer/intersection.h"
 #include "tracer/primary_ray.h"
 #include "tracer/vector_ops.h"

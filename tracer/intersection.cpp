@@ -1,6 +1,6 @@
 #include "tracer/intersection.h"
 
-#include "driver/numeric.h"
+#include "scene/numeric.h"
 #include "tracer/vector_ops.h"
 
 namespace molray {

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "driver/numeric.h"
-#include "driver/scene.h"
+#include "scene/numeric.h"
+#include "scene/scene.h"
 
 namespace molray {
 

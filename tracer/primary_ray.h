@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "driver/numeric.h"
-#include "driver/scene.h"
+#include "scene/numeric.h"
+#include "scene/scene.h"
 #include "tracer/vector_ops.h"
 
 namespace molray {

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "driver/scene.h"
+#include "scene/scene.h"
 
 namespace molray {
 

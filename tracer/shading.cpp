@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstddef>
 
-#include "driver/numeric.h"
+#include "scene/numeric.h"
 #include "tracer/vector_ops.h"
 
 namespace molray {

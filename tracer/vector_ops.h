@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "driver/numeric.h"
-#include "driver/scene.h"
+#include "scene/numeric.h"
+#include "scene/scene.h"
 
 namespace molray {
 

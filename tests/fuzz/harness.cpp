@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/numeric.h"
-#include "driver/scene.h"
+#include "scene/numeric.h"
+#include "scene/scene.h"
 #include "driver/switches.h"
 #include "input/atomic_data.h"
 #include "input/attribute_data.h"

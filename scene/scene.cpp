@@ -1,4 +1,4 @@
-#include "driver/scene.h"
+#include "scene/scene.h"
 
 namespace molray {
 

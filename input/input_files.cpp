@@ -1,10 +1,10 @@
-#include "driver/input_files.h"
+#include "input/input_files.h"
 
 #include <sys/stat.h>
 
 #include <algorithm>
 
-#include "driver/scene.h"
+#include "scene/scene.h"
 
 namespace molray {
 
