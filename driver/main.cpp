@@ -68,6 +68,7 @@ int main(int argc, char** argv) {
     load_pointers();
     switch (get_multk()) {
         case Fit::fitted:
+            std::printf("The image scaling constant is calculated to be %f\n", multk);
             break;
         case Fit::no_atoms:
             std::printf("no atoms to draw in %s\n", filename1.c_str());

@@ -1,7 +1,6 @@
 #include "placement/scaling.h"
 
 #include <cmath>
-#include <cstdio>
 #include <optional>
 
 #include "scene/numeric.h"
@@ -53,7 +52,6 @@ Fit get_multk() {
     if (!k || std::isinf(*k)) return Fit::at_origin;
     if (!(*k > 0.0) && smaller_side() > 0) return *k == 0.0 ? Fit::too_far : Fit::at_origin;
     multk = *k;
-    std::printf("The image scaling constant is calculated to be %f\n", multk);
     return Fit::fitted;
 }
 

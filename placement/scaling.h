@@ -4,7 +4,7 @@ namespace molray {
 
 /// What get_multk made of the molecule.
 enum class Fit {
-    fitted,     // multk is set and printed
+    fitted,     // multk is set
     no_atoms,   // nothing to scale
     at_origin,  // every centre lies at (or within about 1e-154 of) the origin
     too_far,    // a centre beyond the double range (1e400), or so far out (about
@@ -12,8 +12,8 @@ enum class Fit {
 };
 
 /// Sets multk so that the atom centre farthest from the origin lies half the
-/// smaller image side from it, and prints it; when no finite constant above 0
-/// fits the molecule, sets nothing and says why.
+/// smaller image side from it; when no finite constant above 0 fits the
+/// molecule, sets nothing and says why. Prints nothing: the driver reports it.
 [[nodiscard]] Fit get_multk();
 
 /// Scales, turns and moves every centre into scene space, scales every radius

@@ -32,8 +32,8 @@ TEST_F(Placement, ScalesAboutTheOriginAndCentres) {
     add({0, 2, 0}, 1);
     add({0, 0, -1}, 0.5);
     Fit fit = Fit::no_atoms;
-    EXPECT_EQ(captured_stdout([&] { fit = get_multk(); }),
-              "The image scaling constant is calculated to be 100.000000\n");
+    // The constant is printed by the driver, not by placement.
+    EXPECT_EQ(captured_stdout([&] { fit = get_multk(); }), "");
     ASSERT_EQ(fit, Fit::fitted);
     EXPECT_EQ(multk, 100);
     mov_spheres();
