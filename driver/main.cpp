@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "driver/banner.h"
+#include "driver/hints.h"
 #include "input/input_files.h"
 #include "scene/numeric.h"
 #include "output/output_file.h"
@@ -29,6 +30,7 @@ int end_without_image() {
 // is a corrupt image, so the file goes too.
 int abandon_output() {
     close_output(false);
+    explain_molecule_format(filename1);
     return end_without_image();
 }
 
@@ -43,8 +45,10 @@ int main(int argc, char** argv) {
             // would run straight on from it.
             std::fflush(stdout);
             std::fputc('\n', stderr);
+            explain_not_a_switch(argv[i]);
             return end_without_image();
         }
+        explain_unknown_switch(argv[i]);
     }
 
     // 2. Output file and header, with the final size. Opening it empties it,
@@ -106,5 +110,7 @@ int main(int argc, char** argv) {
         return end_without_image();
     }
     std::printf("\n\nThe Targa image file %s has been created  \n", filename3.c_str());
+    explain_molecule_format(filename1);
+    explain_image_name(filename3);
     return 0;
 }
