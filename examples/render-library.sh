@@ -1,0 +1,342 @@
+#!/usr/bin/env bash
+# Draws every record of a compound library (an SDF of many records, a PDB or
+# mmCIF of many models, an XYZ trajectory) and makes a contact sheet of them.
+#
+#   render-library.sh [-j JOBS] [-s SIZE] [-k] LIBRARY OUTDIR [molray switches...]
+#   render-library.sh -S LIBRARY OUTDIR
+#   render-library.sh -r N [-c COUNT] [-s SIZE] [-k] OUTDIR [molray switches...]
+#   render-library.sh -R [-k] OUTDIR
+#
+#   -j JOBS   records drawn at the same time (default: the number of CPUs)
+#   -s SIZE   width and height of each picture in pixels (default 200)
+#   -k        keep the Targa files beside the PNG files made of them
+#   -S        only split LIBRARY into OUTDIR/records/ and list the records in
+#             OUTDIR/records.txt, to draw them elsewhere
+#   -r N      only draw record N of OUTDIR/records.txt (from 1), or with
+#             -c COUNT the COUNT records from (N - 1) * COUNT + 1 on: one task
+#             of an array job
+#   -R        only make the PNG files, index.html and the report of what is
+#             in OUTDIR, after the records were drawn elsewhere
+#
+# Without -S, -r or -R it does all three: molconv --split writes every record
+# to OUTDIR/records/, each is drawn to OUTDIR/NAME.tga by molray (with GNU
+# parallel when installed, else xargs -P), turned into OUTDIR/NAME.png when
+# ImageMagick, GraphicsMagick or ffmpeg is installed, and OUTDIR/index.html
+# shows them all with their names. A record that cannot be converted or drawn
+# does not stop the others; the end of the run says which failed and why, and
+# the status is then 1.
+#
+# Switches after OUTDIR go to every molray run (/Fcpk.dat /Cstudio.dat /X90).
+# The programs are $MOLRAY and $MOLCONV if set, else those of build/default
+# of the source tree this script is in, if built, else those on the PATH.
+set -euo pipefail
+
+me=render-library.sh
+self="$(cd "$(dirname "$0")" && pwd)/$(basename "$0")"
+
+usage() {
+    if [ "$1" -eq 0 ]; then
+        sed -n '5,20p' "$0" | sed 's/^# \{0,1\}//'
+    else
+        sed -n '5,20p' "$0" | sed 's/^# \{0,1\}//' >&2
+    fi
+    exit "$1"
+}
+fail() {
+    echo "$me: $2" >&2
+    exit "$1"
+}
+
+# program NAME: $NAME's variable, else the build's, else the PATH's; made
+# absolute, because the renders may run in another folder.
+program() {
+    local name=$1 var here
+    var=$(printf '%s' "$name" | tr '[:lower:]' '[:upper:]')
+    here=$(cd "$(dirname "$self")/.." && pwd)
+    if [ -n "${!var:-}" ]; then
+        case ${!var} in
+            */*) echo "$(cd "$(dirname "${!var}")" && pwd)/$(basename "${!var}")" ;;
+            *) command -v "${!var}" || echo "${!var}" ;;
+        esac
+    elif [ -x "$here/build/default/$name" ]; then
+        echo "$here/build/default/$name"
+    else
+        command -v "$name" || echo "$name"
+    fi
+}
+
+# The first of ImageMagick 6 (convert, not GraphicsMagick's convert nor a
+# stand-in), ImageMagick 7 (magick), GraphicsMagick (gm) and ffmpeg.
+image_tool() {
+    if command -v convert >/dev/null 2>&1 && convert -version 2>/dev/null | grep -q '^Version: ImageMagick'; then
+        echo convert
+    elif command -v magick >/dev/null 2>&1; then
+        echo magick
+    elif command -v gm >/dev/null 2>&1; then
+        echo gm
+    elif command -v ffmpeg >/dev/null 2>&1; then
+        echo ffmpeg
+    else
+        echo none
+    fi
+}
+
+# to_png TOOL TGA PNG: the Targa rows run from the bottom; ImageMagick needs
+# -auto-orient to see that, the others read it as it is.
+to_png() {
+    case $1 in
+        convert) convert "$2" -auto-orient "$3" ;;
+        magick) magick "$2" -auto-orient "$3" ;;
+        gm) gm convert "$2" "$3" ;;
+        ffmpeg) ffmpeg -nostdin -loglevel error -y -i "$2" "$3" ;;
+    esac
+}
+
+# draw RECORD SWITCHES...: one record (a path relative to OUTDIR, as in
+# records.txt) to OUTDIR/NAME.tga and, when a tool is there, NAME.png.
+# Always status 0: a failure is left in NAME.log for the report, so that
+# the runs around it go on.
+draw() {
+    local record=$1 name log mol
+    shift
+    name=$(basename "$record" .mol)
+    log="$outdir/$name.log"
+    case $record in /*) mol=$record ;; *) mol="$outdir/$record" ;; esac
+    rm -f "$outdir/$name.tga" "$outdir/$name.png"
+    if ! "$molray" "/I$mol" "/T$outdir/$name.tga" "/W$size" "/H$size" "$@" >"$log" 2>&1; then
+        return 0
+    fi
+    if [ "$tool" != none ]; then
+        if ! to_png "$tool" "$outdir/$name.tga" "$outdir/$name.png" >>"$log" 2>&1; then
+            rm -f "$outdir/$name.png"
+            echo "no PNG: $tool could not convert $name.tga" >>"$log"
+            return 0
+        fi
+        [ "$keep" = yes ] || rm -f "$outdir/$name.tga"
+    fi
+    rm -f "$log"
+}
+
+html() { sed -e 's/&/\&amp;/g' -e 's/</\&lt;/g' -e 's/>/\&gt;/g' -e 's/"/\&quot;/g' -e "s/'/\&#39;/g"; }
+url() { sed -e 's/%/%25/g' -e 's/ /%20/g' -e 's/#/%23/g' -e 's/?/%3F/g' -e 's/"/%22/g'; }
+
+# Why a record has no picture: the last thing molray said before it
+# stopped (after the row of progress marks), or the converter's complaint.
+reason() {
+    local log="$outdir/$1.log"
+    if [ ! -s "$log" ]; then
+        echo "not drawn (no picture and no log)"
+        return
+    fi
+    grep -v '^usage: \|^molray: ' "$log" | sed 's/^\.*//' | grep -v '^[[:space:]]*$' | tail -n 1
+}
+
+split_library() {
+    [ -r "$library" ] || fail 1 "cannot read $library"
+    mkdir -p "$outdir"
+    # A folder of an earlier run is cleared of what that run made; any other
+    # folder must be empty, so that nothing of the user's is taken for ours.
+    if [ -f "$outdir/records.txt" ]; then
+        while IFS= read -r record; do
+            name=$(basename "$record" .mol)
+            rm -f "$outdir/$name.tga" "$outdir/$name.png" "$outdir/$name.log"
+        done <"$outdir/records.txt"
+        rm -rf "$outdir/records" "$outdir/records.txt" "$outdir/split.log" "$outdir/split.status" "$outdir/index.html"
+    elif [ -n "$(ls -A "$outdir")" ]; then
+        fail 2 "$outdir is not empty and not the folder of an earlier run"
+    fi
+    mkdir "$outdir/records"
+    local status=0
+    "$molconv" --centre --split "$outdir/records" "$library" >"$outdir/records.list" 2>"$outdir/split.log" || status=$?
+    # molconv names every file it wrote; records.txt holds them relative to
+    # OUTDIR, so that the folder can be moved or copied to other machines.
+    sed "s|^$(printf '%s' "$outdir/" | sed 's/[][\.*^$|]/\\&/g')||" "$outdir/records.list" >"$outdir/records.txt"
+    rm -f "$outdir/records.list"
+    split_status=$status
+    echo "$status" >"$outdir/split.status"
+    local count
+    count=$(wc -l <"$outdir/records.txt")
+    echo "$me: $count records in $outdir/records/"
+    if [ "$status" -ne 0 ]; then
+        [ "$count" -gt 0 ] || { cat "$outdir/split.log" >&2; fail 1 "molconv wrote no record of $library"; }
+        echo "$me: molconv could not convert every record of $library" >&2
+    fi
+}
+
+draw_all() {
+    local jobs=$1
+    shift
+    # Each record is drawn by a run of this script, told what this one was.
+    local child=(-s "$size" -D "$outdir")
+    [ "$keep" = no ] || child=(-k "${child[@]}")
+    if command -v parallel >/dev/null 2>&1 && parallel --version 2>/dev/null | grep -q 'GNU parallel'; then
+        parallel -q -j "$jobs" "$BASH" "$self" "${child[@]}" "$@" :::: "$outdir/records.txt"
+    else
+        tr '\n' '\0' <"$outdir/records.txt" | xargs -0 -P "$jobs" -n 1 "$BASH" "$self" "${child[@]}" "$@"
+    fi
+}
+
+sheet() {
+    [ -f "$outdir/records.txt" ] || fail 1 "$outdir/records.txt is missing: split the library first (-S)"
+    local total=0 drawn=0 failed=() record name
+    {
+        cat <<'HEAD'
+<!DOCTYPE html>
+<html lang="en">
+<head>
+<meta charset="utf-8">
+<title>molray contact sheet</title>
+<style>
+body { font-family: sans-serif; background: #222; color: #eee; }
+main { display: grid; grid-template-columns: repeat(auto-fill, minmax(12em, 1fr)); gap: 1em; }
+figure { margin: 0; text-align: center; }
+figure img { width: 100%; height: auto; image-rendering: auto; }
+figcaption { word-break: break-all; font-size: 0.9em; }
+.failed { color: #f88; }
+</style>
+</head>
+<body>
+HEAD
+        printf '<h1>%s</h1>\n<main>\n' "$(basename "$outdir" | html)"
+        while IFS= read -r record; do
+            [ -n "$record" ] || continue
+            total=$((total + 1))
+            name=$(basename "$record" .mol)
+            # Drawn elsewhere: the Targa files come back and are turned here.
+            if [ ! -f "$outdir/$name.png" ] && [ -f "$outdir/$name.tga" ] && [ "$tool" != none ]; then
+                if to_png "$tool" "$outdir/$name.tga" "$outdir/$name.png" >>"$outdir/$name.log" 2>&1; then
+                    [ "$keep" = yes ] || rm -f "$outdir/$name.tga"
+                else
+                    rm -f "$outdir/$name.png"
+                    echo "no PNG: $tool could not convert $name.tga" >>"$outdir/$name.log"
+                fi
+            fi
+            local caption src
+            caption=$(printf '%s' "$name" | html)
+            if [ -f "$outdir/$name.png" ]; then
+                src=$(printf '%s' "$name.png" | url | html)
+                printf '<figure><img src="%s" alt="%s" loading="lazy"><figcaption>%s</figcaption></figure>\n' \
+                    "$src" "$caption" "$caption"
+            elif [ -f "$outdir/$name.tga" ] && [ ! -s "$outdir/$name.log" ]; then
+                src=$(printf '%s' "$name.tga" | url | html)
+                printf '<figure><a href="%s">%s.tga</a><figcaption>%s</figcaption></figure>\n' \
+                    "$src" "$caption" "$caption"
+            else
+                failed+=("$name: $(reason "$name")")
+                continue
+            fi
+            drawn=$((drawn + 1))
+            rm -f "$outdir/$name.log"
+        done <"$outdir/records.txt"
+        printf '</main>\n'
+        if [ "$tool" = none ]; then
+            printf '<p>No PNG files: none of ImageMagick, GraphicsMagick and ffmpeg is installed; the links are the Targa files.</p>\n'
+        fi
+        if [ ${#failed[@]} -gt 0 ] || [ -s "$outdir/split.log" ]; then
+            printf '<h2 class="failed">Not drawn</h2>\n<ul class="failed">\n'
+            for line in "${failed[@]}"; do printf '<li>%s</li>\n' "$(printf '%s' "$line" | html)"; done
+            if [ -s "$outdir/split.log" ]; then
+                while IFS= read -r line; do printf '<li>%s</li>\n' "$(printf '%s' "$line" | html)"; done <"$outdir/split.log"
+            fi
+            printf '</ul>\n'
+        fi
+        printf '</body>\n</html>\n'
+    } >"$outdir/index.html"
+
+    echo "$me: $drawn of $total records drawn; contact sheet in $outdir/index.html"
+    local status=0
+    if [ ${#failed[@]} -gt 0 ]; then
+        echo "$me: ${#failed[@]} records could not be drawn:" >&2
+        printf '  %s\n' "${failed[@]}" >&2
+        status=1
+    fi
+    # molconv's own words on the records it could not convert (and any
+    # warnings about those it could), from the split.
+    if [ -s "$outdir/split.log" ]; then
+        echo "$me: molconv said, when it split the library:" >&2
+        sed 's/^/  /' "$outdir/split.log" >&2
+    fi
+    if [ "$(cat "$outdir/split.status" 2>/dev/null || echo 0)" != 0 ]; then
+        echo "$me: some records of the library were not converted, so they are not on the sheet" >&2
+        status=1
+    fi
+    return "$status"
+}
+
+mode=all
+jobs=$(nproc 2>/dev/null || echo 2)
+size=200
+keep=no
+task=
+count=1
+outdir=
+while getopts "j:s:kSr:c:RD:h" opt; do
+    case $opt in
+        j) jobs=$OPTARG ;;
+        s) size=$OPTARG ;;
+        k) keep=yes ;;
+        S) mode=split ;;
+        r) mode=task task=$OPTARG ;;
+        c) count=$OPTARG ;;
+        R) mode=sheet ;;
+        D) mode=draw outdir=$OPTARG ;;  # one record, for the parallel runs of this script
+        h) usage 0 ;;
+        *) usage 2 ;;
+    esac
+done
+shift $((OPTIND - 1))
+for n in "$jobs" "$size" "$count" ${task:+"$task"}; do
+    case $n in '' | *[!0-9]*) fail 2 "not a whole number: '$n'" ;; esac
+done
+
+molray=$(program molray)
+molconv=$(program molconv)
+tool=$(image_tool)
+export MOLRAY=$molray MOLCONV=$molconv
+
+case $mode in
+    draw)
+        # The record comes last, after the switches.
+        [ $# -ge 1 ] || usage 2
+        record=${*: -1}
+        draw "$record" "${@:1:$#-1}"
+        ;;
+    split)
+        [ $# -eq 2 ] || usage 2
+        library=$1 outdir=${2%/}
+        split_library
+        [ "$split_status" -eq 0 ] || { sed 's/^/  /' "$outdir/split.log" >&2; exit 1; }
+        ;;
+    task)
+        [ $# -ge 1 ] || usage 2
+        outdir=${1%/}
+        shift
+        [ -f "$outdir/records.txt" ] || fail 1 "$outdir/records.txt is missing: split the library first (-S)"
+        [ "$task" -ge 1 ] && [ "$count" -ge 1 ] || fail 2 "N and COUNT count from 1"
+        first=$(((task - 1) * count + 1))
+        last=$((task * count))
+        status=0
+        while IFS= read -r record; do
+            draw "$record" "$@"
+            name=$(basename "$record" .mol)
+            if [ -s "$outdir/$name.log" ]; then
+                echo "$me: $name: $(reason "$name")" >&2
+                status=1
+            fi
+        done < <(sed -n "${first},${last}p" "$outdir/records.txt")
+        exit "$status"
+        ;;
+    sheet)
+        [ $# -eq 1 ] || usage 2
+        outdir=${1%/}
+        sheet
+        ;;
+    all)
+        [ $# -ge 2 ] || usage 2
+        library=$1 outdir=${2%/}
+        shift 2
+        split_library
+        draw_all "$jobs" "$@"
+        sheet
+        ;;
+esac
