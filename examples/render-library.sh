@@ -217,7 +217,7 @@ HEAD
                 src=$(printf '%s' "$name.png" | url | html)
                 printf '<figure><img src="%s" alt="%s" loading="lazy"><figcaption>%s</figcaption></figure>\n' \
                     "$src" "$caption" "$caption"
-            elif [ -f "$outdir/$name.tga" ] && [ ! -s "$outdir/$name.log" ]; then
+            elif [ -f "$outdir/$name.tga" ] && [ "$tool" = none ]; then
                 src=$(printf '%s' "$name.tga" | url | html)
                 printf '<figure><a href="%s">%s.tga</a><figcaption>%s</figcaption></figure>\n' \
                     "$src" "$caption" "$caption"
@@ -246,7 +246,7 @@ HEAD
     echo "$me: $drawn of $total records drawn; contact sheet in $outdir/index.html"
     local status=0
     if [ ${#failed[@]} -gt 0 ]; then
-        echo "$me: ${#failed[@]} records could not be drawn:" >&2
+        echo "$me: ${#failed[@]} of $total records not drawn:" >&2
         printf '  %s\n' "${failed[@]}" >&2
         status=1
     fi
