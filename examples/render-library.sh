@@ -141,7 +141,8 @@ split_library() {
             name=$(basename "$record" .mol)
             rm -f "$outdir/$name.tga" "$outdir/$name.png" "$outdir/$name.log"
         done <"$outdir/records.txt"
-        rm -rf "$outdir/records" "$outdir/records.txt" "$outdir/split.log" "$outdir/split.status" "$outdir/index.html"
+        rm -rf "$outdir/records" "$outdir/records.txt" "$outdir/split.log" "$outdir/split.status" \
+            "$outdir/titles.txt" "$outdir/index.html"
     elif [ -n "$(ls -A "$outdir")" ]; then
         fail 2 "$outdir is not empty and not the folder of an earlier run"
     fi
@@ -150,9 +151,19 @@ split_library() {
     "$molconv" --centre --split "$outdir/records" "$library" >"$outdir/records.list" 2>"$outdir/split.log" || status=$?
     # molconv names every file it wrote; records.txt holds them relative to
     # OUTDIR, so that the folder can be moved or copied to other machines.
-    sed "s|^$(printf '%s' "$outdir/" | sed 's/[][\.*^$|]/\\&/g')||" "$outdir/records.list" >"$outdir/records.txt"
+    prefix="$outdir/" awk 'index($0, ENVIRON["prefix"]) == 1 { $0 = substr($0, length(ENVIRON["prefix"]) + 1) } { print }' \
+        "$outdir/records.list" >"$outdir/records.txt"
     rm -f "$outdir/records.list"
     split_status=$status
+    # A record whose title is no safe file name is named by its number; the
+    # sheet shows the title beside it. Titles are the first line of each
+    # record of an SDF.
+    case ${library,,} in
+        *.sdf | *.sd | *.mol) awk 'NR == 1 || after { print ++n "\t" $0 } { after = /^\$\$\$\$/ }' "$library" \
+            >"$outdir/titles.txt" ;;
+        *.sdf.gz | *.sd.gz) gzip -dc "$library" | awk 'NR == 1 || after { print ++n "\t" $0 } { after = /^\$\$\$\$/ }' \
+            >"$outdir/titles.txt" ;;
+    esac
     echo "$status" >"$outdir/split.status"
     local count
     count=$(wc -l <"$outdir/records.txt")
@@ -211,8 +222,18 @@ HEAD
                     echo "no PNG: $tool could not convert $name.tga" >>"$outdir/$name.log"
                 fi
             fi
-            local caption src
-            caption=$(printf '%s' "$name" | html)
+            local caption src title=
+            case $name in
+                *[!0-9]* | '') ;;
+                *) [ -f "$outdir/titles.txt" ] &&
+                    title=$(awk -F '\t' -v n="$name" '$1 == n + 0 { print substr($0, length($1) + 2); exit }' \
+                        "$outdir/titles.txt") ;;
+            esac
+            if [ -n "$title" ] && [ "$title" != "$name" ]; then
+                caption=$(printf '%s: %s' "$name" "$title" | html)
+            else
+                caption=$(printf '%s' "$name" | html)
+            fi
             if [ -f "$outdir/$name.png" ]; then
                 src=$(printf '%s' "$name.png" | url | html)
                 printf '<figure><img src="%s" alt="%s" loading="lazy"><figcaption>%s</figcaption></figure>\n' \

@@ -21,8 +21,12 @@ if [ ! -x "$MOLCONV" ] || ! "$MOLCONV" --centre --split "$scratch/probe" "$scrat
 fi
 
 # The library: the ten molecules of ligs3d.sdf, with a record whose atom
-# block is cut short after the fifth, and one of a lone atom at the origin
-# (nothing molray can scale) after the tenth.
+# block is cut short after the fifth, one of a lone atom at the origin
+# (nothing molray can scale) after the tenth, and the first again under a
+# title that cannot be a file name.
+odd_title='aspirin/acetylsalicylic acid & <co>'
+odd_caption='aspirin/acetylsalicylic acid &amp; &lt;co&gt;</figcaption>'
+
 sdf="$(dirname "$0")/ligs3d.sdf"
 titles=($(awk 'NR == 1 || after { print; after = 0 } /^\$\$\$\$/ { after = 1 }' "$sdf" | grep .))
 [ ${#titles[@]} -eq 10 ] || { echo "expected 10 titles in $sdf" >&2; exit 1; }
@@ -33,6 +37,9 @@ titles=($(awk 'NR == 1 || after { print; after = 0 } /^\$\$\$\$/ { after = 1 }' 
     awk 'n >= 5 { print } /^\$\$\$\$/ { n++ }' "$sdf"
     printf 'ORIGIN\n  hand\n\n  1  0  0  0  0  0  0  0  0  0999 V2000\n'
     printf '    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\nM  END\n$$$$\n'
+    # The first molecule again, under a title that is no file name.
+    printf '%s\n' "$odd_title"
+    awk 'NR > 1 { print } /^\$\$\$\$/ { exit }' "$sdf"
 } >"$scratch/library.sdf"
 
 # pictures DIR EXT SIZE: one picture of each of the ten, of SIZE x SIZE, named
@@ -48,7 +55,9 @@ pictures() {
         grep -q "=\"$title.$ext\"" "$dir/index.html" || return 1
         n=$((n + 1))
     done
-    [ "$(ls "$dir"/*."$ext" | wc -l)" -eq 10 ] && [ "$n" -eq 10 ]
+    # The eleventh, named by its number, shows its title on the sheet.
+    grep -q "$odd_caption" "$dir/index.html" || return 1
+    [ "$(ls "$dir"/*."$ext" | wc -l)" -eq 11 ] && [ "$n" -eq 10 ]
 }
 targas() {  # targas DIR SIZE: the ten Targa files, SIZE x SIZE
     local title
@@ -60,7 +69,7 @@ targas() {  # targas DIR SIZE: the ten Targa files, SIZE x SIZE
 # not draw, with molray's reason, and molconv's words on the one cut short.
 failures() {
     grep -q "^  ORIGIN: cannot fit .*ORIGIN.mol into the image: every atom centre lies at the origin$" "$2" &&
-        grep -q "10 of 11 records drawn" "$2.out" &&
+        grep -q "11 of 12 records drawn" "$2.out" &&
         grep -q "molconv said" "$2" &&
         grep -q "<li>ORIGIN: cannot fit" "$1/index.html" &&
         [ ! -e "$1/ORIGIN.png" ] && [ ! -e "$1/ORIGIN.tga" ] && [ -e "$1/ORIGIN.log" ]
