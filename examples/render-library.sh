@@ -32,7 +32,6 @@
 set -euo pipefail
 
 me=render-library.sh
-self="$(cd "$(dirname "$0")" && pwd)/$(basename "$0")"
 
 usage() {
     if [ "$1" -eq 0 ]; then
@@ -51,8 +50,8 @@ fail() {
 # absolute, because the renders may run in another folder.
 program() {
     local name=$1 var here
-    var=$(printf '%s' "$name" | tr '[:lower:]' '[:upper:]')
-    here=$(cd "$(dirname "$self")/.." && pwd)
+    var=${name^^}
+    here=$(cd "$(dirname "$0")/.." && pwd)
     if [ -n "${!var:-}" ]; then
         case ${!var} in
             */*) echo "$(cd "$(dirname "${!var}")" && pwd)/$(basename "${!var}")" ;;
@@ -106,19 +105,53 @@ draw() {
     if ! "$molray" "/I$mol" "/T$outdir/$name.tga" "/W$size" "/H$size" "$@" >"$log" 2>&1; then
         return 0
     fi
-    if [ "$tool" != none ]; then
-        if ! to_png "$tool" "$outdir/$name.tga" "$outdir/$name.png" >>"$log" 2>&1; then
-            rm -f "$outdir/$name.png"
-            echo "no PNG: $tool could not convert $name.tga" >>"$log"
-            return 0
-        fi
-        [ "$keep" = yes ] || rm -f "$outdir/$name.tga"
-    fi
     rm -f "$log"
+    [ "$tool" = none ] || turn "$name"
 }
 
-html() { sed -e 's/&/\&amp;/g' -e 's/</\&lt;/g' -e 's/>/\&gt;/g' -e 's/"/\&quot;/g' -e "s/'/\&#39;/g"; }
-url() { sed -e 's/%/%25/g' -e 's/ /%20/g' -e 's/#/%23/g' -e 's/?/%3F/g' -e 's/"/%22/g'; }
+# turn NAME: OUTDIR/NAME.tga to NAME.png, the Targa file removed unless -k;
+# on failure the converter's words are left in NAME.log.
+turn() {
+    local tga="$outdir/$1.tga" png="$outdir/$1.png"
+    if to_png "$tool" "$tga" "$png" >"$outdir/$1.log" 2>&1; then
+        rm -f "$outdir/$1.log"
+        [ "$keep" = yes ] || rm -f "$tga"
+    else
+        rm -f "$png"
+        echo "no PNG: $tool could not convert $1.tga" >>"$outdir/$1.log"
+    fi
+}
+
+# run_each OPTION NAMES...: this script once per name (-D draws a record,
+# -P turns a picture into PNG), on every CPU: with GNU parallel when it is
+# installed, else with xargs -P. Each run is told what this one was told.
+run_each() {
+    local option=$1 self
+    shift
+    self="$(cd "$(dirname "$0")" && pwd)/$(basename "$0")"
+    local child=(-s "$size" -j 1)
+    [ "$keep" = no ] || child+=(-k)
+    child+=("$option" "$outdir")
+    if command -v parallel >/dev/null 2>&1 && parallel --version 2>/dev/null | grep -q 'GNU parallel'; then
+        parallel -q -j "$jobs" "$BASH" "$self" "${child[@]}" "$@"
+    else
+        tr '\n' '\0' | xargs -0 -P "$jobs" -n 1 "$BASH" "$self" "${child[@]}" "$@"
+    fi
+}
+
+# html VAR TEXT and url VAR TEXT set VAR to TEXT escaped for the page, in
+# the shell itself: a library has thousands of names.
+# The replacements are quoted: an unquoted & in one stands for the match.
+html() {
+    local t=$2 amp='&amp;' lt='&lt;' gt='&gt;' quot='&quot;' apos='&#39;'
+    t=${t//&/"$amp"} t=${t//</"$lt"} t=${t//>/"$gt"} t=${t//\"/"$quot"} t=${t//\'/"$apos"}
+    printf -v "$1" '%s' "$t"
+}
+url() {
+    local t=$2
+    t=${t//%/"%25"} t=${t// /"%20"} t=${t//#/"%23"} t=${t//\?/"%3F"}
+    html "$1" "$t"
+}
 
 # Why a record has no picture: the last thing molray said before it
 # stopped (after the row of progress marks), or the converter's complaint.
@@ -159,9 +192,9 @@ split_library() {
     # sheet shows the title beside it. Titles are the first line of each
     # record of an SDF.
     case ${library,,} in
-        *.sdf | *.sd | *.mol) awk 'NR == 1 || after { print ++n "\t" $0 } { after = /^\$\$\$\$/ }' "$library" \
+        *.sdf | *.sd | *.mol) awk 'NR == 1 || after { sub(/\r$/, ""); print ++n "\t" $0 } { after = /^\$\$\$\$/ }' "$library" \
             >"$outdir/titles.txt" ;;
-        *.sdf.gz | *.sd.gz) gzip -dc "$library" | awk 'NR == 1 || after { print ++n "\t" $0 } { after = /^\$\$\$\$/ }' \
+        *.sdf.gz | *.sd.gz) gzip -dc "$library" | awk 'NR == 1 || after { sub(/\r$/, ""); print ++n "\t" $0 } { after = /^\$\$\$\$/ }' \
             >"$outdir/titles.txt" ;;
     esac
     echo "$status" >"$outdir/split.status"
@@ -174,22 +207,26 @@ split_library() {
     fi
 }
 
-draw_all() {
-    local jobs=$1
-    shift
-    # Each record is drawn by a run of this script, told what this one was.
-    local child=(-s "$size" -D "$outdir")
-    [ "$keep" = no ] || child=(-k "${child[@]}")
-    if command -v parallel >/dev/null 2>&1 && parallel --version 2>/dev/null | grep -q 'GNU parallel'; then
-        parallel -q -j "$jobs" "$BASH" "$self" "${child[@]}" "$@" :::: "$outdir/records.txt"
-    else
-        tr '\n' '\0' <"$outdir/records.txt" | xargs -0 -P "$jobs" -n 1 "$BASH" "$self" "${child[@]}" "$@"
-    fi
-}
+draw_all() { run_each -D "$@" <"$outdir/records.txt"; }
 
 sheet() {
     [ -f "$outdir/records.txt" ] || fail 1 "$outdir/records.txt is missing: split the library first (-S)"
-    local total=0 drawn=0 failed=() record name
+    local total=0 drawn=0 failed=() record name names=() todo=() n t
+    while IFS= read -r record; do
+        [ -n "$record" ] || continue
+        name=${record##*/}
+        name=${name%.mol}
+        names+=("$name")
+        # Drawn elsewhere: the Targa files come back and are turned here.
+        if [ "$tool" != none ] && [ ! -f "$outdir/$name.png" ] && [ -f "$outdir/$name.tga" ]; then
+            todo+=("$name")
+        fi
+    done <"$outdir/records.txt"
+    [ ${#todo[@]} -eq 0 ] || printf '%s\n' "${todo[@]}" | run_each -P
+    local -A titles=()
+    if [ -f "$outdir/titles.txt" ]; then
+        while IFS=$'\t' read -r n t; do titles[$n]=$t; done <"$outdir/titles.txt"
+    fi
     {
         cat <<'HEAD'
 <!DOCTYPE html>
@@ -208,38 +245,27 @@ figcaption { word-break: break-all; font-size: 0.9em; }
 </head>
 <body>
 HEAD
-        printf '<h1>%s</h1>\n<main>\n' "$(basename "$outdir" | html)"
-        while IFS= read -r record; do
-            [ -n "$record" ] || continue
+        local heading caption src title
+        html heading "${outdir##*/}"
+        printf '<h1>%s</h1>\n<main>\n' "$heading"
+        for name in "${names[@]}"; do
             total=$((total + 1))
-            name=$(basename "$record" .mol)
-            # Drawn elsewhere: the Targa files come back and are turned here.
-            if [ ! -f "$outdir/$name.png" ] && [ -f "$outdir/$name.tga" ] && [ "$tool" != none ]; then
-                if to_png "$tool" "$outdir/$name.tga" "$outdir/$name.png" >>"$outdir/$name.log" 2>&1; then
-                    [ "$keep" = yes ] || rm -f "$outdir/$name.tga"
-                else
-                    rm -f "$outdir/$name.png"
-                    echo "no PNG: $tool could not convert $name.tga" >>"$outdir/$name.log"
-                fi
-            fi
-            local caption src title=
+            title=
             case $name in
                 *[!0-9]* | '') ;;
-                *) [ -f "$outdir/titles.txt" ] &&
-                    title=$(awk -F '\t' -v n="$name" '$1 == n + 0 { print substr($0, length($1) + 2); exit }' \
-                        "$outdir/titles.txt") ;;
+                *) title=${titles[$((10#$name))]:-} ;;
             esac
             if [ -n "$title" ] && [ "$title" != "$name" ]; then
-                caption=$(printf '%s: %s' "$name" "$title" | html)
+                html caption "$name: $title"
             else
-                caption=$(printf '%s' "$name" | html)
+                html caption "$name"
             fi
             if [ -f "$outdir/$name.png" ]; then
-                src=$(printf '%s' "$name.png" | url | html)
+                url src "$name.png"
                 printf '<figure><img src="%s" alt="%s" loading="lazy"><figcaption>%s</figcaption></figure>\n' \
                     "$src" "$caption" "$caption"
             elif [ -f "$outdir/$name.tga" ] && [ "$tool" = none ]; then
-                src=$(printf '%s' "$name.tga" | url | html)
+                url src "$name.tga"
                 printf '<figure><a href="%s">%s.tga</a><figcaption>%s</figcaption></figure>\n' \
                     "$src" "$caption" "$caption"
             else
@@ -247,17 +273,24 @@ HEAD
                 continue
             fi
             drawn=$((drawn + 1))
-            rm -f "$outdir/$name.log"
-        done <"$outdir/records.txt"
+            # The log of a run elsewhere that drew its picture says nothing new.
+            [ ! -e "$outdir/$name.log" ] || rm -f "$outdir/$name.log"
+        done
         printf '</main>\n'
         if [ "$tool" = none ]; then
             printf '<p>No PNG files: none of ImageMagick, GraphicsMagick and ffmpeg is installed; the links are the Targa files.</p>\n'
         fi
         if [ ${#failed[@]} -gt 0 ] || [ -s "$outdir/split.log" ]; then
             printf '<h2 class="failed">Not drawn</h2>\n<ul class="failed">\n'
-            for line in "${failed[@]}"; do printf '<li>%s</li>\n' "$(printf '%s' "$line" | html)"; done
+            for line in "${failed[@]}"; do
+                html line "$line"
+                printf '<li>%s</li>\n' "$line"
+            done
             if [ -s "$outdir/split.log" ]; then
-                while IFS= read -r line; do printf '<li>%s</li>\n' "$(printf '%s' "$line" | html)"; done <"$outdir/split.log"
+                while IFS= read -r line; do
+                    html line "$line"
+                    printf '<li>%s</li>\n' "$line"
+                done <"$outdir/split.log"
             fi
             printf '</ul>\n'
         fi
@@ -285,13 +318,13 @@ HEAD
 }
 
 mode=all
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=
 size=200
 keep=no
 task=
 count=1
 outdir=
-while getopts "j:s:kSr:c:RD:h" opt; do
+while getopts "j:s:kSr:c:RD:P:h" opt; do
     case $opt in
         j) jobs=$OPTARG ;;
         s) size=$OPTARG ;;
@@ -301,19 +334,27 @@ while getopts "j:s:kSr:c:RD:h" opt; do
         c) count=$OPTARG ;;
         R) mode=sheet ;;
         D) mode=draw outdir=$OPTARG ;;  # one record, for the parallel runs of this script
+        P) mode=turn outdir=$OPTARG ;;  # one picture to PNG, the same
         h) usage 0 ;;
         *) usage 2 ;;
     esac
 done
 shift $((OPTIND - 1))
-for n in "$jobs" "$size" "$count" ${task:+"$task"}; do
+for n in ${jobs:+"$jobs"} "$size" "$count" ${task:+"$task"}; do
     case $n in '' | *[!0-9]*) fail 2 "not a whole number: '$n'" ;; esac
 done
 
-molray=$(program molray)
-molconv=$(program molconv)
-tool=$(image_tool)
-export MOLRAY=$molray MOLCONV=$molconv
+if [ "$mode" = draw ] || [ "$mode" = turn ]; then
+    # A run for one record of a run that has looked for everything: a
+    # library has thousands of records, and each of these runs counts.
+    molray=$MOLRAY tool=$RENDER_LIBRARY_TOOL
+else
+    [ -n "$jobs" ] || jobs=$(nproc 2>/dev/null || echo 2)
+    molray=$(program molray)
+    molconv=$(program molconv)
+    tool=$(image_tool)
+    export MOLRAY=$molray MOLCONV=$molconv RENDER_LIBRARY_TOOL=$tool
+fi
 
 case $mode in
     draw)
@@ -321,6 +362,10 @@ case $mode in
         [ $# -ge 1 ] || usage 2
         record=${*: -1}
         draw "$record" "${@:1:$#-1}"
+        ;;
+    turn)
+        [ $# -eq 1 ] || usage 2
+        turn "$1"
         ;;
     split)
         [ $# -eq 2 ] || usage 2
@@ -357,7 +402,7 @@ case $mode in
         library=$1 outdir=${2%/}
         shift 2
         split_library
-        draw_all "$jobs" "$@"
+        draw_all "$@"
         sheet
         ;;
 esac
