@@ -280,18 +280,20 @@ HEAD
         if [ "$tool" = none ]; then
             printf '<p>No PNG files: none of ImageMagick, GraphicsMagick and ffmpeg is installed; the links are the Targa files.</p>\n'
         fi
-        if [ ${#failed[@]} -gt 0 ] || [ -s "$outdir/split.log" ]; then
+        if [ ${#failed[@]} -gt 0 ]; then
             printf '<h2 class="failed">Not drawn</h2>\n<ul class="failed">\n'
             for line in "${failed[@]}"; do
                 html line "$line"
                 printf '<li>%s</li>\n' "$line"
             done
-            if [ -s "$outdir/split.log" ]; then
-                while IFS= read -r line; do
-                    html line "$line"
-                    printf '<li>%s</li>\n' "$line"
-                done <"$outdir/split.log"
-            fi
+            printf '</ul>\n'
+        fi
+        if [ -s "$outdir/split.log" ]; then
+            printf '<h2>What molconv said when it split the library</h2>\n<ul>\n'
+            while IFS= read -r line; do
+                html line "$line"
+                printf '<li>%s</li>\n' "$line"
+            done <"$outdir/split.log"
             printf '</ul>\n'
         fi
         printf '</body>\n</html>\n'
