@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -184,9 +185,10 @@ bool open_output() {
             std::free(resolved);
             if (replacing) return true;
         }
-    } else {
+    } else if (errno == ENOENT && !filename3.empty() && filename3.back() != '/') {
         // A new name; a symbolic link that leads nowhere yet is written
-        // through in place, so that the link stays.
+        // through in place, so that the link stays. An empty name, or one
+        // that ends in a slash, fails below as the open fails on it.
         struct stat link {};
         if (lstat(name, &link) != 0 && open_replacement(filename3, nullptr)) return true;
     }
