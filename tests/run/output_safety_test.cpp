@@ -204,7 +204,7 @@ TEST_F(OutputSafety, EarlierFileIsReplacedOnlyByACompleteImage) {
         SCOPED_TRACE(molecule_name);
         const Run r = run({std::string("/I") + molecule_name, "/To.tga", "/W4", "/H4"});
         EXPECT_EQ(r.end.shell_status(), 1);
-        EXPECT_EQ(read_file(path("o.tga")), old_image);
+        EXPECT_TRUE(same_bytes(read_file(path("o.tga")), old_image));
         struct stat after {};
         ASSERT_EQ(stat(path("o.tga").c_str(), &after), 0);
         EXPECT_EQ(after.st_ino, before.st_ino);
@@ -244,7 +244,7 @@ TEST_F(OutputSafety, HardLinkedFileIsWrittenInPlace) {
     EXPECT_EQ(r.end.shell_status(), 0);
     EXPECT_EQ(fs::hard_link_count(path("o.tga")), 2u);
     EXPECT_TRUE(same_bytes(read_file(path("other.tga")), reference({"/W4", "/H4"})));
-    EXPECT_EQ(read_file(path("o.tga")), read_file(path("other.tga")));
+    EXPECT_TRUE(same_bytes(read_file(path("o.tga")), read_file(path("other.tga"))));
 }
 
 // Each signal that ends a run on the terminal or from a supervisor, sent in
@@ -271,7 +271,7 @@ TEST_F(OutputSafety, InterruptedRenderLeavesTheEarlierImage) {
         EXPECT_TRUE(rendering) << seen;
         EXPECT_FALSE(end.exited);
         EXPECT_EQ(end.shell_status(), 128 + sig);
-        EXPECT_EQ(read_file(path("o.tga")), old_image);
+        EXPECT_TRUE(same_bytes(read_file(path("o.tga")), old_image));
         EXPECT_EQ(names(), (std::set<std::string>{"m.mol", "o.tga"}));
     }
 }
@@ -313,7 +313,7 @@ TEST_F(OutputSafety, InterruptedAtRandomMoments) {
         kill(pid, sig);
         const Ended end = wait_for(pid);
         EXPECT_EQ(end.shell_status(), 128 + sig);
-        EXPECT_EQ(read_file(path("o.tga")), old_image);
+        EXPECT_TRUE(same_bytes(read_file(path("o.tga")), old_image));
         EXPECT_EQ(names(), (std::set<std::string>{"m.mol", "o.tga"}));
     }
 }
@@ -374,7 +374,7 @@ TEST_F(OutputSafety, OutputThatIsTheConsoleIsRefused) {
     close(console[0]);
     EXPECT_EQ(wait_for(pid).shell_status(), 1);
     EXPECT_TRUE(seen.ends_with("the output file /dev/stdout is also the console output \n")) << seen;
-    EXPECT_EQ(read_file(path("o.tga")), old_image);
+    EXPECT_TRUE(same_bytes(read_file(path("o.tga")), old_image));
 }
 
 // A FIFO is written directly: its reader gets the image. Named as molecule and
