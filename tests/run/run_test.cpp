@@ -209,8 +209,9 @@ TEST(Run, WriteErrorRemovesARegularFileButNeverADevice) {
         << r.out.substr(r.out.size() > 120 ? r.out.size() - 120 : 0);
     EXPECT_EQ(r.err, usage);
     EXPECT_EQ(r.status, 1);
-    ASSERT_TRUE(fs::is_empty(dir.path()) || (fs::exists(dir / "m.mol") &&
-                std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()) == 1));
+    // Nothing but the molecule is left.
+    ASSERT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+    ASSERT_TRUE(fs::exists(dir / "m.mol"));
 
     struct stat before {};
     ASSERT_EQ(stat("/dev/full", &before), 0);
