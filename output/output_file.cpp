@@ -96,11 +96,13 @@ bool open_replacement(const std::string& name, const struct stat* existing) {
         // Keeping the group and owner works only where this user may give
         // the file away; otherwise the new file is this user's, as a copy is.
         if (fchown(fd, existing->st_uid, existing->st_gid) != 0) {
+            // Not allowed: the image is worth more than its owner.
         }
     }
     // mkstemp makes 0600: the image gets the bits the file it replaces had,
     // or those an ordinary new file gets.
     if (fchmod(fd, existing != nullptr ? existing->st_mode & 07777 : new_file_mode()) != 0) {
+        // A file system without modes keeps what it gives; the image still counts.
     }
     std::FILE* stream = fdopen(fd, "wb");
     if (stream == nullptr) {
@@ -142,6 +144,7 @@ void discard_in_place() {
     forget_on_interruption();
     if (spare_fd >= 0) {
         if (ftruncate(spare_fd, 0) != 0) {
+            // Removal below may still succeed; nothing else is left to try.
         }
         close(spare_fd);
         spare_fd = -1;
@@ -201,7 +204,8 @@ bool close_output(bool keep) {
     bool written = std::fflush(file3) == 0 && std::ferror(file3) == 0;
     // The image must be on the disk before its name points at it, or a crash
     // soon after could leave an empty file where the earlier image was.
-    if (way == Way::replace && keep && written) written = fsync(fileno(file3)) == 0;
+    // A file system that cannot sync (EINVAL) is taken at its word.
+    if (way == Way::replace && keep && written) written = fsync(fileno(file3)) == 0 || errno == EINVAL;
     written = std::fclose(file3) == 0 && written;
     file3 = nullptr;
 

@@ -276,6 +276,26 @@ TEST_F(OutputSafety, InterruptedRenderLeavesTheEarlierImage) {
     }
 }
 
+// A file with a second link is written in place, so its earlier bytes are gone
+// once the run starts; interrupted, the run removes the name it wrote and
+// empties the file, so the other link shows no header promising pixels.
+TEST_F(OutputSafety, InterruptedRenderInPlaceLeavesNoPartialImage) {
+    write_file(path("o.tga"), old_image);
+    fs::create_hard_link(path("o.tga"), path("other.tga"));
+    int console[2];
+    ASSERT_EQ(pipe2(console, O_CLOEXEC), 0);
+    const pid_t pid = start({"/Im.mol", "/To.tga", "/W4000", "/H4000"}, console[1]);
+    close(console[1]);
+    std::string seen;
+    EXPECT_TRUE(read_until(console[0], "generating image file o.tga\n...", seen)) << seen;
+    kill(pid, SIGTERM);
+    const Ended end = wait_for(pid);
+    close(console[0]);
+    EXPECT_EQ(end.shell_status(), 128 + SIGTERM);
+    EXPECT_EQ(names(), (std::set<std::string>{"m.mol", "other.tga"}));
+    EXPECT_EQ(fs::file_size(path("other.tga")), 0u);
+}
+
 // nohup and the background jobs of a shell ignore some signals for the
 // program; that must still hold, so the render goes on to its image.
 TEST_F(OutputSafety, SignalIgnoredAtTheStartStaysIgnored) {
