@@ -395,6 +395,12 @@ TEST_F(OutputSafety, OutputThatIsTheConsoleIsRefused) {
     EXPECT_EQ(wait_for(pid).shell_status(), 1);
     EXPECT_TRUE(seen.ends_with("the output file /dev/stdout is also the console output \n")) << seen;
     EXPECT_TRUE(same_bytes(read_file(path("o.tga")), old_image));
+    // Both thrown away: nothing to spoil, so the run goes ahead.
+    const int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(null_fd, 0);
+    const pid_t discarded = start({"/Im.mol", "/W4", "/H4", "/T/dev/null"}, null_fd);
+    close(null_fd);
+    EXPECT_EQ(wait_for(discarded).shell_status(), 0);
 }
 
 // A FIFO is written directly: its reader gets the image. Named as molecule and
