@@ -7,7 +7,9 @@
 #include "input/input_files.h"
 #include "scene/numeric.h"
 #include "output/output_file.h"
+#include "output/same_file.h"
 #include "scene/scene.h"
+#include "driver/standard_streams.h"
 #include "driver/switches.h"
 #include "input/element_binding.h"
 #include "input/molecule_file.h"
@@ -27,16 +29,14 @@ int end_without_image() {
 }
 
 // Ends a run after the output file was opened: a header without its pixels
-// is a corrupt image, so the file goes too.
+// is a corrupt image, so nothing of it stays, and an earlier image survives.
 int abandon_output() {
     close_output(false);
     explain_molecule_format(filename1);
     return end_without_image();
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int render(int argc, char** argv) {
     // 1. Banner, then every switch in order; /F and /C read their files here.
     display_opening();
     for (int i = 1; i < argc; ++i) {
@@ -51,10 +51,15 @@ int main(int argc, char** argv) {
         explain_unknown_switch(argv[i]);
     }
 
-    // 2. Output file and header, with the final size. Opening it empties it,
-    //    so it must not be a file this run reads.
+    // 2. Output file and header, with the final size. The image takes the
+    //    output's place, so that must not be a file this run reads, nor the
+    //    console, whose text would land among the pixels.
     if (output_is_input()) {
         std::printf("the output file %s is also an input file \n", filename3.c_str());
+        return end_without_image();
+    }
+    if (output_is_console()) {
+        std::printf("the output file %s is also the console output \n", filename3.c_str());
         return end_without_image();
     }
     if (!open_output()) {
@@ -102,6 +107,10 @@ int main(int argc, char** argv) {
         for (double column = 0.0; column < width; column += 1.0) {
             write_ixo_file(trace_pixel(trunc_i16(column), trunc_i16(row)));
         }
+        if (!output_row_written()) {
+            std::printf("error writing file %s \n", filename3.c_str());
+            return abandon_output();
+        }
     }
 
     // 7. Finish.
@@ -113,4 +122,18 @@ int main(int argc, char** argv) {
     explain_molecule_format(filename1);
     explain_image_name(filename3);
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Before any file is opened, so that none can become standard output.
+    if (!open_closed_standard_streams()) return 1;
+    const int status = render(argc, argv);
+    // Console text that was lost is a failure, though a complete image stays.
+    if (!console_written()) {
+        std::fputs("molray: error writing standard output\n", stderr);
+        return 1;
+    }
+    return status;
 }

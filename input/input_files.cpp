@@ -36,10 +36,10 @@ std::FILE* open_input_file(const std::string& name) {
 }
 
 bool output_is_input() {
-    // 1. An output file that does not exist yet cannot be an input, and one
-    //    that is not a regular file (a device) is not emptied by opening it.
+    // 1. An output file that does not exist yet cannot be an input. Any other
+    //    kind counts: a FIFO named twice would be its own reader and hang.
     struct stat out {};
-    if (stat(filename3.c_str(), &out) != 0 || !S_ISREG(out.st_mode)) return false;
+    if (stat(filename3.c_str(), &out) != 0) return false;
     const FileId output = id_of(out);
     // 2. The molecule file is read only after the output is opened, so it is
     //    looked up by name here; a directory is never read as one.

@@ -1,11 +1,16 @@
 #include "output/output_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
+#include "output/interruption.h"
 #include "scene/scene.h"
 
 namespace molray {
@@ -14,38 +19,222 @@ namespace {
 
 char stream_buffer[1 << 16];
 
+enum class Way {
+    replace,   // a new file beside the output, renamed over it when complete
+    in_place,  // the output file itself, emptied
+    direct,    // a device or a FIFO
+};
+
+Way way = Way::direct;
+std::string written_name;  // replace: the new file; in place: the file, links resolved
+std::string target;        // replace: the name the new file takes
+struct stat written_id {};  // the file written_name must still be to be removed
+int spare_fd = -1;          // in place: empties the file after file3 is closed
+
+bool same_file(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Whether this user may write the existing file, asked the way the open for
+// writing would ask it (permissions, a read-only file system), but without
+// emptying it.
+bool may_write(const char* name) {
+    const int fd = open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    close(fd);
+    return true;
+}
+
+mode_t new_file_mode() {
+    // The umask can only be read by setting it; no other thread exists yet.
+    const mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+std::string directory_of(const std::string& name) {
+    const std::size_t slash = name.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return name.substr(0, slash);
+}
+
+// In a sticky directory (such as /tmp) only the owner of a file or of the
+// directory may rename over it; anyone else writes it in place as before.
+bool may_replace(const std::string& name, const struct stat& existing) {
+    struct stat dir {};
+    if (stat(directory_of(name).c_str(), &dir) != 0) return false;
+    if ((dir.st_mode & S_ISVTX) == 0) return true;
+    const uid_t me = geteuid();
+    return me == 0 || me == existing.st_uid || me == dir.st_uid;
+}
+
+void use_stream(std::FILE* stream) {
+    file3 = stream;
+    std::setvbuf(file3, stream_buffer, _IOFBF, sizeof stream_buffer);
+}
+
+// A new file beside `name`, which takes its place when the image is complete.
+// `existing` is the file it will replace, or null for a new name.
+bool open_replacement(const std::string& name, const struct stat* existing) {
+    if (existing != nullptr && !may_replace(name, *existing)) return false;
+    std::string temporary = name + ".XXXXXX";
+    hold_interruptions();
+    const int fd = mkstemp(temporary.data());
+    struct stat id {};
+    const bool made = fd >= 0 && fstat(fd, &id) == 0;
+    if (made) remove_on_interruption(temporary.c_str(), id.st_dev, id.st_ino, -1);
+    release_interruptions();
+    if (!made) {
+        if (fd >= 0) {
+            close(fd);
+            unlink(temporary.c_str());
+        }
+        return false;
+    }
+    if (existing != nullptr) {
+        // Keeping the group and owner works only where this user may give
+        // the file away; otherwise the new file is this user's, as a copy is.
+        if (fchown(fd, existing->st_uid, existing->st_gid) != 0) {
+            // Not allowed: the image is worth more than its owner.
+        }
+    }
+    // mkstemp makes 0600: the image gets the bits the file it replaces had,
+    // or those an ordinary new file gets.
+    if (fchmod(fd, existing != nullptr ? existing->st_mode & 07777 : new_file_mode()) != 0) {
+        // A file system without modes keeps what it gives; the image still counts.
+    }
+    std::FILE* stream = fdopen(fd, "wb");
+    if (stream == nullptr) {
+        forget_on_interruption();
+        close(fd);
+        unlink(temporary.c_str());
+        return false;
+    }
+    way = Way::replace;
+    written_name = temporary;
+    written_id = id;
+    target = name;
+    use_stream(stream);
+    return true;
+}
+
+bool open_in_place() {
+    std::FILE* stream = std::fopen(filename3.c_str(), "w+b");
+    if (stream == nullptr) return false;
+    way = Way::in_place;
+    // Through a symbolic link the file emptied is the link's target: that is
+    // what goes on failure, not the link in front of it.
+    char* const resolved = realpath(filename3.c_str(), nullptr);
+    written_name = resolved != nullptr ? resolved : filename3;
+    std::free(resolved);
+    spare_fd = fstat(fileno(stream), &written_id) == 0 ? dup(fileno(stream)) : -1;
+    if (spare_fd >= 0) {
+        fcntl(spare_fd, F_SETFD, FD_CLOEXEC);
+        remove_on_interruption(written_name.c_str(), written_id.st_dev, written_id.st_ino, spare_fd);
+    }
+    use_stream(stream);
+    return true;
+}
+
+// Removes what a run wrote in place without finishing it. The file was
+// emptied when it was opened, so emptying it again loses nothing; it also
+// clears the file under its other hard links and where it cannot be removed.
+void discard_in_place() {
+    forget_on_interruption();
+    if (spare_fd >= 0) {
+        if (ftruncate(spare_fd, 0) != 0) {
+            // Removal below may still succeed; nothing else is left to try.
+        }
+        close(spare_fd);
+        spare_fd = -1;
+    }
+    struct stat named {};
+    if (stat(written_name.c_str(), &named) == 0 && same_file(named, written_id)) {
+        std::remove(written_name.c_str());
+    }
+}
+
+void discard_replacement() {
+    forget_on_interruption();
+    struct stat named {};
+    if (stat(written_name.c_str(), &named) == 0 && same_file(named, written_id)) unlink(written_name.c_str());
+}
+
 }  // namespace
 
 bool open_output() {
     // A file-size limit must show as a write error that the run can clean up
     // after, not as a signal that kills it with a partial file left behind.
     std::signal(SIGXFSZ, SIG_IGN);
-    file3 = std::fopen(filename3.c_str(), "w+b");
-    if (file3 == nullptr) return false;
-    std::setvbuf(file3, stream_buffer, _IOFBF, sizeof stream_buffer);
-    return true;
+    catch_interruptions();
+    way = Way::direct;
+    spare_fd = -1;
+
+    const char* const name = filename3.c_str();
+    struct stat named {};
+    if (stat(name, &named) == 0) {
+        if (!S_ISREG(named.st_mode)) {
+            std::FILE* stream = std::fopen(name, "wb");
+            if (stream == nullptr) return false;
+            use_stream(stream);
+            return true;
+        }
+        // A file this user may not write is refused as the open would refuse it.
+        if (!may_write(name)) return false;
+        if (named.st_nlink == 1) {
+            char* const resolved = realpath(name, nullptr);
+            const bool replacing = resolved != nullptr && open_replacement(resolved, &named);
+            std::free(resolved);
+            if (replacing) return true;
+        }
+    } else if (errno == ENOENT && !filename3.empty() && filename3.back() != '/') {
+        // A new name; a symbolic link that leads nowhere yet is written
+        // through in place, so that the link stays. An empty name, or one
+        // that ends in a slash, fails below as the open fails on it.
+        struct stat link {};
+        if (lstat(name, &link) != 0 && open_replacement(filename3, nullptr)) return true;
+    }
+    return open_in_place();
 }
+
+bool output_row_written() { return std::ferror(file3) == 0; }
 
 bool close_output(bool keep) {
     bool written = std::fflush(file3) == 0 && std::ferror(file3) == 0;
-    // What the open stream is, learnt before it is closed: only a regular file
-    // that this run created or emptied may be removed.
-    struct stat opened {};
-    const bool regular = fstat(fileno(file3), &opened) == 0 && S_ISREG(opened.st_mode);
+    // The image must be on the disk before its name points at it, or a crash
+    // soon after could leave an empty file where the earlier image was.
+    // A file system that cannot sync (EINVAL) is taken at its word.
+    if (way == Way::replace && keep && written) written = fsync(fileno(file3)) == 0 || errno == EINVAL;
     written = std::fclose(file3) == 0 && written;
     file3 = nullptr;
-    if (written && keep) return true;
 
-    // Through a symbolic link the file emptied is the link's target: that is
-    // what goes, not the link in front of it.
-    if (!regular) return written;
-    char* const target = realpath(filename3.c_str(), nullptr);
-    struct stat named {};
-    if (target != nullptr && stat(target, &named) == 0 && named.st_dev == opened.st_dev &&
-        named.st_ino == opened.st_ino) {
-        std::remove(target);
+    switch (way) {
+        case Way::direct:
+            return written;
+        case Way::in_place:
+            if (!(written && keep)) {
+                discard_in_place();
+                return written;
+            }
+            forget_on_interruption();
+            if (spare_fd >= 0) close(spare_fd);
+            spare_fd = -1;
+            return true;
+        case Way::replace:
+            if (written && keep) {
+                // Once renamed, the name prepared for the handler belongs to
+                // no file of ours; the handler's inode check covers the moment
+                // between the two.
+                hold_interruptions();
+                written = std::rename(written_name.c_str(), target.c_str()) == 0;
+                if (written) forget_on_interruption();
+                release_interruptions();
+                if (written) return true;
+            }
+            discard_replacement();
+            return written;
     }
-    std::free(target);
     return written;
 }
 

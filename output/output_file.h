@@ -1,14 +1,37 @@
+// The output file's whole life: opened so that an earlier image survives every
+// run that does not make a new one, checked row by row, and closed or discarded.
 #pragma once
 
 namespace molray {
 
-/// Opens filename3 as file3 ("w+b": created, or emptied) with a stream buffer
-/// large enough that pixels cost no system call each. False when it cannot.
+/// Opens filename3 for the image as file3, with a stream buffer large enough
+/// that pixels cost no system call each. False when it cannot, as "w+b" would
+/// fail: an existing file this user may not write, a missing directory, a
+/// directory that takes no new file.
+///
+/// - A regular file with one link, or a new name: the image goes to a new
+///   file "<name>.XXXXXX" beside it, which replaces the named file (the
+///   target, where the name is a symbolic link) only when the image is
+///   complete; the permission bits of the file replaced carry over, a new
+///   file gets 0666 less the umask.
+/// - A regular file with several hard links, or in a directory that takes no
+///   new file: written in place, as replacing it would split its links.
+/// - Anything else (a device, a FIFO): opened "wb" and written directly, never
+///   read, never removed.
+///
+/// SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGPIPE are caught from here on, so
+/// that an interrupted run removes what it wrote.
 [[nodiscard]] bool open_output();
 
-/// Flushes and closes file3. Returns false on any write error; then, or when
-/// `keep` is false, the file is removed, but only when it is the regular file
-/// this run opened: a device such as /dev/full is never removed.
+/// False once writing to file3 has failed; asked after each row, so that a
+/// full disk ends the run at once, not after the last pixel.
+[[nodiscard]] bool output_row_written();
+
+/// Flushes and closes file3. With `keep` and no write error the image takes
+/// the output's name and true is returned. Otherwise nothing of the run is
+/// left: its new file is removed and the earlier file stays as it was; a file
+/// written in place is emptied and removed (left empty where it cannot be
+/// removed); a device is only closed. False on any write error.
 bool close_output(bool keep);
 
 }  // namespace molray

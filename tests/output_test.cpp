@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <limits>
 #include <string>
+#include <vector>
 
-#include "scene/scene.h"
+#include "output/output_file.h"
 #include "output/targa.h"
+#include "scene/scene.h"
+#include "test_support.h"
 
 namespace molray {
 namespace {
@@ -93,6 +97,57 @@ TEST(PutTargaHeader, Bytes) {
         expected[2] = '\x02';
         EXPECT_EQ(written([] { put_targa_header(); }), expected);
     }
+}
+
+std::vector<std::string> names_in(const std::filesystem::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    return names;
+}
+
+// While the image is written the earlier file is untouched, and the only new
+// name is the output's own with a dot and six characters, so a user who finds
+// one left behind can tell what it is.
+TEST(OutputFile, NewFileBesideTheOutputTakesItsNameOnlyWhenKept) {
+    testing::TempDir dir;
+    testing::write_file(dir / "o.tga", "earlier");
+    load_scene_defaults();
+    for (const bool keep : {false, true}) {
+        SCOPED_TRACE(keep);
+        filename3 = (dir / "o.tga").string();
+        ASSERT_TRUE(open_output());
+        std::fputs("new", file3);
+        const std::vector<std::string> during = names_in(dir.path());
+        ASSERT_EQ(during.size(), 2u);
+        const std::string temporary = during[0] == "o.tga" ? during[1] : during[0];
+        EXPECT_EQ(temporary.size(), std::string("o.tga.XXXXXX").size());
+        EXPECT_TRUE(temporary.starts_with("o.tga.")) << temporary;
+        EXPECT_EQ(testing::read_file(dir / "o.tga"), "earlier");
+        EXPECT_TRUE(output_row_written());
+
+        EXPECT_TRUE(close_output(keep));
+        EXPECT_EQ(file3, nullptr);
+        EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"o.tga"});
+        EXPECT_EQ(testing::read_file(dir / "o.tga"), keep ? "new" : "earlier");
+    }
+}
+
+// A device fails as soon as the stream buffer is written out, and the row
+// check sees it then; the device stays.
+TEST(OutputFile, RowCheckSeesAFullDevice) {
+    if (!std::filesystem::is_character_file("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    load_scene_defaults();
+    filename3 = "/dev/full";
+    ASSERT_TRUE(open_output());
+    const std::string row(12000, 'x');
+    int rows = 0;
+    while (output_row_written() && rows < 100) {
+        std::fwrite(row.data(), 1, row.size(), file3);
+        ++rows;
+    }
+    EXPECT_EQ(rows, 6);  // the buffer of 64 KiB fills in the sixth row
+    EXPECT_FALSE(close_output(true));
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
 }
 
 }  // namespace

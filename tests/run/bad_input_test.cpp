@@ -249,13 +249,14 @@ TEST_F(BadInput, MoleculeOf50Megabytes) {
     Result r = run({"/Ibig.mol", "/To.tga", "/W4", "/H4"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(fs::file_size(path("o.tga")), image_4x4);
+    const std::string image = read_file(path("o.tga"));
 
     // One number 50 MB long: read whole, far beyond any double.
     write_file(path("big.mol"), "6 " + std::string(50'000'000, '3') + " 0 0\n");
     r = run({"/Ibig.mol", "/To.tga", "/W4", "/H4"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find(too_far("big.mol")), std::string::npos);
-    EXPECT_FALSE(fs::exists(path("o.tga")));
+    EXPECT_EQ(read_file(path("o.tga")), image);  // the earlier image stays
 }
 
 // Every name for the molecule file that reaches the same file is refused as
@@ -333,14 +334,17 @@ TEST_F(BadInput, ReadOnlyOutputFile) {
 }
 
 // A device is never removed. The rule that permits removal is checked first
-// on a regular file; only then is the program pointed at a device: its own
-// copy of the full device, then /dev/full itself.
+// on a regular file written in place (it has a second hard link); only then
+// is the program pointed at a device: its own copy of the full device, then
+// /dev/full itself.
 TEST_F(BadInput, FullDeviceIsNeverRemoved) {
     write_file(path("m.mol"), carbon_and_oxygen);
     write_file(path("o.tga"), "old contents");
+    fs::create_hard_link(path("o.tga"), path("link.tga"));
     Result r = run({"/Imissing.mol", "/To.tga"});
     ASSERT_EQ(r.status, 1);
     ASSERT_FALSE(fs::exists(path("o.tga"))) << "a header-only file this run emptied is removed";
+    ASSERT_EQ(fs::file_size(path("link.tga")), 0u) << "and emptied under its other link";
     write_file(path("o.tga"), "old contents");
     r = run({"/Im.mol", "/Tno/o.tga"});
     ASSERT_EQ(r.status, 1);
@@ -357,11 +361,11 @@ TEST_F(BadInput, FullDeviceIsNeverRemoved) {
         EXPECT_EQ(r.out.find("has been created"), std::string::npos);
         ASSERT_TRUE(is_full_device(path("full").c_str())) << "the program removed a device";
 
-        // A device is not emptied by opening it, so it may be input and output.
+        // A device named as input and output is refused like a regular file.
         ASSERT_EQ(mknod(path("null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
         r = run({"/Inull", "/Tnull", "/W4", "/H4"});
         EXPECT_EQ(r.status, 1);
-        EXPECT_NE(r.out.find("no atoms to draw in null\n"), std::string::npos);
+        EXPECT_NE(r.out.find("the output file null is also an input file \n"), std::string::npos);
         struct stat st {};
         ASSERT_EQ(stat(path("null").c_str(), &st), 0) << "the program removed a device";
         EXPECT_TRUE(S_ISCHR(st.st_mode));

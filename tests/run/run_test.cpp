@@ -146,6 +146,7 @@ TEST(Run, SymmetricMoleculeStaysSymmetricWhenTurned) {
 TEST(Run, MoleculeFileCannotBeOpened) {
     TempDir dir;
     write_file(dir / "out.tga", "an older picture");
+    fs::permissions(dir / "out.tga", fs::perms::owner_read | fs::perms::owner_write);
     const auto r = run_molray(dir, {"/Imissing.mol", "/Tout.tga"});
     EXPECT_EQ(r.out, banner +
                          "the input file name is missing.mol\n"
@@ -154,8 +155,11 @@ TEST(Run, MoleculeFileCannotBeOpened) {
                          "\nMAKE SURE THE FILE SPECIFIED IS IN THE PRESENT DIRECTORY.....\n");
     EXPECT_EQ(r.err, usage);
     EXPECT_EQ(r.status, 1);
-    // Emptied by this run and left with a header only: removed.
-    EXPECT_FALSE(fs::exists(dir / "out.tga"));
+    // A typo in the molecule name costs nothing: the earlier image stays,
+    // and the new file the run began is gone.
+    EXPECT_EQ(read_file(dir / "out.tga"), "an older picture");
+    EXPECT_EQ(fs::status(dir / "out.tga").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
 TEST(Run, NothingToDraw) {
@@ -197,18 +201,23 @@ TEST(Run, OutputCannotBeOpened) {
 TEST(Run, WriteErrorRemovesARegularFileButNeverADevice) {
     TempDir dir;
     write_file(dir / "m.mol", "6 1 0 0\n");
-    // A 4 KiB file-size limit cuts the 480018-byte image short.
+    // A 4 KiB file-size limit cuts the 480018-byte image short. The rows are
+    // checked as they are written, so the run stops at the first full buffer
+    // of 64 KiB (55 rows of 1200 bytes), not after the last row.
     const auto r = run_molray(dir, {"/Im.mol", "/Tout.tga"}, "ulimit -f 4; ");
-    EXPECT_TRUE(r.out.ends_with("generating image file out.tga\n" + dots(400) + "error writing file out.tga \n"));
+    EXPECT_TRUE(r.out.ends_with("generating image file out.tga\n" + dots(55) + "error writing file out.tga \n"))
+        << r.out.substr(r.out.size() > 120 ? r.out.size() - 120 : 0);
     EXPECT_EQ(r.err, usage);
     EXPECT_EQ(r.status, 1);
-    ASSERT_FALSE(fs::exists(dir / "out.tga"));
+    // Nothing but the molecule is left.
+    ASSERT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+    ASSERT_TRUE(fs::exists(dir / "m.mol"));
 
     struct stat before {};
     ASSERT_EQ(stat("/dev/full", &before), 0);
     ASSERT_TRUE(S_ISCHR(before.st_mode));
     const auto full = run_molray(dir, {"/Im.mol", "/T/dev/full"});
-    EXPECT_TRUE(full.out.ends_with("generating image file /dev/full\n" + dots(400) + "error writing file /dev/full \n"));
+    EXPECT_TRUE(full.out.ends_with("generating image file /dev/full\n" + dots(55) + "error writing file /dev/full \n"));
     EXPECT_EQ(full.status, 1);
     struct stat after {};
     ASSERT_EQ(stat("/dev/full", &after), 0);
@@ -256,14 +265,24 @@ TEST(Run, ExampleMolecules) {
 namespace molray {
 namespace {
 
-TEST(Run, FailedRunThroughALinkRemovesTheFileItEmptied) {
+TEST(Run, ThroughASymbolicLinkTheTargetIsReplacedAndTheLinkStays) {
     TempDir dir;
-    write_file(dir / "picture.tga", "an older picture");
-    fs::create_symlink("picture.tga", dir / "link.tga");
-    const auto r = run_molray(dir, {"/Imissing.mol", "/Tlink.tga"});
+    write_file(dir / "m.mol", "6 1 0 0\n");
+    fs::create_directory(dir / "pictures");
+    write_file(dir / "pictures/picture.tga", "an older picture");
+    fs::create_symlink("pictures/picture.tga", dir / "link.tga");
+    auto r = run_molray(dir, {"/Imissing.mol", "/Tlink.tga"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_FALSE(fs::exists(dir / "picture.tga"));  // emptied by the run, so removed
+    EXPECT_EQ(read_file(dir / "pictures/picture.tga"), "an older picture");
     EXPECT_TRUE(fs::is_symlink(dir / "link.tga"));
+
+    r = run_molray(dir, {"/Im.mol", "/Tlink.tga", "/W3", "/H2"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(fs::is_symlink(dir / "link.tga"));
+    EXPECT_EQ(fs::read_symlink(dir / "link.tga"), "pictures/picture.tga");
+    EXPECT_EQ(read_file(dir / "pictures/picture.tga").size(), 36u);
+    // The new file was made beside the target, and nothing else is left there.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "pictures"), fs::directory_iterator()), 1);
 }
 
 }  // namespace

@@ -1,0 +1,481 @@
+// Whole-program runs that end in every way a run can end, checking that the
+// earlier image survives each one that does not make a new image.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string usage =
+    "usage: molray /Ifile.mol /Tfile.tga [/Wwidth] [/Hheight] [/Xdeg] [/Ydeg] [/Zdeg] "
+    "[/Fatoms.dat] [/Cattributes.dat]\n";
+
+// Carbon and oxygen off the origin: every image size has something drawn.
+const std::string molecule = "6 1 0 0\n8 -1 0.5 0\n";
+const std::string old_image = "an earlier image, which must survive";
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_file(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+std::size_t image_size(int w, int h) { return 18 + 3 * static_cast<std::size_t>(w) * static_cast<std::size_t>(h); }
+
+// Byte-for-byte equality that reports where two images part, not their bytes.
+::testing::AssertionResult same_bytes(const std::string& got, const std::string& want) {
+    if (got == want) return ::testing::AssertionSuccess();
+    std::size_t at = 0;
+    while (at < got.size() && at < want.size() && got[at] == want[at]) ++at;
+    return ::testing::AssertionFailure() << got.size() << " bytes where " << want.size()
+                                         << " were expected, first difference at byte " << at;
+}
+
+struct Ended {
+    bool exited = false;
+    int code = -1;    // exit status, when it exited
+    int signal = 0;   // the signal it died of, when it did
+    int shell_status() const { return exited ? code : 128 + signal; }
+};
+
+Ended wait_for(pid_t pid) {
+    int raw = 0;
+    Ended e;
+    if (waitpid(pid, &raw, 0) != pid) return e;
+    e.exited = WIFEXITED(raw);
+    if (e.exited) e.code = WEXITSTATUS(raw);
+    if (WIFSIGNALED(raw)) e.signal = WTERMSIG(raw);
+    return e;
+}
+
+// Runs the program in a scratch directory. Every run gets a time limit (an
+// alarm survives exec), so that a fault that hangs fails the test instead.
+class OutputSafety : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "molray-safe-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root_ = pattern;
+        dir_ = root_ / "run";
+        fs::create_directories(dir_);
+        write_file(path("m.mol"), molecule);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ignored);
+        fs::remove_all(root_, ignored);
+    }
+
+    fs::path path(const std::string& name) const { return dir_ / name; }
+
+    // Starts `argv` (the program unless argv[0] is given) in the run
+    // directory with standard output on `out_fd` (closed when -1, left alone
+    // when -2) and standard error to a file; `child` runs just before exec.
+    pid_t start(std::vector<std::string> args, int out_fd = -2, const std::function<void()>& child = {},
+                const std::vector<std::string>& prefix = {}, const std::string& program = MOLRAY_EXE) {
+        std::vector<std::string> all = prefix;
+        all.push_back(program);
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const std::string err = (root_ / "stderr").string();
+        const pid_t pid = fork();
+        if (pid == 0) {
+            // The test decides the dispositions, not whoever started it.
+            for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) std::signal(sig, SIG_DFL);
+            const struct rlimit no_core = {0, 0};
+            setrlimit(RLIMIT_CORE, &no_core);  // SIGQUIT would leave a core file
+            alarm(60);
+            const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int in = open("/dev/null", O_RDONLY);
+            if (e < 0 || in < 0 || chdir(dir_.c_str()) != 0) _exit(126);
+            dup2(e, 2);
+            dup2(in, 0);
+            if (out_fd >= 0) dup2(out_fd, 1);
+            if (out_fd == -1) close(1);
+            if (child) child();
+            execvp(argv[0], argv.data());
+            _exit(127);
+        }
+        return pid;
+    }
+
+    struct Run {
+        Ended end;
+        std::string out, err;
+    };
+
+    // Runs to the end with standard output to a file.
+    Run run(const std::vector<std::string>& args, const std::function<void()>& child = {},
+            const std::vector<std::string>& prefix = {}, const std::string& program = MOLRAY_EXE) {
+        const fs::path out = root_ / "stdout";
+        const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        Run r;
+        r.end = wait_for(start(args, fd, child, prefix, program));
+        close(fd);
+        r.out = read_file(out);
+        r.err = read_file(root_ / "stderr");
+        return r;
+    }
+
+    // The names in the run directory.
+    std::set<std::string> names() const {
+        std::set<std::string> found;
+        for (const fs::directory_entry& e : fs::directory_iterator(dir_)) found.insert(e.path().filename().string());
+        return found;
+    }
+
+    // The image a plain run makes of `args`, made in a directory of its own.
+    std::string reference(const std::vector<std::string>& size) {
+        fs::create_directory(root_ / "ref");
+        write_file(root_ / "ref/m.mol", molecule);
+        std::vector<std::string> args = {"/I" + (root_ / "ref/m.mol").string(), "/T" + (root_ / "ref/r.tga").string()};
+        args.insert(args.end(), size.begin(), size.end());
+        const Run r = run(args);
+        EXPECT_EQ(r.end.shell_status(), 0);
+        std::string image = read_file(root_ / "ref/r.tga");
+        fs::remove_all(root_ / "ref");
+        return image;
+    }
+
+    // A copy of the program and a run directory that the user nobody reaches,
+    // and the prefix that runs the copy as nobody; empty when it cannot be.
+    std::vector<std::string> as_nobody(std::string& program) {
+        if (geteuid() != 0) return {};
+        if (access("/usr/bin/setpriv", X_OK) != 0) return {};
+        fs::permissions(root_, fs::perms::all & ~fs::perms::group_write & ~fs::perms::others_write);
+        fs::copy_file(MOLRAY_EXE, root_ / "molray");
+        program = (root_ / "molray").string();
+        return {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    }
+
+    fs::path root_, dir_;
+};
+
+// Reads the child's standard output until `text` has arrived; false when it
+// ends first.
+bool read_until(int fd, const std::string& text, std::string& seen) {
+    char buffer[4096];
+    while (seen.find(text) == std::string::npos) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n <= 0) return false;
+        seen.append(buffer, static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+TEST_F(OutputSafety, EarlierFileIsReplacedOnlyByACompleteImage) {
+    write_file(path("o.tga"), old_image);
+    fs::permissions(path("o.tga"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    struct stat before {};
+    ASSERT_EQ(stat(path("o.tga").c_str(), &before), 0);
+
+    // A typo in the molecule name, nothing to draw, a molecule too far out.
+    write_file(path("empty.mol"), "");
+    write_file(path("far.mol"), "6 1e200 0 0\n");
+    for (const char* molecule_name : {"missing.mol", "empty.mol", "far.mol"}) {
+        SCOPED_TRACE(molecule_name);
+        const Run r = run({std::string("/I") + molecule_name, "/To.tga", "/W4", "/H4"});
+        EXPECT_EQ(r.end.shell_status(), 1);
+        EXPECT_TRUE(same_bytes(read_file(path("o.tga")), old_image));
+        struct stat after {};
+        ASSERT_EQ(stat(path("o.tga").c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(names(), (std::set<std::string>{"m.mol", "o.tga", "empty.mol", "far.mol"}));
+    }
+
+    // A complete image replaces it, with the permission bits it had.
+    const Run r = run({"/Im.mol", "/To.tga", "/W4", "/H4"});
+    EXPECT_EQ(r.end.shell_status(), 0);
+    EXPECT_TRUE(same_bytes(read_file(path("o.tga")), reference({"/W4", "/H4"})));
+    struct stat after {};
+    ASSERT_EQ(stat(path("o.tga").c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, 0640u);
+    EXPECT_EQ(names(), (std::set<std::string>{"m.mol", "o.tga", "empty.mol", "far.mol"}));
+}
+
+// mkstemp makes 0600; a new image gets what creating the file would give.
+TEST_F(OutputSafety, NewFileGetsTheModeLessTheUmask) {
+    for (const mode_t mask : {mode_t{0}, mode_t{022}, mode_t{027}}) {
+        SCOPED_TRACE(mask);
+        fs::remove(path("o.tga"));
+        const Run r = run({"/Im.mol", "/To.tga", "/W4", "/H4"}, [mask] { umask(mask); });
+        EXPECT_EQ(r.end.shell_status(), 0);
+        struct stat st {};
+        ASSERT_EQ(stat(path("o.tga").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0666u & ~mask);
+    }
+}
+
+// Replacing a file with several links would split them: it is written in
+// place, and every link sees the new image.
+TEST_F(OutputSafety, HardLinkedFileIsWrittenInPlace) {
+    write_file(path("o.tga"), old_image);
+    fs::create_hard_link(path("o.tga"), path("other.tga"));
+    const Run r = run({"/Im.mol", "/To.tga", "/W4", "/H4"});
+    EXPECT_EQ(r.end.shell_status(), 0);
+    EXPECT_EQ(fs::hard_link_count(path("o.tga")), 2u);
+    EXPECT_TRUE(same_bytes(read_file(path("other.tga")), reference({"/W4", "/H4"})));
+    EXPECT_TRUE(same_bytes(read_file(path("o.tga")), read_file(path("other.tga"))));
+}
+
+// Each signal that ends a run on the terminal or from a supervisor, sent in
+// the middle of a large render: the earlier image stays byte for byte, the
+// new file is gone, and the process dies of the signal, so that the shell and
+// make see the interruption. SIGPIPE comes from the console reader going away.
+TEST_F(OutputSafety, InterruptedRenderLeavesTheEarlierImage) {
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
+        SCOPED_TRACE(strsignal(sig));
+        write_file(path("o.tga"), old_image);
+        int console[2];
+        ASSERT_EQ(pipe2(console, O_CLOEXEC), 0);
+        const pid_t pid = start({"/Im.mol", "/To.tga", "/W4000", "/H4000"}, console[1]);
+        close(console[1]);
+        std::string seen;
+        const bool rendering = read_until(console[0], "generating image file o.tga\n...", seen);
+        if (sig == SIGPIPE) {
+            close(console[0]);
+        } else {
+            kill(pid, sig);
+        }
+        const Ended end = wait_for(pid);
+        if (sig != SIGPIPE) close(console[0]);
+        EXPECT_TRUE(rendering) << seen;
+        EXPECT_FALSE(end.exited);
+        EXPECT_EQ(end.shell_status(), 128 + sig);
+        EXPECT_TRUE(same_bytes(read_file(path("o.tga")), old_image));
+        EXPECT_EQ(names(), (std::set<std::string>{"m.mol", "o.tga"}));
+    }
+}
+
+// A file with a second link is written in place, so its earlier bytes are gone
+// once the run starts; interrupted, the run removes the name it wrote and
+// empties the file, so the other link shows no header promising pixels.
+TEST_F(OutputSafety, InterruptedRenderInPlaceLeavesNoPartialImage) {
+    write_file(path("o.tga"), old_image);
+    fs::create_hard_link(path("o.tga"), path("other.tga"));
+    int console[2];
+    ASSERT_EQ(pipe2(console, O_CLOEXEC), 0);
+    const pid_t pid = start({"/Im.mol", "/To.tga", "/W4000", "/H4000"}, console[1]);
+    close(console[1]);
+    std::string seen;
+    EXPECT_TRUE(read_until(console[0], "generating image file o.tga\n...", seen)) << seen;
+    kill(pid, SIGTERM);
+    const Ended end = wait_for(pid);
+    close(console[0]);
+    EXPECT_EQ(end.shell_status(), 128 + SIGTERM);
+    EXPECT_EQ(names(), (std::set<std::string>{"m.mol", "other.tga"}));
+    EXPECT_EQ(fs::file_size(path("other.tga")), 0u);
+}
+
+// nohup and the background jobs of a shell ignore some signals for the
+// program; that must still hold, so the render goes on to its image.
+TEST_F(OutputSafety, SignalIgnoredAtTheStartStaysIgnored) {
+    write_file(path("o.tga"), old_image);
+    int console[2];
+    ASSERT_EQ(pipe2(console, O_CLOEXEC), 0);
+    const pid_t pid = start({"/Im.mol", "/To.tga", "/W2000", "/H2000"}, console[1],
+                            [] { std::signal(SIGHUP, SIG_IGN); });
+    close(console[1]);
+    std::string seen;
+    EXPECT_TRUE(read_until(console[0], "generating image file o.tga\n.", seen));
+    kill(pid, SIGHUP);
+    EXPECT_TRUE(read_until(console[0], "has been created", seen));
+    close(console[0]);
+    EXPECT_EQ(wait_for(pid).shell_status(), 0);
+    EXPECT_EQ(fs::file_size(path("o.tga")), image_size(2000, 2000));
+}
+
+// Interruptions at random moments from the start of the run (seeded, so a
+// failure can be repeated): before the output is opened, while the new file
+// is made, during the rows. Nothing but the earlier image is ever left.
+TEST_F(OutputSafety, InterruptedAtRandomMoments) {
+    std::mt19937 random(20261222);
+    std::uniform_int_distribution<int> micros(0, 60000);
+    const int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+    for (int i = 0; i < 20; ++i) {
+        const int sig = signals[i % 4];
+        const int wait = micros(random);
+        SCOPED_TRACE(std::to_string(wait) + " microseconds, " + strsignal(sig));
+        write_file(path("o.tga"), old_image);
+        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        const pid_t pid = start({"/Im.mol", "/To.tga", "/W4000", "/H4000"}, null);
+        close(null);
+        std::this_thread::sleep_for(std::chrono::microseconds(wait));
+        kill(pid, sig);
+        const Ended end = wait_for(pid);
+        EXPECT_EQ(end.shell_status(), 128 + sig);
+        EXPECT_TRUE(same_bytes(read_file(path("o.tga")), old_image));
+        EXPECT_EQ(names(), (std::set<std::string>{"m.mol", "o.tga"}));
+    }
+}
+
+// Two runs onto one output at once (a batch script's mistake): each writes a
+// file of its own, and the name ends up with one complete image.
+TEST_F(OutputSafety, TwoRunsAtOnceLeaveOneCompleteImage) {
+    const std::string wide = reference({"/W1200", "/H1000"});
+    const std::string tall = reference({"/W1000", "/H1200"});
+    write_file(path("o.tga"), old_image);
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const pid_t a = start({"/Im.mol", "/To.tga", "/W1200", "/H1000"}, null);
+    const pid_t b = start({"/Im.mol", "/To.tga", "/W1000", "/H1200"}, null);
+    close(null);
+    EXPECT_EQ(wait_for(a).shell_status(), 0);
+    EXPECT_EQ(wait_for(b).shell_status(), 0);
+    const std::string image = read_file(path("o.tga"));
+    EXPECT_TRUE(image == wide || image == tall) << image.size() << " bytes";
+    EXPECT_EQ(names(), (std::set<std::string>{"m.mol", "o.tga"}));
+}
+
+// With descriptors 0, 1 and 2 closed, the output would otherwise take
+// descriptor 1 and receive the banner and the dots.
+TEST_F(OutputSafety, ClosedStandardDescriptorsAreNotTakenByTheImage) {
+    const std::string image = reference({"/W40", "/H30"});
+    const std::vector<std::vector<int>> closed = {{1}, {1, 2}, {0, 1, 2}, {0}, {2}};
+    for (const std::vector<int>& fds : closed) {
+        SCOPED_TRACE(::testing::PrintToString(fds));
+        fs::remove(path("o.tga"));
+        const Run r = run({"/Im.mol", "/To.tga", "/W40", "/H30"}, [&fds] {
+            for (int fd : fds) close(fd);
+        });
+        EXPECT_EQ(r.end.shell_status(), 0);
+        EXPECT_TRUE(same_bytes(read_file(path("o.tga")), image));
+    }
+}
+
+// Pixels and console text would corrupt each other, whatever the console is.
+TEST_F(OutputSafety, OutputThatIsTheConsoleIsRefused) {
+    write_file(path("o.tga"), old_image);
+    for (const std::string& name : std::vector<std::string>{"/dev/stdout", "/proc/self/fd/1", (root_ / "stdout").string()}) {
+        SCOPED_TRACE(name);
+        if (name.starts_with("/proc") && !fs::exists("/proc/self/fd/1")) continue;
+        const Run r = run({"/Im.mol", "/W4", "/H4", "/T" + name});
+        EXPECT_EQ(r.end.shell_status(), 1);
+        EXPECT_TRUE(r.out.ends_with("the targa output file name is " + name + "\n" + "the output file " + name +
+                                    " is also the console output \n"))
+            << r.out;
+        EXPECT_EQ(r.err, usage);
+    }
+    // Standard output a pipe, named through /dev/stdout.
+    int console[2];
+    ASSERT_EQ(pipe2(console, O_CLOEXEC), 0);
+    const pid_t pid = start({"/Im.mol", "/T/dev/stdout"}, console[1]);
+    close(console[1]);
+    std::string seen;
+    read_until(console[0], "\x01", seen);  // to the end: no such byte comes
+    close(console[0]);
+    EXPECT_EQ(wait_for(pid).shell_status(), 1);
+    EXPECT_TRUE(seen.ends_with("the output file /dev/stdout is also the console output \n")) << seen;
+    EXPECT_TRUE(same_bytes(read_file(path("o.tga")), old_image));
+    // Both thrown away: nothing to spoil, so the run goes ahead.
+    const int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(null_fd, 0);
+    const pid_t discarded = start({"/Im.mol", "/W4", "/H4", "/T/dev/null"}, null_fd);
+    close(null_fd);
+    EXPECT_EQ(wait_for(discarded).shell_status(), 0);
+}
+
+// A FIFO is written directly: its reader gets the image. Named as molecule and
+// output it is refused, where opening it twice would hang.
+TEST_F(OutputSafety, FifoIsWrittenDirectlyAndNeverTwice) {
+    ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
+    std::string received;
+    std::thread reader([&] { received = read_file(path("fifo")); });
+    const Run r = run({"/Im.mol", "/Tfifo", "/W40", "/H30"});
+    reader.join();
+    EXPECT_EQ(r.end.shell_status(), 0);
+    EXPECT_TRUE(same_bytes(received, reference({"/W40", "/H30"})));
+    struct stat st {};
+    ASSERT_EQ(lstat(path("fifo").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(names(), (std::set<std::string>{"m.mol", "fifo"}));
+
+    const Run twice = run({"/Ififo", "/Tfifo"});
+    EXPECT_EQ(twice.end.shell_status(), 1);
+    EXPECT_NE(twice.out.find("the output file fifo is also an input file \n"), std::string::npos);
+    EXPECT_EQ(twice.err, usage);
+}
+
+// The rows are checked as they go: a 64 KiB stream buffer holds five rows of
+// 12000 bytes, so the sixth row's write fails and ends the run there.
+TEST_F(OutputSafety, FullDeviceEndsTheRunAtTheFirstFailingRow) {
+    struct stat st {};
+    if (stat("/dev/full", &st) != 0 || !S_ISCHR(st.st_mode) || st.st_rdev != makedev(1, 7)) {
+        GTEST_SKIP() << "no /dev/full here";
+    }
+    const Run r = run({"/Im.mol", "/T/dev/full", "/W4000", "/H4000"});
+    EXPECT_EQ(r.end.shell_status(), 1);
+    EXPECT_TRUE(r.out.ends_with("generating image file /dev/full\n......error writing file /dev/full \n"))
+        << r.out.substr(r.out.size() > 200 ? r.out.size() - 200 : 0);
+    EXPECT_EQ(r.err, usage);
+}
+
+// Lost console text is a failure, but the complete image stays.
+TEST_F(OutputSafety, ConsoleWriteErrorIsReportedAndTheImageKept) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    const Ended end = wait_for(start({"/Im.mol", "/To.tga", "/W40", "/H30"}, full));
+    close(full);
+    EXPECT_EQ(end.shell_status(), 1);
+    EXPECT_EQ(read_file(root_ / "stderr"), "molray: error writing standard output\n");
+    EXPECT_TRUE(same_bytes(read_file(path("o.tga")), reference({"/W40", "/H30"})));
+}
+
+// A directory that takes no new file and allows no removal, holding a file
+// this user may write: written in place as before; a failed run leaves it
+// empty, never with a header that promises pixels. Permission bits do not
+// stop root, so root runs the program as the user nobody.
+TEST_F(OutputSafety, DirectoryThatAllowsNoChange) {
+    std::string program = MOLRAY_EXE;
+    const std::vector<std::string> prefix = as_nobody(program);
+    if (geteuid() == 0 && prefix.empty()) GTEST_SKIP() << "root ignores permission bits and setpriv is missing";
+    write_file(path("o.tga"), old_image);
+    fs::permissions(path("o.tga"), fs::perms::all & ~fs::perms::owner_exec & ~fs::perms::group_exec & ~fs::perms::others_exec);
+    fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+
+    Run r = run({"/Imissing.mol", "/To.tga"}, {}, prefix, program);
+    if (r.end.shell_status() == 126 || r.end.shell_status() == 127) GTEST_SKIP() << "cannot run as another user here";
+    EXPECT_EQ(r.end.shell_status(), 1);
+    EXPECT_EQ(fs::file_size(path("o.tga")), 0u);
+
+    r = run({"/Im.mol", "/To.tga", "/W4", "/H4"}, {}, prefix, program);
+    EXPECT_EQ(r.end.shell_status(), 0);
+    EXPECT_EQ(fs::file_size(path("o.tga")), image_size(4, 4));
+
+    r = run({"/Im.mol", "/Tnew.tga", "/W4", "/H4"}, {}, prefix, program);
+    EXPECT_EQ(r.end.shell_status(), 1);
+    EXPECT_NE(r.out.find("error opening file new.tga \n"), std::string::npos);
+    EXPECT_EQ(names(), (std::set<std::string>{"m.mol", "o.tga"}));
+}
+
+}  // namespace
