@@ -21,7 +21,7 @@ if [ ! -x "$MOLCONV" ] || ! "$MOLCONV" --centre --split "$scratch/probe" "$scrat
 fi
 
 # The library: the ten molecules of ligs3d.sdf, with a record whose atom
-# block is cut short after the fifth, one of a lone atom at the origin
+# block holds a word for a coordinate after the fifth, one of a lone atom at the origin
 # (nothing molray can scale) after the tenth, and the first again under a
 # title that cannot be a file name.
 odd_title='aspirin/acetylsalicylic acid & <co>'
@@ -32,8 +32,9 @@ titles=($(awk 'NR == 1 || after { print; after = 0 } /^\$\$\$\$/ { after = 1 }' 
 [ ${#titles[@]} -eq 10 ] || { echo "expected 10 titles in $sdf" >&2; exit 1; }
 {
     awk '{ print } /^\$\$\$\$/ && ++n == 5 { exit }' "$sdf"
-    printf 'CUTSHORT\n  hand\n\n  3  2  0  0  0  0  0  0  0  0999 V2000\n'
-    printf '    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\nM  END\n$$$$\n'
+    printf 'BROKEN\n  hand\n\n  2  1  0  0  0  0  0  0  0  0999 V2000\n'
+    printf '    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n'
+    printf '    1.5000    abcdef    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0\nM  END\n$$$$\n'
     awk 'n >= 5 { print } /^\$\$\$\$/ { n++ }' "$sdf"
     printf 'ORIGIN\n  hand\n\n  1  0  0  0  0  0  0  0  0  0999 V2000\n'
     printf '    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\nM  END\n$$$$\n'
@@ -66,7 +67,7 @@ targas() {  # targas DIR SIZE: the ten Targa files, SIZE x SIZE
     done
 }
 # failures DIR ERR: the report and the sheet name the record molray could
-# not draw, with molray's reason, and molconv's words on the one cut short.
+# not draw, with molray's reason, and molconv's words on the broken one.
 failures() {
     grep -q "^  ORIGIN: cannot fit .*ORIGIN.mol into the image: every atom centre lies at the origin$" "$2" &&
         grep -q "11 of 12 records drawn" "$2.out" &&
