@@ -15,10 +15,13 @@ export MOLRAY MOLCONV
 printf 'a\n  t\n\n  1  0  0  0  0  0  0  0  0  0999 V2000\n    1.0000    0.0000    0.0000 C   0  0\nM  END\n$$$$\n' \
     >"$scratch/probe.sdf"
 mkdir "$scratch/probe"
-if [ ! -x "$MOLCONV" ] || ! "$MOLCONV" --centre --split "$scratch/probe" "$scratch/probe.sdf" >/dev/null 2>&1; then
+if [ ! -x "$MOLCONV" ] || ! "$MOLCONV" --split "$scratch/probe" "$scratch/probe.sdf" >/dev/null 2>&1; then
     echo "skip: $MOLCONV does not split libraries (molconv --split)"
     exit 77
 fi
+# The script centres every record as it splits.
+rm -f "$scratch/probe"/*
+check "molconv --centre --split" "$MOLCONV" --centre --split "$scratch/probe" "$scratch/probe.sdf"
 
 # The library: the ten molecules of ligs3d.sdf, with a record whose atom
 # block holds a word for a coordinate after the fifth, one of a lone atom at the origin
