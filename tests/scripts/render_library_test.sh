@@ -21,7 +21,8 @@ if [ ! -x "$MOLCONV" ] || ! "$MOLCONV" --split "$scratch/probe" "$scratch/probe.
 fi
 # The script centres every record as it splits.
 rm -f "$scratch/probe"/*
-check "molconv --centre --split" "$MOLCONV" --centre --split "$scratch/probe" "$scratch/probe.sdf"
+centre_split() { "$MOLCONV" --centre --split "$scratch/probe" "$scratch/probe.sdf" >/dev/null; }
+check "molconv --centre --split" centre_split
 
 # The library: the ten molecules of ligs3d.sdf, with a record whose atom
 # block holds a word for a coordinate after the fifth, one of a lone atom at the origin
