@@ -331,7 +331,7 @@ while getopts "j:s:kSr:c:RD:P:h" opt; do
         j) jobs=$OPTARG ;;
         s) size=$OPTARG ;;
         k) keep=yes ;;
-        S) mode=split ;;
+        S) mode='split' ;;
         r) mode=task task=$OPTARG ;;
         c) count=$OPTARG ;;
         R) mode=sheet ;;
@@ -380,7 +380,7 @@ case $mode in
         outdir=${1%/}
         shift
         [ -f "$outdir/records.txt" ] || fail 1 "$outdir/records.txt is missing: split the library first (-S)"
-        [ "$task" -ge 1 ] && [ "$count" -ge 1 ] || fail 2 "N and COUNT count from 1"
+        if [ "$task" -lt 1 ] || [ "$count" -lt 1 ]; then fail 2 "N and COUNT count from 1"; fi
         first=$(((task - 1) * count + 1))
         last=$((task * count))
         status=0

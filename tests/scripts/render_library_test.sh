@@ -32,7 +32,7 @@ odd_title='aspirin/acetylsalicylic acid & <co>'
 odd_caption='aspirin/acetylsalicylic acid &amp; &lt;co&gt;</figcaption>'
 
 sdf="$(dirname "$0")/ligs3d.sdf"
-titles=($(awk 'NR == 1 || after { print; after = 0 } /^\$\$\$\$/ { after = 1 }' "$sdf" | grep .))
+mapfile -t titles < <(awk 'NR == 1 || after { print; after = 0 } /^\$\$\$\$/ { after = 1 }' "$sdf" | grep .)
 [ ${#titles[@]} -eq 10 ] || { echo "expected 10 titles in $sdf" >&2; exit 1; }
 {
     awk '{ print } /^\$\$\$\$/ && ++n == 5 { exit }' "$sdf"
