@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -173,6 +174,28 @@ TEST(Hints, MoleculeFilesOfOtherFormatsAreNamedWithTheirConversion) {
         EXPECT_EQ(r.err, c.err + (c.status == 0 ? "" : usage));
         EXPECT_EQ(r.out.find("molray:"), std::string::npos);
     }
+}
+
+// The format is told from any bytes at all, cut anywhere: every input the
+// molecule fuzzer ever kept, and each of its prefixes of up to 64 bytes.
+TEST(Hints, FormatIsToldFromAnyBytes) {
+    int files = 0;
+    for (const char* folder : {"corpus/molecule_file", "seeds/molecule_file", "regressions/molecule_file"}) {
+        const fs::path dir = fs::path(MOLRAY_SOURCE_DIR) / "tests" / "fuzz" / folder;
+        if (!fs::exists(dir)) continue;
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            const std::string bytes = read_file(entry.path());
+            for (std::size_t n = 0; n <= std::min<std::size_t>(bytes.size(), 64); ++n) {
+                (void)foreign_format(std::string_view(bytes).substr(0, n));
+            }
+            (void)foreign_format(bytes);
+            ++files;
+        }
+    }
+    EXPECT_GT(files, 100);
+    EXPECT_EQ(foreign_format(std::string_view("\x1f", 1)), "");
+    EXPECT_EQ(foreign_format("3\n\n"), "");
+    EXPECT_EQ(foreign_format("\n\n\n V2000"), "an MDL molfile");
 }
 
 // Opened again, a pipe would wait for a writer that is gone.
