@@ -21,7 +21,7 @@ if [ ! -x "$MOLCONV" ] || ! "$MOLCONV" --split "$scratch/probe" "$scratch/probe.
 fi
 # The script centres every record as it splits.
 rm -f "$scratch/probe"/*
-centre_split() { "$MOLCONV" --centre --split "$scratch/probe" "$scratch/probe.sdf" >/dev/null; }
+centre_split() { "$MOLCONV" --centre --split "$scratch/probe" "$scratch/probe.sdf" >/dev/null 2>&1; }
 check "molconv --centre --split" centre_split
 
 # The library: the ten molecules of ligs3d.sdf, with a record whose atom
