@@ -9,6 +9,9 @@ namespace molray {
 /// character on) and says so, or prints why not and returns null. `kind` is
 /// the file's name in capitals ("ATOMIC"), `purpose` what it is opened for
 /// and `defaults` what stays in force when it cannot be.
+/// The data file's name in a /F or /C switch argument.
+std::string data_file_name(const std::string& arg);
+
 std::FILE* open_data_file(const std::string& arg, const char* kind, const char* purpose, const char* defaults);
 
 }  // namespace molray
