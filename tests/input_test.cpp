@@ -284,6 +284,40 @@ TEST_F(MoleculeFile, FieldsOutOfStep) {
     expect_atom(0, 6, 1, 0, 0);
 }
 
+// A field that converts nothing takes its sign or point with it; the record
+// after it starts at the character that ended the field.
+TEST_F(MoleculeFile, FailedFieldTakesItsSignOrPoint) {
+    struct Atom {
+        int code;
+        double x, y, z;
+    };
+    struct Case {
+        const char* name;
+        const char* text;
+        std::vector<Atom> atoms;  // entries 0, 1, ... as stored
+        int bound;
+    };
+    const Case cases[] = {
+        {"point_for_z", "6 1 0 .\n6 5 0 0\n", {{6, 1, 0, 0}, {6, 5, 0, 0}}, 2},
+        {"plus_for_z", "6 1 0 +-1 5 0 0\n", {{6, 1, 0, 0}, {-1, 5, 0, 0}}, 2},
+        {"minus_for_y", "6 1 - 2 3\n7 0 0 1\n", {{6, 1, 0, 0}, {2, 3, 7, 0}, {0, 1, 0, 0}}, 2},
+        {"sign_point_for_x", "6 -. 2 3\n", {{6, 0, 0, 0}, {2, 3, 0, 0}}, 2},
+        // The failed code stores nothing, so its entry keeps code 0 and ends
+        // the molecule, though the record after it is read.
+        {"minus_for_a_code", "8 1 2 3 - 6 4 5 6\n", {{8, 1, 2, 3}, {0, 0, 0, 0}, {6, 4, 5, 6}}, 1},
+        // A point cannot begin an integer: it stays, and every read stops at it.
+        {"point_for_a_code", "7 1 1 1 .\n8 2 2 2\n", {{7, 1, 1, 1}, {0, 0, 0, 0}}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        read(c.text);
+        for (std::size_t i = 0; i < c.atoms.size(); ++i) {
+            expect_atom(i, c.atoms[i].code, c.atoms[i].x, c.atoms[i].y, c.atoms[i].z);
+        }
+        EXPECT_EQ(num_spheres, c.bound);
+    }
+}
+
 TEST_F(MoleculeFile, CodesBeyondSixteenBitsStayUnknown) {
     read("65536 1 0 0\n-65542 0 1 0\n99999999999999999999 0 0 1\n");
     EXPECT_EQ(num_spheres, 3);  // 65536 must not wrap to 0, the end of the molecule
@@ -396,6 +430,32 @@ TEST_F(AtomicData, ShortAndOutOfStepFiles) {
     expect_element(sulfur_radius, s_color, 1, 0, 1, 1);
 }
 
+TEST_F(AtomicData, FailedFieldTakesItsSignOrPoint) {
+    // Hydrogen's red is a sign or point written against the next letter: the
+    // failed field takes it, so the next read's letter is the C and every
+    // record stays in step.
+    for (const char* lone : {"-", "+", ".", "-.", "+."}) {
+        SCOPED_TRACE(lone);
+        load_scene_defaults();
+        std::string text = six_records;
+        text.replace(0, text.find("C "), std::string("H 0.1 ") + lone);
+        read(text);
+        expect_element(hydrogen_radius, h_color, 0.1, 0, 1, 0);
+        expect_element(carbon_radius, c_color, 0.2, 0.21, 0.22, 0.23);
+        expect_element(sulfur_radius, s_color, 0.6, 0.61, 0.62, 0.63);
+    }
+    // A letter stays unread: it becomes carbon's letter, carbon's radius
+    // read stops at the C, and every later record lands one element late.
+    load_scene_defaults();
+    std::string text = six_records;
+    text.replace(0, text.find("C "), "H 0.1 x");
+    read(text);
+    expect_element(hydrogen_radius, h_color, 0.1, 0, 1, 0);
+    expect_element(carbon_radius, c_color, 1, 1, 0, 0);
+    expect_element(nitrogen_radius, n_color, 0.2, 0.21, 0.22, 0.23);
+    expect_element(sulfur_radius, s_color, 0.5, 0.51, 0.52, 0.53);
+}
+
 TEST_F(AtomicData, TwoFilesAndAMissingOne) {
     read(six_records, "first.dat");
     read("H 0.9 1 1 1\n", "second.dat");
@@ -495,12 +555,30 @@ TEST_F(AttributeData, OutOfStepRecords) {
     EXPECT_EQ(inscreen, 0);       // "%d" of "0.7", the specular coefficient
 }
 
+TEST_F(AttributeData, FailedFieldTakesItsSignOrPoint) {
+    // The ambient blue is a lone sign or point: the failed field takes it and
+    // the next label read finds "light1", so the records stay in step.
+    for (const char* lone : {"+", "-", ".", "+."}) {
+        SCOPED_TRACE(lone);
+        load_scene_defaults();
+        std::string text = eleven_records;
+        text.replace(text.find("0.3\nlight1"), 3, lone);
+        read(text);
+        EXPECT_EQ(ambient_l.g, 0.2);
+        EXPECT_EQ(ambient_l.b, 0.15);
+        EXPECT_EQ(ff[0], 0.5);
+        EXPECT_EQ(light_i5.r, 0.5);
+        EXPECT_EQ(inscreen, 500);
+    }
+}
+
 TEST_F(AttributeData, Depth) {
     struct Case {
         const char* text;
         int depth;
     };
-    const Case cases[] = {{"700.5", 700}, {"-300", -300}, {"40000", 700}, {"-99999999999", 700}, {"x", 700}};
+    const Case cases[] = {{"700.5", 700}, {"-300", -300}, {"40000", 700}, {"-99999999999", 700}, {"x", 700},
+                           {"+x", 700}, {"-.5", 700}, {"+ 5", 700}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         load_scene_defaults();
@@ -518,6 +596,41 @@ TEST_F(AttributeData, MissingFileKeepsValues) {
               "cannot open missing.dat !\n\nTHE ATTRIBUTE DATA FILE IS NOT IN THE PRESENT DIRECTORY.....\n"
               "....Using the default attribute values \n");
     EXPECT_EQ(inscreen, 500);
+}
+
+// Reading /proc/self/mem from its start fails with EIO on Linux: a file
+// that opens and then fails on its first read.
+bool first_read_fails(const char* name) {
+    std::FILE* f = std::fopen(name, "r");
+    if (f == nullptr) return false;
+    const bool fails = std::fgetc(f) == EOF && std::ferror(f) != 0;
+    std::fclose(f);
+    return fails;
+}
+
+// A read that fails is not the end of the file: every reader says so and
+// reports it, where it would otherwise go on with what it read.
+TEST(ReadError, EndsEveryReader) {
+    const char* const mem = "/proc/self/mem";
+    if (!first_read_fails(mem)) GTEST_SKIP() << "no file here fails on its first read";
+    const std::string error = "error reading file /proc/self/mem \n";
+
+    load_scene_defaults();
+    filename1 = mem;
+    EXPECT_EQ(captured_stdout([] { get_sphere_vals(); }), error);
+    EXPECT_EQ(filehere, 0);
+
+    bool whole = true;
+    EXPECT_EQ(captured_stdout([&] { whole = read_atom_data(std::string("/F") + mem); }),
+              "/proc/self/mem is opened for radius and color attributes !\n" + error);
+    EXPECT_FALSE(whole);
+
+    whole = true;
+    n[0] = 55;
+    EXPECT_EQ(captured_stdout([&] { whole = load_attribute_data(std::string("/C") + mem); }),
+              "/proc/self/mem is opened for image rendering attributes !\n" + error);
+    EXPECT_FALSE(whole);
+    EXPECT_NE(n[1], 55.0);  // nothing is spread from a file that failed
 }
 
 }  // namespace
