@@ -41,7 +41,7 @@ private:
 // The significant digits of a decimal number, as many as decide its double.
 // A double is the rounding of a decimal text, and every point where that
 // rounding changes (a double, or the midpoint of two neighbours) has at most
-// 767 significant digits. So the first `kept` digits, one non-zero digit
+// 768 significant digits. So the first `kept` digits, one non-zero digit
 // standing for all later digits that are not zero, and the exponent adjusted
 // for the digits dropped, lie on the same side of every such point as the
 // whole text and round to the same double, however long the text is.

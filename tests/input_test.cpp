@@ -171,7 +171,7 @@ TEST(ScanReal, LongFieldsRoundAsTheWholeText) {
     const double two_53 = 9007199254740992.0;
     const std::string one_half_up = exact_text((1ULL << 53) + 1, -53);          // 1 + 2^-53
     const std::string zero_half_up = exact_text(1, -1075);                      // 2^-1075
-    const std::string subnormal_top = exact_text((1ULL << 53) - 1, -1075);      // 767 digits
+    const std::string subnormal_top = exact_text((1ULL << 53) - 1, -1075);      // 768 digits
     const std::string overflow_edge = exact_text((1ULL << 54) - 1, 970);        // DBL_MAX + half an ulp
     const std::string integer_tie = "9007199254740993";                         // 2^53 + 1
 
