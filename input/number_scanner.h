@@ -39,9 +39,9 @@ private:
 };
 
 // The significant digits of a decimal number, as many as decide its double.
-// A double is the rounding of a decimal text, and every point where that
-// rounding changes (a double, or the midpoint of two neighbours) has at most
-// 768 significant digits. So the first `kept` digits, one non-zero digit
+// A double is the rounding of a decimal text, and every point that decides
+// that rounding (a double, or the midpoint of two neighbours, the largest and
+// 2^1024 included) has at most 768 significant digits. So the first `kept` digits, one non-zero digit
 // standing for all later digits that are not zero, and the exponent adjusted
 // for the digits dropped, lie on the same side of every such point as the
 // whole text and round to the same double, however long the text is.
@@ -57,7 +57,7 @@ public:
 private:
     char digits_[kept] = {};
     std::size_t count_ = 0;       // significant digits kept
-    long long shift_ = 0;         // power of ten of the last kept digit
+    long long shift_ = 0;         // the kept digits as an integer times ten to this
     long long exponent_ = 0;
     bool sticky_ = false;         // a non-zero digit was dropped
     bool seen_ = false;
