@@ -298,8 +298,8 @@ TEST(Run, FailedFieldTakesItsPoint) {
 }
 
 // Each input file that opens and then fails on read ends the run at once,
-// without an image: a data file before the output is opened (an older file
-// of that name stays as it was), the molecule after (the emptied file goes).
+// without an image, and an older file of the output's name stays as it was
+// with nothing left beside it (m.mol and out.tga only).
 TEST(Run, FileThatFailsOnRead) {
     const std::string mem = "/proc/self/mem";
     if (std::FILE* f = std::fopen(mem.c_str(), "r")) {
@@ -335,11 +335,8 @@ TEST(Run, FileThatFailsOnRead) {
         EXPECT_EQ(r.out, banner + c.out);
         EXPECT_EQ(r.err, usage);
         EXPECT_EQ(r.status, 1);
-        if (c.args[0] == "/Im.mol") {
-            EXPECT_EQ(read_file(dir / "out.tga"), "an older picture");
-        } else {
-            EXPECT_FALSE(fs::exists(dir / "out.tga"));
-        }
+        EXPECT_EQ(read_file(dir / "out.tga"), "an older picture");
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
     }
 }
 
