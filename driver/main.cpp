@@ -40,14 +40,15 @@ int render(int argc, char** argv) {
     // 1. Banner, then every switch in order; /F and /C read their files here.
     display_opening();
     for (int i = 1; i < argc; ++i) {
-        if (!process_commandline(argv[i])) {
+        const Switch result = process_commandline(argv[i]);
+        if (result == Switch::not_a_switch) {
             // That message has no line end; at a terminal the usage line
             // would run straight on from it.
             std::fflush(stdout);
             std::fputc('\n', stderr);
             explain_not_a_switch(argv[i]);
-            return end_without_image();
         }
+        if (result != Switch::applied) return end_without_image();
         explain_unknown_switch(argv[i]);
     }
 

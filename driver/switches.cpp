@@ -62,10 +62,10 @@ void get_x_rot(const std::string& arg) { get_rotation(arg, xrot, xyz_rotation[0]
 void get_y_rot(const std::string& arg) { get_rotation(arg, yrot, xyz_rotation[1], "the y rotaion is %s\n"); }
 void get_z_rot(const std::string& arg) { get_rotation(arg, zrot, xyz_rotation[2], "the z rotaion is %s\n"); }
 
-bool process_commandline(const std::string& arg) {
+Switch process_commandline(const std::string& arg) {
     if (arg.empty() || arg[0] != '/') {
         std::printf("invalid parameter on command line");
-        return false;
+        return Switch::not_a_switch;
     }
     switch (arg.size() > 1 ? arg[1] : '\0') {
         case 'I': case 'i': get_in_filename(arg); break;
@@ -75,11 +75,11 @@ bool process_commandline(const std::string& arg) {
         case 'X': case 'x': get_x_rot(arg); break;
         case 'Y': case 'y': get_y_rot(arg); break;
         case 'Z': case 'z': get_z_rot(arg); break;
-        case 'F': case 'f': read_atom_data(arg); break;
-        case 'C': case 'c': load_attribute_data(arg); break;
+        case 'F': case 'f': if (!read_atom_data(arg)) return Switch::read_error; break;
+        case 'C': case 'c': if (!load_attribute_data(arg)) return Switch::read_error; break;
         default: std::printf("invalid switch. \n"); break;
     }
-    return true;
+    return Switch::applied;
 }
 
 void print_usage() {

@@ -4,9 +4,12 @@
 
 namespace molray {
 
-/// Applies one command-line argument. Returns false when the argument is not
-/// a switch at all, which ends the run.
-[[nodiscard]] bool process_commandline(const std::string& arg);
+/// What applying one argument leaves: the run goes on, or it ends because the
+/// argument is not a switch at all or a data file it names failed to read.
+enum class Switch { applied, not_a_switch, read_error };
+
+/// Applies one command-line argument.
+[[nodiscard]] Switch process_commandline(const std::string& arg);
 
 void get_in_filename(const std::string& arg);
 void get_targa_out_filename(const std::string& arg);

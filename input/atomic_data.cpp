@@ -4,13 +4,14 @@
 
 #include "scene/scene.h"
 #include "input/data_file.h"
+#include "input/input_files.h"
 #include "input/number_scanner.h"
 
 namespace molray {
 
-void read_atom_data(const std::string& arg) {
+bool read_atom_data(const std::string& arg) {
     std::FILE* file = open_data_file(arg, "ATOMIC", "radius and color", "radius and color");
-    if (file == nullptr) return;
+    if (file == nullptr) return true;  // the run goes on with the values in force
 
     // Records "%c%lf%lf%lf%lf\n", found by position alone: the letter is
     // dropped unread, so a file that starts with a blank reads one record late.
@@ -32,7 +33,7 @@ void read_atom_data(const std::string& arg) {
         record.real(e.color.b);
         record.skip_white();
     }
-    std::fclose(file);
+    return close_input_file(file, data_file_name(arg));
 }
 
 }  // namespace molray

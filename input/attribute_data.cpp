@@ -5,6 +5,7 @@
 #include "scene/numeric.h"
 #include "scene/scene.h"
 #include "input/data_file.h"
+#include "input/input_files.h"
 #include "input/number_scanner.h"
 
 namespace molray {
@@ -32,9 +33,9 @@ void load_n_ks() {
     }
 }
 
-void load_attribute_data(const std::string& arg) {
+bool load_attribute_data(const std::string& arg) {
     std::FILE* file = open_data_file(arg, "ATTRIBUTE", "image rendering", "attribute");
-    if (file == nullptr) return;
+    if (file == nullptr) return true;  // the run goes on with the values in force
 
     // Eleven records, each a label word (dropped) and its numbers, found by
     // position alone. A record read stops at the first field that is not a
@@ -87,8 +88,9 @@ void load_attribute_data(const std::string& arg) {
         if (record.integer(depth) && fits_i16(depth)) inscreen = static_cast<std::int16_t>(depth);
         record.skip_white();
     }
+    if (!close_input_file(file, data_file_name(arg))) return false;
     load_n_ks();
-    std::fclose(file);
+    return true;
 }
 
 }  // namespace molray

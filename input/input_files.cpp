@@ -52,4 +52,11 @@ bool output_is_input() {
     return noted(output);
 }
 
+bool close_input_file(std::FILE* file, const std::string& name) {
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) std::printf("error reading file %s \n", name.c_str());
+    return !failed;
+}
+
 }  // namespace molray

@@ -18,4 +18,10 @@ std::FILE* open_input_file(const std::string& name);
 /// not names, so "./a.mol", "a.mol" and a hard link are one file.
 [[nodiscard]] bool output_is_input();
 
+/// Closes an input file after its reader is done. A read that failed with an
+/// error looks like the end of the file to the reader, so the file's error
+/// state decides: false, after "error reading file %s \n" with the name, when
+/// any read failed, and the values read cannot be trusted.
+[[nodiscard]] bool close_input_file(std::FILE* file, const std::string& name);
+
 }  // namespace molray

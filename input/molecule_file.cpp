@@ -40,7 +40,7 @@ void get_sphere_vals() {
         record.real(s.center.z);
         if (record.result() == RecordRead::end_of_file) break;
     }
-    std::fclose(file);
+    if (!close_input_file(file, filename1)) filehere = 0;
 }
 
 }  // namespace molray

@@ -1,6 +1,8 @@
 #include "input/number_scanner.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace molray {
 
@@ -15,17 +17,29 @@ bool is_sign(int c) { return c == '+' || c == '-'; }
 // Far beyond any 16-bit value, yet no overflow however many digits follow.
 constexpr long long integer_cap = 1'000'000'000'000LL;
 
+// Far beyond any power of ten a double reaches, yet no overflow when the
+// digits dropped are added to it.
+constexpr long long exponent_cap = 1'000'000'000LL;
+
+// Beyond this power of ten even one significant digit is an infinity, and
+// below minus it even `kept` + 1 digits are a zero.
+constexpr long long power_limit = 100'000;
+
 }  // namespace
 
 int Scanner::peek(std::size_t ahead) {
     while (looked_ <= ahead) {
+        if (ended_) return EOF;
         int c = EOF;
         if (file_ != nullptr) {
             c = std::getc(file_);
         } else if (text_pos_ < text_.size()) {
             c = static_cast<unsigned char>(text_[text_pos_++]);
         }
-        if (c == EOF) return EOF;
+        if (c == EOF) {
+            ended_ = true;
+            return EOF;
+        }
         look_[looked_++] = c;
     }
     return look_[ahead];
@@ -42,65 +56,98 @@ void Scanner::skip_white() {
     while (is_white(peek())) advance();
 }
 
+void DecimalDigits::digit(char d, bool after_point) {
+    seen_ = true;
+    if (count_ == 0 && d == '0') {  // a leading zero only places the point
+        if (after_point) --shift_;
+        return;
+    }
+    if (count_ < kept) {
+        digits_[count_++] = d;
+        if (after_point) --shift_;
+        return;
+    }
+    if (!after_point) ++shift_;  // dropped before the point, so the kept ones are worth more
+    sticky_ = sticky_ || d != '0';
+}
+
+double DecimalDigits::value(bool negative) const {
+    // sign, the kept digits, the sticky digit, "e", the power, the end
+    char text[1 + kept + 1 + 1 + 24];
+    std::size_t at = 0;
+    if (negative) text[at++] = '-';
+    if (count_ == 0) {
+        text[at++] = '0';  // zero, with its sign
+        text[at] = '\0';
+        return std::strtod(text, nullptr);
+    }
+    std::memcpy(text + at, digits_, count_);
+    at += count_;
+    long long power = shift_ + exponent_;
+    if (sticky_) {
+        text[at++] = '1';
+        --power;
+    }
+    power = power > power_limit ? power_limit : power < -power_limit ? -power_limit : power;
+    std::snprintf(text + at, sizeof text - at, "e%lld", power);
+    // Plain decimal digits and a power, so strtod rounds them and nothing else;
+    // beyond the double range it gives an infinity, as a formatted read does.
+    return std::strtod(text, nullptr);
+}
+
 FieldResult scan_real(Scanner& in, double& out) {
     in.skip_white();
     if (in.peek() == EOF) return FieldResult::end_of_input;
 
-    // 1. Decide that a number starts here: [sign] digit, or [sign] point digit.
-    std::size_t at = is_sign(in.peek()) ? 1 : 0;
-    if (!is_digit(in.peek(at)) && !(in.peek(at) == '.' && is_digit(in.peek(at + 1)))) {
-        return FieldResult::no_match;
-    }
-
-    // 2. Take the longest number from here: sign, digits, point, digits.
-    std::string& text = in.token();
-    text.clear();
-    if (at == 1) {
-        text += static_cast<char>(in.peek());
+    // 1. Sign, digits, point, digits: each taken while it can still begin a
+    //    number, so a sign or point with no digit is consumed by the failure.
+    bool negative = false;
+    if (is_sign(in.peek())) {
+        negative = in.peek() == '-';
         in.advance();
     }
+    DecimalDigits digits;
     while (is_digit(in.peek())) {
-        text += static_cast<char>(in.peek());
+        digits.digit(static_cast<char>(in.peek()), false);
         in.advance();
     }
     if (in.peek() == '.') {
-        text += '.';
         in.advance();
         while (is_digit(in.peek())) {
-            text += static_cast<char>(in.peek());
+            digits.digit(static_cast<char>(in.peek()), true);
             in.advance();
         }
     }
+    if (!digits.any()) return FieldResult::no_match;
 
-    // 3. An exponent only when a digit follows the e and its sign.
+    // 2. An exponent only when a digit follows the e and its sign.
     if (in.peek() == 'e' || in.peek() == 'E') {
         const std::size_t digit_at = is_sign(in.peek(1)) ? 2 : 1;
         if (is_digit(in.peek(digit_at))) {
-            for (std::size_t i = 0; i < digit_at; ++i) {
-                text += static_cast<char>(in.peek());
-                in.advance();
-            }
+            const bool negative_power = in.peek(1) == '-';
+            in.advance(digit_at);
+            long long power = 0;
             while (is_digit(in.peek())) {
-                text += static_cast<char>(in.peek());
+                if (power < exponent_cap) power = power * 10 + (in.peek() - '0');
                 in.advance();
             }
+            digits.exponent(negative_power ? -power : power);
         }
     }
-
-    // The text is plain decimal by now, so strtod rounds it and nothing else;
-    // beyond the double range it gives an infinity, as a formatted read does.
-    out = std::strtod(text.c_str(), nullptr);
+    out = digits.value(negative);
     return FieldResult::stored;
 }
 
 FieldResult scan_integer(Scanner& in, long long& out) {
     in.skip_white();
     if (in.peek() == EOF) return FieldResult::end_of_input;
-    const bool sign = is_sign(in.peek());
-    if (!is_digit(in.peek(sign ? 1 : 0))) return FieldResult::no_match;
+    bool negative = false;
+    if (is_sign(in.peek())) {
+        negative = in.peek() == '-';
+        in.advance();
+    }
+    if (!is_digit(in.peek())) return FieldResult::no_match;
 
-    const bool negative = in.peek() == '-';
-    if (sign) in.advance();
     long long value = 0;
     while (is_digit(in.peek())) {
         if (value < integer_cap) value = value * 10 + (in.peek() - '0');

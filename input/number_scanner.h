@@ -1,9 +1,11 @@
 // Formatted text input as the three input files are read: white space
-// separates fields, a field stops at the first character that cannot continue
-// it and leaves that character unread, and a record read stops at the first
-// field that converts nothing. Numbers are plain decimal only ("inf", "nan"
-// and hexadecimal forms stop a read like any other non-number), the same on
-// every platform, which the C library's scanf is not.
+// separates fields, a field takes every character that can continue it and
+// leaves only the first one that cannot unread, and a record read stops at the
+// first field that converts nothing. A field that converts nothing still
+// consumes what it took: "-x" loses the "-", "+." both characters. Numbers are
+// plain decimal only ("inf", "nan" and hexadecimal forms stop a read like any
+// other non-number), the same on every platform, which the C library's scanf
+// is not. A number of any length is read in bounded memory.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +17,8 @@ namespace molray {
 
 // Characters of a file or a text, with the few characters of look-ahead that
 // deciding where a number ends needs ("1e+x" is the number 1; "e+x" stays).
+// The end of a file is final: once a read has failed, by end or by error, no
+// later peek reads again.
 class Scanner {
 public:
     explicit Scanner(std::FILE* file) : file_(file) {}
@@ -23,7 +27,6 @@ public:
     int peek(std::size_t ahead = 0);  // a character as unsigned char, or EOF
     void advance(std::size_t count = 1);
     void skip_white();                // the blanks, tabs and line ends ahead
-    std::string& token() { return token_; }
 
 private:
     static constexpr std::size_t look_size = 4;
@@ -32,13 +35,39 @@ private:
     std::size_t text_pos_ = 0;
     int look_[look_size] = {};
     std::size_t looked_ = 0;
-    std::string token_;  // reused, so a long run of numbers costs no allocations
+    bool ended_ = false;
+};
+
+// The significant digits of a decimal number, as many as decide its double.
+// A double is the rounding of a decimal text, and every point that decides
+// that rounding (a double, or the midpoint of two neighbours, the largest and
+// 2^1024 included) has at most 768 significant digits. So the first `kept` digits, one non-zero digit
+// standing for all later digits that are not zero, and the exponent adjusted
+// for the digits dropped, lie on the same side of every such point as the
+// whole text and round to the same double, however long the text is.
+class DecimalDigits {
+public:
+    static constexpr std::size_t kept = 800;
+
+    void digit(char d, bool after_point);  // the next digit of the text
+    void exponent(long long e) { exponent_ = e; }  // the written one, already bounded
+    bool any() const { return seen_; }          // a digit at all, zero or not
+    double value(bool negative) const;          // correctly rounded, or an infinity
+
+private:
+    char digits_[kept] = {};
+    std::size_t count_ = 0;       // significant digits kept
+    long long shift_ = 0;         // the kept digits as an integer times ten to this
+    long long exponent_ = 0;
+    bool sticky_ = false;         // a non-zero digit was dropped
+    bool seen_ = false;
 };
 
 enum class FieldResult { stored, no_match, end_of_input };
 
-// One field each, in the sense of a formatted-input conversion. Nothing but
-// the skipped white space is consumed when a field converts nothing.
+// One field each, in the sense of a formatted-input conversion. A field that
+// converts nothing consumes the skipped white space and the sign or point
+// that began it; the character that ended it stays.
 FieldResult scan_real(Scanner& in, double& out);          // "%lf"
 FieldResult scan_integer(Scanner& in, long long& out);    // "%d", saturating far outside 16 bits
 FieldResult scan_letter(Scanner& in);                     // "%c", dropped

@@ -67,7 +67,7 @@ extern std::string xrot;
 extern std::string yrot;
 extern std::string zrot;
 extern std::FILE* file3;       // the open output file
-extern std::int16_t filehere;  // 0 once the molecule file failed to open
+extern std::int16_t filehere;  // 0 once the molecule file failed to open or to read
 extern std::vector<FileId> input_files;  // every input file opened so far, each once
 
 // Element tables

@@ -80,7 +80,7 @@ TEST(ProcessCommandline, SwitchesSetTablesAndEcho) {
         SCOPED_TRACE(c.name);
         load_scene_defaults();
         const std::string out = captured_stdout([&] {
-            for (const auto& a : c.args) EXPECT_TRUE(process_commandline(a));
+            for (const auto& a : c.args) EXPECT_EQ(process_commandline(a), Switch::applied);
         });
         EXPECT_EQ(out, c.echo);
         EXPECT_EQ(width, c.width);
@@ -94,7 +94,9 @@ TEST(ProcessCommandline, SwitchesSetTablesAndEcho) {
 TEST(ProcessCommandline, ValueTextsKeepWhatWasTyped) {
     load_scene_defaults();
     captured_stdout([] {
-        for (const char* a : {"/W12abc", "/H-3", "/X-145", "/Y 7", "/Zq"}) EXPECT_TRUE(process_commandline(a));
+        for (const char* a : {"/W12abc", "/H-3", "/X-145", "/Y 7", "/Zq"}) {
+            EXPECT_EQ(process_commandline(a), Switch::applied);
+        }
     });
     EXPECT_EQ(width1, "12abc");
     EXPECT_EQ(height1, "-3");
@@ -109,9 +111,9 @@ TEST(ProcessCommandline, ArgumentWithoutSlashEndsTheRun) {
     for (const char* arg : {"mol.mol", "", "-W10"}) {
         SCOPED_TRACE(arg);
         load_scene_defaults();
-        bool go_on = true;
-        EXPECT_EQ(captured_stdout([&] { go_on = process_commandline(arg); }), "invalid parameter on command line");
-        EXPECT_FALSE(go_on);
+        Switch result = Switch::applied;
+        EXPECT_EQ(captured_stdout([&] { result = process_commandline(arg); }), "invalid parameter on command line");
+        EXPECT_EQ(result, Switch::not_a_switch);
     }
 }
 

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
 #include <string>
+#include <vector>
 
 #include "scene/scene.h"
 #include "input/atomic_data.h"
@@ -17,6 +21,16 @@ namespace {
 using testing::captured_stdout;
 using testing::TempDir;
 using testing::write_file;
+
+// What the next field read starts with.
+std::string rest(Scanner& in) {
+    std::string left;
+    while (in.peek() != EOF) {
+        left += static_cast<char>(in.peek());
+        in.advance();
+    }
+    return left;
+}
 
 TEST(ScanReal, DecimalNumbersOnly) {
     struct Case {
@@ -35,11 +49,23 @@ TEST(ScanReal, DecimalNumbersOnly) {
         {"e_without_digit_stays", "1e", FieldResult::stored, 1, "e"},
         {"e_sign_without_digit_stays", "1e+x", FieldResult::stored, 1, "e+x"},
         {"second_point_stops", "1.2.3", FieldResult::stored, 1.2, ".3"},
-        {"lone_sign", "-x", FieldResult::no_match, 0, "-x"},
-        {"lone_point", ". 5", FieldResult::no_match, 0, ". 5"},
-        {"sign_point", "-.", FieldResult::no_match, 0, "-."},
+        {"point_then_exponent", "5.e2 ", FieldResult::stored, 500, " "},
+        {"negative_zero", "-0.000", FieldResult::stored, -0.0, ""},
+        // A field that converts nothing keeps what could still have begun a
+        // number, and leaves only the character that ended it.
+        {"lone_sign", "-x", FieldResult::no_match, 0, "x"},
+        {"lone_sign_at_the_end", "+", FieldResult::no_match, 0, ""},
+        {"sign_then_sign", "+-1", FieldResult::no_match, 0, "-1"},
+        {"lone_point", ". 5", FieldResult::no_match, 0, " 5"},
+        {"point_at_the_end", ".", FieldResult::no_match, 0, ""},
+        {"sign_point", "-.", FieldResult::no_match, 0, ""},
+        {"sign_point_then_letter", "+.x1", FieldResult::no_match, 0, "x1"},
+        {"point_then_exponent_letter", ".e5", FieldResult::no_match, 0, "e5"},
+        {"two_points", "..5", FieldResult::no_match, 0, ".5"},
         {"infinity_is_a_word", "inf", FieldResult::no_match, 0, "inf"},
+        {"signed_infinity", "-inf", FieldResult::no_match, 0, "inf"},
         {"nan_is_a_word", "nan", FieldResult::no_match, 0, "nan"},
+        {"letter_first", "x-1", FieldResult::no_match, 0, "x-1"},
         {"hex_stops_after_zero", "0x1p3", FieldResult::stored, 0, "x1p3"},
         {"beyond_double_range", "1e400", FieldResult::stored, HUGE_VAL, ""},
         {"below_double_range", "-1e400", FieldResult::stored, -HUGE_VAL, ""},
@@ -52,16 +78,38 @@ TEST(ScanReal, DecimalNumbersOnly) {
         double v = 0;
         EXPECT_EQ(scan_real(in, v), c.result);
         EXPECT_EQ(v, c.value);
-        std::string left;
-        while (in.peek() != EOF) {
-            left += static_cast<char>(in.peek());
-            in.advance();
-        }
-        EXPECT_EQ(left, c.left);
+        EXPECT_EQ(std::signbit(v), std::signbit(c.value));
+        EXPECT_EQ(rest(in), c.left);
     }
 }
 
 TEST(ScanInteger, SignAndDigits) {
+    struct Case {
+        const char* text;
+        FieldResult result;
+        long long value;
+        std::string left;
+    };
+    const Case cases[] = {
+        {" -45abc", FieldResult::stored, -45, "abc"},
+        {"+7", FieldResult::stored, 7, ""},
+        {"12.5", FieldResult::stored, 12, ".5"},
+        {"- 4", FieldResult::no_match, 0, " 4"},
+        {"+-4", FieldResult::no_match, 0, "-4"},
+        {"-", FieldResult::no_match, 0, ""},
+        {".5", FieldResult::no_match, 0, ".5"},  // a point never begins an integer
+        {"x4", FieldResult::no_match, 0, "x4"},
+        {"\n", FieldResult::end_of_input, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Scanner in{std::string_view(c.text)};
+        long long v = 0;
+        EXPECT_EQ(scan_integer(in, v), c.result);
+        EXPECT_EQ(v, c.value);
+        EXPECT_EQ(rest(in), c.left);
+    }
+
     long long v = 0;
     EXPECT_TRUE(parse_leading_integer(" -45abc", v));
     EXPECT_EQ(v, -45);
@@ -72,6 +120,99 @@ TEST(ScanInteger, SignAndDigits) {
     EXPECT_FALSE(parse_leading_integer("- 4", v));
     EXPECT_FALSE(parse_leading_integer("x4", v));
     EXPECT_FALSE(parse_leading_integer("", v));
+}
+
+// The exact decimal text of n * 2^e, worked out digit by digit.
+std::string exact_text(std::uint64_t n, int e) {
+    std::vector<int> digits;  // least significant first
+    for (; n > 0; n /= 10) digits.push_back(static_cast<int>(n % 10));
+    for (int i = 0; i < (e < 0 ? -e : e); ++i) {
+        int carry = 0;
+        for (int& d : digits) {
+            const int x = d * (e < 0 ? 5 : 2) + carry;
+            d = x % 10;
+            carry = x / 10;
+        }
+        if (carry > 0) digits.push_back(carry);
+    }
+    const std::size_t after_point = e < 0 ? static_cast<std::size_t>(-e) : 0;
+    while (digits.size() <= after_point) digits.push_back(0);
+    std::string text;
+    for (std::size_t i = digits.size(); i-- > 0;) {
+        text += static_cast<char>('0' + digits[i]);
+        if (i == after_point && after_point > 0) text += '.';
+    }
+    return text;
+}
+
+// The same text, a little less: its last digit one lower and 9s after it.
+std::string just_below(std::string text, std::size_t nines) {
+    if (text.back() <= '0') return "last digit is 0";
+    --text.back();
+    if (text.find('.') == std::string::npos) text += '.';
+    return text + std::string(nines, '9');
+}
+
+// The same text, a little more: a 1 after many zeros.
+std::string just_above(std::string text, std::size_t zeros) {
+    if (text.find('.') == std::string::npos) text += '.';
+    return text + std::string(zeros, '0') + "1";
+}
+
+// Long fields on the points where rounding to a double changes: midpoints
+// between neighbouring doubles, and the same a digit thousands of places
+// later above or below. Each is read in bounded memory and must give exactly
+// the double of the whole text, by strtod and by hand.
+TEST(ScanReal, LongFieldsRoundAsTheWholeText) {
+    const double one_up = std::nextafter(1.0, 2.0);
+    const double min_normal = std::numeric_limits<double>::min();
+    const double max_subnormal = std::nextafter(min_normal, 0.0);
+    const double max = std::numeric_limits<double>::max();
+    const double two_53 = 9007199254740992.0;
+    const std::string one_half_up = exact_text((1ULL << 53) + 1, -53);          // 1 + 2^-53
+    const std::string zero_half_up = exact_text(1, -1075);                      // 2^-1075
+    const std::string subnormal_top = exact_text((1ULL << 53) - 1, -1075);      // 768 digits
+    const std::string overflow_edge = exact_text((1ULL << 54) - 1, 970);        // DBL_MAX + half an ulp
+    const std::string integer_tie = "9007199254740993";                         // 2^53 + 1
+
+    struct Case {
+        const char* name;
+        std::string text;
+        double value;
+    };
+    const Case cases[] = {
+        {"tie_near_one_goes_to_even", one_half_up, 1.0},
+        {"tie_near_one_with_zeros_after", one_half_up + std::string(5000, '0'), 1.0},
+        {"a_one_5000_digits_later_rounds_up", just_above(one_half_up, 5000), one_up},
+        {"nines_5000_digits_long_round_down", just_below(one_half_up, 5000), 1.0},
+        {"negative", "-" + just_above(one_half_up, 5000), -one_up},
+        {"tie_above_zero_goes_to_zero", zero_half_up, 0.0},
+        {"a_one_after_the_tie_above_zero", just_above(zero_half_up, 4000), std::numeric_limits<double>::denorm_min()},
+        {"tie_below_the_least_normal_goes_up", subnormal_top, min_normal},
+        {"just_below_that_tie", just_below(subnormal_top, 4000), max_subnormal},
+        {"just_above_that_tie", just_above(subnormal_top, 4000), min_normal},
+        {"tie_above_the_largest_is_infinite", overflow_edge, HUGE_VAL},
+        {"just_below_that_tie_is_the_largest", just_below(overflow_edge, 4000), max},
+        {"integer_tie_with_3000_zeros", integer_tie + std::string(3000, '0') + "e-3000", two_53},
+        {"integer_tie_with_a_one_after", integer_tie + std::string(3000, '0') + "1e-3001", two_53 + 2},
+        {"digits_dropped_before_the_point", "1" + std::string(5000, '0') + "e-5000", 1.0},
+        {"zeros_before_the_first_digit", "0." + std::string(5000, '0') + "15e5001", 1.5},
+        {"leading_zeros_of_the_integer", std::string(5000, '0') + "2.5", 2.5},
+        {"huge_written_exponent", "1e99999999999999999999", HUGE_VAL},
+        {"huge_negative_written_exponent", "-1e-99999999999999999999", -0.0},
+        {"zero_with_a_huge_exponent", "0e99999999999999999999", 0.0},
+        {"many_digits_beyond_the_range", std::string(5000, '7'), HUGE_VAL},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scanner in{std::string_view(c.text)};
+        double v = 0;
+        ASSERT_EQ(scan_real(in, v), FieldResult::stored);
+        EXPECT_EQ(rest(in), "");
+        EXPECT_EQ(v, std::strtod(c.text.c_str(), nullptr));
+        EXPECT_EQ(v, c.value);
+        EXPECT_EQ(std::signbit(v), std::signbit(c.value));
+    }
 }
 
 // Reads `text` as the molecule file and binds it.
@@ -143,6 +284,40 @@ TEST_F(MoleculeFile, FieldsOutOfStep) {
     expect_atom(0, 6, 1, 0, 0);
 }
 
+// A field that converts nothing takes its sign or point with it; the record
+// after it starts at the character that ended the field.
+TEST_F(MoleculeFile, FailedFieldTakesItsSignOrPoint) {
+    struct Atom {
+        int code;
+        double x, y, z;
+    };
+    struct Case {
+        const char* name;
+        const char* text;
+        std::vector<Atom> atoms;  // entries 0, 1, ... as stored
+        int bound;
+    };
+    const Case cases[] = {
+        {"point_for_z", "6 1 0 .\n6 5 0 0\n", {{6, 1, 0, 0}, {6, 5, 0, 0}}, 2},
+        {"plus_for_z", "6 1 0 +-1 5 0 0\n", {{6, 1, 0, 0}, {-1, 5, 0, 0}}, 2},
+        {"minus_for_y", "6 1 - 2 3\n7 0 0 1\n", {{6, 1, 0, 0}, {2, 3, 7, 0}, {0, 1, 0, 0}}, 2},
+        {"sign_point_for_x", "6 -. 2 3\n", {{6, 0, 0, 0}, {2, 3, 0, 0}}, 2},
+        // The failed code stores nothing, so its entry keeps code 0 and ends
+        // the molecule, though the record after it is read.
+        {"minus_for_a_code", "8 1 2 3 - 6 4 5 6\n", {{8, 1, 2, 3}, {0, 0, 0, 0}, {6, 4, 5, 6}}, 1},
+        // A point cannot begin an integer: it stays, and every read stops at it.
+        {"point_for_a_code", "7 1 1 1 .\n8 2 2 2\n", {{7, 1, 1, 1}, {0, 0, 0, 0}}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        read(c.text);
+        for (std::size_t i = 0; i < c.atoms.size(); ++i) {
+            expect_atom(i, c.atoms[i].code, c.atoms[i].x, c.atoms[i].y, c.atoms[i].z);
+        }
+        EXPECT_EQ(num_spheres, c.bound);
+    }
+}
+
 TEST_F(MoleculeFile, CodesBeyondSixteenBitsStayUnknown) {
     read("65536 1 0 0\n-65542 0 1 0\n99999999999999999999 0 0 1\n");
     EXPECT_EQ(num_spheres, 3);  // 65536 must not wrap to 0, the end of the molecule
@@ -191,7 +366,7 @@ struct AtomicData : ::testing::Test {
     void SetUp() override { load_scene_defaults(); }
     std::string read(const std::string& text, const std::string& name = "a.dat") {
         write_file(dir / name, text);
-        return captured_stdout([&] { read_atom_data("/F" + (dir / name).string()); });
+        return captured_stdout([&] { EXPECT_TRUE(read_atom_data("/F" + (dir / name).string())); });
     }
     TempDir dir;
 };
@@ -255,19 +430,45 @@ TEST_F(AtomicData, ShortAndOutOfStepFiles) {
     expect_element(sulfur_radius, s_color, 1, 0, 1, 1);
 }
 
+TEST_F(AtomicData, FailedFieldTakesItsSignOrPoint) {
+    // Hydrogen's red is a sign or point written against the next letter: the
+    // failed field takes it, so the next read's letter is the C and every
+    // record stays in step.
+    for (const char* lone : {"-", "+", ".", "-.", "+."}) {
+        SCOPED_TRACE(lone);
+        load_scene_defaults();
+        std::string text = six_records;
+        text.replace(0, text.find("C "), std::string("H 0.1 ") + lone);
+        read(text);
+        expect_element(hydrogen_radius, h_color, 0.1, 0, 1, 0);
+        expect_element(carbon_radius, c_color, 0.2, 0.21, 0.22, 0.23);
+        expect_element(sulfur_radius, s_color, 0.6, 0.61, 0.62, 0.63);
+    }
+    // A letter stays unread: it becomes carbon's letter, carbon's radius
+    // read stops at the C, and every later record lands one element late.
+    load_scene_defaults();
+    std::string text = six_records;
+    text.replace(0, text.find("C "), "H 0.1 x");
+    read(text);
+    expect_element(hydrogen_radius, h_color, 0.1, 0, 1, 0);
+    expect_element(carbon_radius, c_color, 1, 1, 0, 0);
+    expect_element(nitrogen_radius, n_color, 0.2, 0.21, 0.22, 0.23);
+    expect_element(sulfur_radius, s_color, 0.5, 0.51, 0.52, 0.53);
+}
+
 TEST_F(AtomicData, TwoFilesAndAMissingOne) {
     read(six_records, "first.dat");
     read("H 0.9 1 1 1\n", "second.dat");
     expect_element(hydrogen_radius, h_color, 0.9, 1, 1, 1);
     expect_element(carbon_radius, c_color, 0.2, 0.21, 0.22, 0.23);
 
-    const std::string out = captured_stdout([] { read_atom_data("/Fmissing.dat"); });
+    const std::string out = captured_stdout([] { EXPECT_TRUE(read_atom_data("/Fmissing.dat")); });
     EXPECT_EQ(out,
               "cannot open missing.dat !\n\nTHE ATOMIC DATA FILE IS NOT IN THE PRESENT DIRECTORY.....\n"
               "....Using the default radius and color values \n");
     expect_element(hydrogen_radius, h_color, 0.9, 1, 1, 1);  // the earlier file's values stay
 
-    EXPECT_EQ(captured_stdout([] { read_atom_data("/F"); }).substr(0, 14), "cannot open  !");
+    EXPECT_EQ(captured_stdout([] { EXPECT_TRUE(read_atom_data("/F")); }).substr(0, 14), "cannot open  !");
 }
 
 // Reads `text` as the attribute data file through its switch.
@@ -275,7 +476,7 @@ struct AttributeData : ::testing::Test {
     void SetUp() override { load_scene_defaults(); }
     std::string read(const std::string& text) {
         write_file(dir / "c.dat", text);
-        return captured_stdout([&] { load_attribute_data("/C" + (dir / "c.dat").string()); });
+        return captured_stdout([&] { EXPECT_TRUE(load_attribute_data("/C" + (dir / "c.dat").string())); });
     }
     TempDir dir;
 };
@@ -354,12 +555,30 @@ TEST_F(AttributeData, OutOfStepRecords) {
     EXPECT_EQ(inscreen, 0);       // "%d" of "0.7", the specular coefficient
 }
 
+TEST_F(AttributeData, FailedFieldTakesItsSignOrPoint) {
+    // The ambient blue is a lone sign or point: the failed field takes it and
+    // the next label read finds "light1", so the records stay in step.
+    for (const char* lone : {"+", "-", ".", "+."}) {
+        SCOPED_TRACE(lone);
+        load_scene_defaults();
+        std::string text = eleven_records;
+        text.replace(text.find("0.3\nlight1"), 3, lone);
+        read(text);
+        EXPECT_EQ(ambient_l.g, 0.2);
+        EXPECT_EQ(ambient_l.b, 0.15);
+        EXPECT_EQ(ff[0], 0.5);
+        EXPECT_EQ(light_i5.r, 0.5);
+        EXPECT_EQ(inscreen, 500);
+    }
+}
+
 TEST_F(AttributeData, Depth) {
     struct Case {
         const char* text;
         int depth;
     };
-    const Case cases[] = {{"700.5", 700}, {"-300", -300}, {"40000", 700}, {"-99999999999", 700}, {"x", 700}};
+    const Case cases[] = {{"700.5", 700}, {"-300", -300}, {"40000", 700}, {"-99999999999", 700}, {"x", 700},
+                           {"+x", 700}, {"-.5", 700}, {"+ 5", 700}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         load_scene_defaults();
@@ -372,11 +591,46 @@ TEST_F(AttributeData, Depth) {
 
 TEST_F(AttributeData, MissingFileKeepsValues) {
     read(eleven_records);
-    const std::string out = captured_stdout([] { load_attribute_data("/Cmissing.dat"); });
+    const std::string out = captured_stdout([] { EXPECT_TRUE(load_attribute_data("/Cmissing.dat")); });
     EXPECT_EQ(out,
               "cannot open missing.dat !\n\nTHE ATTRIBUTE DATA FILE IS NOT IN THE PRESENT DIRECTORY.....\n"
               "....Using the default attribute values \n");
     EXPECT_EQ(inscreen, 500);
+}
+
+// Reading /proc/self/mem from its start fails with EIO on Linux: a file
+// that opens and then fails on its first read.
+bool first_read_fails(const char* name) {
+    std::FILE* f = std::fopen(name, "r");
+    if (f == nullptr) return false;
+    const bool fails = std::fgetc(f) == EOF && std::ferror(f) != 0;
+    std::fclose(f);
+    return fails;
+}
+
+// A read that fails is not the end of the file: every reader says so and
+// reports it, where it would otherwise go on with what it read.
+TEST(ReadError, EndsEveryReader) {
+    const char* const mem = "/proc/self/mem";
+    if (!first_read_fails(mem)) GTEST_SKIP() << "no file here fails on its first read";
+    const std::string error = "error reading file /proc/self/mem \n";
+
+    load_scene_defaults();
+    filename1 = mem;
+    EXPECT_EQ(captured_stdout([] { get_sphere_vals(); }), error);
+    EXPECT_EQ(filehere, 0);
+
+    bool whole = true;
+    EXPECT_EQ(captured_stdout([&] { whole = read_atom_data(std::string("/F") + mem); }),
+              "/proc/self/mem is opened for radius and color attributes !\n" + error);
+    EXPECT_FALSE(whole);
+
+    whole = true;
+    n[0] = 55;
+    EXPECT_EQ(captured_stdout([&] { whole = load_attribute_data(std::string("/C") + mem); }),
+              "/proc/self/mem is opened for image rendering attributes !\n" + error);
+    EXPECT_FALSE(whole);
+    EXPECT_NE(n[1], 55.0);  // nothing is spread from a file that failed
 }
 
 }  // namespace

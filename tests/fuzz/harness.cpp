@@ -196,8 +196,9 @@ std::string unexpected_changes(const State& a, const State& b, unsigned allowed)
 }
 
 // ---------------------------------------------------------------------------
-// An independent reading of the molecule file, built on strtod and strtoll,
-// so that the program's reader is compared with the C library's conversions
+// An independent reading of the three files, built on strtod and strtoll of
+// the whole text of each field, so that the program's reader, which keeps a
+// bounded part of a long number, is compared with the C library's conversions
 // on the decimal forms that both accept.
 
 class Reference {
@@ -209,7 +210,10 @@ public:
         skip_white();
         if (at(0) < 0) return -1;
         const std::size_t sign = at(0) == '+' || at(0) == '-' ? 1 : 0;
-        if (!digit(at(sign))) return 0;
+        if (!digit(at(sign))) {
+            pos_ += sign;  // a sign is the start of a number; what ends the field stays
+            return 0;
+        }
         std::size_t len = sign;
         while (digit(at(len))) ++len;
         const std::string text(reinterpret_cast<const char*>(data_ + pos_), len);
@@ -222,7 +226,12 @@ public:
         skip_white();
         if (at(0) < 0) return -1;
         const std::size_t sign = at(0) == '+' || at(0) == '-' ? 1 : 0;
-        if (!digit(at(sign)) && !(at(sign) == '.' && digit(at(sign + 1)))) return 0;
+        if (!digit(at(sign)) && !(at(sign) == '.' && digit(at(sign + 1)))) {
+            // A sign, and a point after it, are the start of a number; the
+            // field that converts nothing has taken them.
+            pos_ += sign + (at(sign) == '.' ? 1 : 0);
+            return 0;
+        }
         // Only characters of decimal numbers reach strtod: no x, so no
         // hexadecimal form; the start test above rules out inf and nan.
         std::size_t len = 0;
@@ -260,24 +269,28 @@ private:
     std::size_t pos_ = 0;
 };
 
-// One record: a field after a failed one is not read.
+// One record: a field after a failed one is not read, since even a failed
+// read consumes white space and a sign or point.
 class ReferenceRecord {
 public:
     explicit ReferenceRecord(Reference& in) : in_(in) {}
     void real(double& out) {
         double v = 0;
-        if (go(in_.real(v))) out = v;
+        if (!stopped_ && go(in_.real(v))) out = v;
     }
-    bool integer(long long& out) { return go(in_.integer(out)); }
-    void letter() { go(in_.letter()); }
-    void word() { go(in_.word()); }
+    bool integer(long long& out) { return !stopped_ && go(in_.integer(out)); }
+    void letter() {
+        if (!stopped_) go(in_.letter());
+    }
+    void word() {
+        if (!stopped_) go(in_.word());
+    }
     void end() {
         if (!stopped_) in_.skip_white();
     }
 
 private:
     bool go(int r) {
-        if (stopped_) return false;
         stopped_ = r != 1;
         return r == 1;
     }
@@ -461,7 +474,7 @@ std::string check_molecule_file(const std::uint8_t* data, std::size_t size) {
 std::string check_atomic_data(const std::uint8_t* data, std::size_t size) {
     start_run();
     const State before = take();
-    read_atom_data("/F" + input_file(data, size));
+    if (!read_atom_data("/F" + input_file(data, size))) return "a regular file failed to read";
     const State after = take();
     const std::string changed = unexpected_changes(before, after, elements | noted_files);
     if (!changed.empty()) return "the atomic data file changed " + changed;
@@ -484,7 +497,7 @@ std::string check_atomic_data(const std::uint8_t* data, std::size_t size) {
 std::string check_attribute_data(const std::uint8_t* data, std::size_t size) {
     start_run();
     const State before = take();
-    load_attribute_data("/C" + input_file(data, size));
+    if (!load_attribute_data("/C" + input_file(data, size))) return "a regular file failed to read";
     const State after = take();
     const std::string changed = unexpected_changes(before, after, attributes | noted_files);
     if (!changed.empty()) return "the attribute data file changed " + changed;
@@ -521,7 +534,7 @@ std::string check_argument(const std::uint8_t* data, std::size_t size) {
         const std::string value = arg.size() > 2 ? arg.substr(2) : std::string();
 
         const State before = take();
-        const bool applied = process_commandline(arg);
+        const bool applied = process_commandline(arg) == Switch::applied;
         const State after = take();
         if (applied != (!arg.empty() && arg[0] == '/')) return "process_commandline misjudged '" + arg + "'";
         if (!applied) {

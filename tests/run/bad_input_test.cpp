@@ -251,7 +251,7 @@ TEST_F(BadInput, MoleculeOf50Megabytes) {
     EXPECT_EQ(fs::file_size(path("o.tga")), image_4x4);
     const std::string image = read_file(path("o.tga"));
 
-    // One number 50 MB long: read whole, far beyond any double.
+    // One number 50 MB long: read to its end, far beyond any double.
     write_file(path("big.mol"), "6 " + std::string(50'000'000, '3') + " 0 0\n");
     r = run({"/Ibig.mol", "/To.tga", "/W4", "/H4"});
     EXPECT_EQ(r.status, 1);

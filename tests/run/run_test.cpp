@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "test_support.h"
 
@@ -283,6 +284,108 @@ TEST(Run, ThroughASymbolicLinkTheTargetIsReplacedAndTheLinkStays) {
     EXPECT_EQ(read_file(dir / "pictures/picture.tga").size(), 36u);
     // The new file was made beside the target, and nothing else is left there.
     EXPECT_EQ(std::distance(fs::directory_iterator(dir / "pictures"), fs::directory_iterator()), 1);
+}
+
+// The z field "." converts nothing and takes the point with it, so the next
+// line is the second atom; the farther atom lies 5 from the origin, so the
+// constant is 2 / 5 (one atom at 1 would give 2).
+TEST(Run, FailedFieldTakesItsPoint) {
+    TempDir dir;
+    write_file(dir / "m.mol", "6 1 0 .\n6 5 0 0\n");
+    const auto r = run_molray(dir, {"/Im.mol", "/Tout.tga", "/W4", "/H4"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("The image scaling constant is calculated to be 0.400000\n"), std::string::npos);
+}
+
+// Each input file that opens and then fails on read ends the run at once,
+// without an image, and an older file of the output's name stays as it was
+// with nothing left beside it (m.mol and out.tga only).
+TEST(Run, FileThatFailsOnRead) {
+    const std::string mem = "/proc/self/mem";
+    if (std::FILE* f = std::fopen(mem.c_str(), "r")) {
+        const bool fails = std::fgetc(f) == EOF && std::ferror(f) != 0;
+        std::fclose(f);
+        if (!fails) GTEST_SKIP() << "no file here fails on its first read";
+    } else {
+        GTEST_SKIP() << "no " << mem;
+    }
+    const std::string error = "error reading file " + mem + " \n";
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"atomic_data", {"/Im.mol", "/Tout.tga", "/F" + mem, "/W4"},
+         "the input file name is m.mol\nthe targa output file name is out.tga\n" + mem +
+             " is opened for radius and color attributes !\n" + error},
+        {"attribute_data", {"/Im.mol", "/Tout.tga", "/C" + mem, "/W4"},
+         "the input file name is m.mol\nthe targa output file name is out.tga\n" + mem +
+             " is opened for image rendering attributes !\n" + error},
+        {"molecule", {"/I" + mem, "/Tout.tga", "/W4", "/H4"},
+         "the input file name is " + mem + "\nthe targa output file name is out.tga\nthe width is 4\n"
+         "the height is 4\n" + error},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        write_file(dir / "m.mol", "6 1 0 0\n");
+        write_file(dir / "out.tga", "an older picture");
+        const auto r = run_molray(dir, c.args);
+        EXPECT_EQ(r.out, banner + c.out);
+        EXPECT_EQ(r.err, usage);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(read_file(dir / "out.tga"), "an older picture");
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
+    }
+}
+
+// A background red of a million digits on either side of the midpoint
+// between 1 and the double below it, and on the midpoint itself, is read in
+// bounded memory and runs exactly as the double it rounds to, written short.
+// The two doubles give different bytes: 1 is 255, the one below 254.
+TEST(Run, LongFieldsRunAsTheDoubleTheyRoundTo) {
+    const std::string midpoint = "0.999999999999999944488848768742172978818416595458984375";  // 1 - 2^-54
+    std::string below = midpoint;
+    below.back() = '4';
+    below.append(1'000'000, '9');
+    std::string above = midpoint;
+    above.append(1'000'000, '0');
+    std::string tie = above;
+    above += '1';
+
+    struct Case {
+        const char* name;
+        const std::string& long_red;
+        const char* short_red;
+        unsigned char red_byte;
+    };
+    const Case cases[] = {
+        {"just_above_the_midpoint", above, "1", 255},
+        {"just_below_the_midpoint", below, "0.99999999999999989", 254},
+        {"the_midpoint_goes_to_even", tie, "1", 255},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir long_dir, short_dir;
+        const auto attributes = [](const std::string& red) {
+            return "v 0 0 0\na 0.15 0.15 0.15\nl1 0.55 0 0 1000 1 1 1\nl2 0 1000 0 1100 1 1 1\n"
+                   "l3 0 0 0 1000 1 1 1\nl4 0 0 0 1000 1 1 1\nl5 0 0 0 1000 1 1 1\nks 0.9\nn 20\n"
+                   "background " + red + " 0 0\ndepth 700\n";
+        };
+        write_file(long_dir / "c.dat", attributes(c.long_red));
+        write_file(short_dir / "c.dat", attributes(c.short_red));
+        for (const TempDir* dir : {&long_dir, &short_dir}) write_file(*dir / "m.mol", "6 1 0 0\n");
+        const std::vector<std::string> args = {"/Cc.dat", "/Im.mol", "/Tout.tga", "/W20", "/H20"};
+        const auto from_long = run_molray(long_dir, args);
+        const auto from_short = run_molray(short_dir, args);
+        EXPECT_EQ(from_long.status, 0);
+        EXPECT_EQ(from_long.out, from_short.out);
+        const std::string image = read_file(long_dir / "out.tga");
+        ASSERT_EQ(image.size(), 18u + 3u * 20 * 20);
+        EXPECT_TRUE(image == read_file(short_dir / "out.tga"));
+        EXPECT_EQ(static_cast<unsigned char>(pixel(image, 20, 0, 0)[2]), c.red_byte);
+    }
 }
 
 }  // namespace
