@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "driver/banner.h"
+#include "driver/hints.h"
 #include "input/input_files.h"
 #include "scene/numeric.h"
 #include "output/output_file.h"
@@ -31,6 +32,7 @@ int end_without_image() {
 // is a corrupt image, so nothing of it stays, and an earlier image survives.
 int abandon_output() {
     close_output(false);
+    explain_molecule_format(filename1);
     return end_without_image();
 }
 
@@ -44,8 +46,10 @@ int render(int argc, char** argv) {
             // would run straight on from it.
             std::fflush(stdout);
             std::fputc('\n', stderr);
+            explain_not_a_switch(argv[i]);
         }
         if (result != Switch::applied) return end_without_image();
+        explain_unknown_switch(argv[i]);
     }
 
     // 2. Output file and header, with the final size. The image takes the
@@ -116,6 +120,8 @@ int render(int argc, char** argv) {
         return end_without_image();
     }
     std::printf("\n\nThe Targa image file %s has been created  \n", filename3.c_str());
+    explain_molecule_format(filename1);
+    explain_image_name(filename3);
     return 0;
 }
 

@@ -1,19 +1,26 @@
 #!/usr/bin/env bash
-# Renders a molecule at FRAMES evenly spaced angles about one axis and, when
-# ImageMagick's convert is installed, joins the frames into an animated GIF.
+# Renders a molecule at FRAMES evenly spaced angles about one axis and joins
+# the frames into an animated GIF, or into a numbered series of PNG files.
 #
-#   examples/turntable.sh [-n FRAMES] [-a x|y|z] [-s SIZE] [-j JOBS] [-d DIR]
-#                         MOLECULE [OUTPUT.gif] [molray switches...]
+#   turntable.sh [-n FRAMES] [-a x|y|z] [-s SIZE] [-j JOBS] [-d DIR]
+#                MOLECULE [OUTPUT] [molray switches...]
 #
 #   -n FRAMES  number of frames, one full turn (default 36, every 10 degrees)
 #   -a AXIS    axis to turn about: x, y or z (default y)
 #   -s SIZE    width and height of each frame in pixels (default 200)
 #   -j JOBS    frames rendered at the same time (default: the number of CPUs)
-#   -d DIR     where the Targa frames go (default: OUTPUT without .gif, plus -frames)
+#   -d DIR     where the Targa frames go (default: OUTPUT without its ending, plus -frames)
+#   OUTPUT     NAME.gif, an animation (the default is turntable.gif), or
+#              NAME.png, the frames as NAME-000.png, NAME-001.png ...
 #
-# Anything after OUTPUT is handed to every molray run, e.g. /Cexamples/studio.dat.
-# The program used is $MOLRAY if set, else build/default/molray of this
-# repository if it was built, else molray from the PATH.
+# OUTPUT is the argument after MOLECULE when it ends in .gif or .png, or when
+# it does not begin with a slash; from there on every argument is handed to
+# each molray run, e.g. /Cexamples/studio.dat.
+#
+# The GIF or PNG files are made with ImageMagick, GraphicsMagick or ffmpeg,
+# whichever is installed (in that order); without any of them the Targa
+# frames stay in DIR. The molray run is $MOLRAY if set, else build/default/molray
+# of the source tree this script is in, if it was built, else molray from the PATH.
 #
 # Example:
 #   examples/turntable.sh -n 24 examples/gdp.mol gdp.gif /Fexamples/cpk.dat
@@ -27,10 +34,14 @@ set -euo pipefail
 # -h and on standard error for a mistake.
 usage() {
     if [ "$1" -eq 0 ]; then
-        sed -n '4,12p' "$0" | sed 's/^# \{0,1\}//'
+        sed -n '5,15p' "$0" | sed 's/^# \{0,1\}//'
     else
-        sed -n '4,12p' "$0" | sed 's/^# \{0,1\}//' >&2
+        sed -n '5,15p' "$0" | sed 's/^# \{0,1\}//' >&2
     fi
+    exit "$1"
+}
+fail() {
+    echo "turntable.sh: $2" >&2
     exit "$1"
 }
 
@@ -52,18 +63,30 @@ while getopts "n:a:s:j:d:h" opt; do
 done
 shift $((OPTIND - 1))
 [ $# -ge 1 ] || usage 2
-case $axis in x | y | z) ;; *) echo "turntable.sh: the axis must be x, y or z" >&2; exit 2 ;; esac
-case $frames in '' | *[!0-9]* | 0) echo "turntable.sh: FRAMES must be a whole number above 0" >&2; exit 2 ;; esac
+case $axis in x | y | z) ;; *) fail 2 "the axis must be x, y or z" ;; esac
+case $frames in '' | *[!0-9]* | 0) fail 2 "FRAMES must be a whole number above 0" ;; esac
+case $size in '' | *[!0-9]*) fail 2 "SIZE must be a whole number" ;; esac
 
 molecule=$1
 shift
 output=turntable.gif
-if [ $# -ge 1 ] && [ "${1#/}" = "$1" ]; then
-    output=$1
-    shift
+# A slash and a letter begin a molray switch, but so does an absolute path:
+# the ending tells them apart.
+if [ $# -ge 1 ]; then
+    case ${1,,} in
+        *.gif | *.png) output=$1; shift ;;
+        /*) ;;
+        *) output=$1; shift ;;
+    esac
 fi
-[ -n "$dir" ] || dir="${output%.gif}-frames"
-[ -r "$molecule" ] || { echo "turntable.sh: cannot read $molecule" >&2; exit 1; }
+case ${output,,} in
+    *.gif) kind=gif ;;
+    *.png) kind=png ;;
+    *) fail 2 "OUTPUT must end in .gif or .png: $output" ;;
+esac
+stem=${output%.*}
+[ -n "$dir" ] || dir="$stem-frames"
+[ -r "$molecule" ] || fail 1 "cannot read $molecule"
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 if [ -n "${MOLRAY:-}" ]; then
@@ -74,19 +97,40 @@ else
     molray=molray
 fi
 
+# The first of ImageMagick 6 (convert, not GraphicsMagick's convert nor a
+# stand-in), ImageMagick 7 (magick), GraphicsMagick (gm) and ffmpeg.
+image_tool() {
+    if command -v convert >/dev/null 2>&1 && convert -version 2>/dev/null | grep -q '^Version: ImageMagick'; then
+        echo convert
+    elif command -v magick >/dev/null 2>&1; then
+        echo magick
+    elif command -v gm >/dev/null 2>&1; then
+        echo gm
+    elif command -v ffmpeg >/dev/null 2>&1; then
+        echo ffmpeg
+    else
+        echo none
+    fi
+}
+
+# Frame numbers as wide as the last one, so that the names sort in order.
+last=$((frames - 1))
+digits=${#last}
+[ "$digits" -ge 3 ] || digits=3
+
 mkdir -p "$dir"
 rm -f "$dir"/frame-*.tga
 
 # One molray run per frame; each run is single-threaded, so xargs -P keeps
 # every CPU busy. A run's console text is shown only when it fails.
-export molray molecule dir size axis
+export molray molecule dir size axis digits
 # shellcheck disable=SC2016  # the inner script expands its own variables
 for ((i = 0; i < frames; i++)); do
     echo "$i $((i * 360 / frames))"
 done | xargs -P "$jobs" -n 2 bash -c '
     # xargs puts the frame number and the angle last, after the extra switches.
     frame=${@: -2:1} angle=${@: -1} extra=("${@:1:$#-2}")
-    name=$(printf "%s/frame-%03d.tga" "$dir" "$frame")
+    name=$(printf "%s/frame-%0${digits}d.tga" "$dir" "$frame")
     if ! log=$("$molray" "/I$molecule" "/T$name" "/W$size" "/H$size" "/$axis$angle" "${extra[@]}" 2>&1); then
         printf "%s\n" "$log" >&2
         echo "turntable.sh: frame $frame (angle $angle) failed" >&2
@@ -94,11 +138,39 @@ done | xargs -P "$jobs" -n 2 bash -c '
     fi' turntable "$@"
 
 echo "turntable.sh: $frames frames in $dir/"
-if command -v convert >/dev/null 2>&1; then
-    # -auto-orient: ImageMagick 6 would otherwise show the bottom-up rows of
-    # the Targa files upside down.
-    convert -delay $((400 / frames > 2 ? 400 / frames : 2)) -loop 0 "$dir"/frame-*.tga -auto-orient "$output"
+tool=$(image_tool)
+tgas=("$dir"/frame-*.tga)
+pattern="$dir/frame-%0${digits}d.tga"
+if [ "$kind" = gif ]; then
+    delay=$((400 / frames > 2 ? 400 / frames : 2))  # hundredths of a second, a turn in about 4 s
+    case $tool in
+        # -auto-orient: ImageMagick would otherwise show the bottom-up rows of
+        # the Targa files upside down.
+        convert) convert -delay "$delay" -loop 0 "${tgas[@]}" -auto-orient "$output" ;;
+        magick) magick -delay "$delay" -loop 0 "${tgas[@]}" -auto-orient "$output" ;;
+        gm) gm convert -delay "$delay" -loop 0 "${tgas[@]}" "$output" ;;
+        ffmpeg) ffmpeg -nostdin -loglevel error -y -framerate "100/$delay" -i "$pattern" \
+                    -filter_complex '[0:v]split[a][b];[a]palettegen[p];[b][p]paletteuse' -loop 0 "$output" ;;
+        none) fail 1 "none of ImageMagick, GraphicsMagick and ffmpeg is installed, so no GIF was made (the frames are in $dir/)" ;;
+    esac
     echo "turntable.sh: animation in $output"
 else
-    echo "turntable.sh: ImageMagick's convert is not installed, so no GIF was made" >&2
+    case $tool in
+        ffmpeg) ffmpeg -nostdin -loglevel error -y -i "$pattern" -start_number 0 "$stem-%0${digits}d.png" ;;
+        none) fail 1 "none of ImageMagick, GraphicsMagick and ffmpeg is installed, so no PNG was made (the frames are in $dir/)" ;;
+        *)
+            for tga in "${tgas[@]}"; do
+                png="$stem-${tga##*/frame-}"
+                png=${png%.tga}.png
+                case $tool in
+                    convert) convert "$tga" -auto-orient "$png" ;;
+                    magick) magick "$tga" -auto-orient "$png" ;;
+                    gm) gm convert "$tga" "$png" ;;
+                esac
+            done
+            ;;
+    esac
+    printf -v first "%s-%0${digits}d.png" "$stem" 0
+    printf -v final "%s-%0${digits}d.png" "$stem" "$last"
+    echo "turntable.sh: frames in $first ... $final"
 fi

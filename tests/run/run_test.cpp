@@ -49,7 +49,7 @@ TEST(Run, ArgumentThatIsNotASwitch) {
     write_file(dir / "m.mol", "6 1 0 0\n");
     const auto r = run_molray(dir, {"/Wx", "m.mol", "/Tout.tga"});
     EXPECT_EQ(r.out, banner + "the width is x\ninvalid parameter on command line");
-    EXPECT_EQ(r.err, "\n" + usage);
+    EXPECT_EQ(r.err, "\nmolray: not a switch: 'm.mol' (a switch is a slash, a letter and its value: /Im.mol)\n" + usage);
     EXPECT_EQ(r.status, 1);
     EXPECT_FALSE(fs::exists(dir / "out.tga"));
 }
@@ -171,7 +171,7 @@ TEST(Run, NothingToDraw) {
     };
     const Case cases[] = {
         {"empty_file", "", "no atoms to draw in m.mol\n"},
-        {"other_format", "HEADER    PROTEIN\nATOM      1  N   ALA A   1\n", "no atoms to draw in m.mol\n"},
+        {"words_only", "water\n8 0 0 0\n", "no atoms to draw in m.mol\n"},
         {"all_at_the_origin", "6 0 0 0\n1 0 0 0\n",
          "cannot fit m.mol into the image: every atom centre lies at the origin\n"},
     };

@@ -1,0 +1,246 @@
+// What molray says on standard error to the person at the console, while its
+// standard output stays as it always was.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "driver/hints.h"
+#include "driver/switches.h"
+#include "scene/scene.h"
+#include "test_support.h"
+
+namespace molray {
+namespace {
+
+using testing::banner;
+using testing::captured_stdout;
+using testing::read_file;
+using testing::run_molray;
+using testing::shell_quote;
+using testing::TempDir;
+using testing::write_file;
+
+namespace fs = std::filesystem;
+
+const std::string usage =
+    "usage: molray /Ifile.mol /Tfile.tga [/Wwidth] [/Hheight] [/Xdeg] [/Ydeg] [/Zdeg] "
+    "[/Fatoms.dat] [/Cattributes.dat]\n";
+
+template <class F>
+std::string captured_stderr(F body) {
+    std::fflush(stderr);
+    std::FILE* sink = std::tmpfile();
+    const int saved = dup(fileno(stderr));
+    dup2(fileno(sink), fileno(stderr));
+    body();
+    std::fflush(stderr);
+    dup2(saved, fileno(stderr));
+    close(saved);
+    std::string text;
+    std::rewind(sink);
+    for (int c; (c = std::fgetc(sink)) != EOF;) text += static_cast<char>(c);
+    std::fclose(sink);
+    return text;
+}
+
+TEST(Hints, AnArgumentThatIsNotASwitchIsNamedWithTheSwitchMeant) {
+    struct Case {
+        std::string arg, meant;
+    };
+    const Case cases[] = {
+        {"methionine.mol", "its value: /Imethionine.mol)"},
+        {"out.tga", "its value: /Tout.tga)"},
+        {"picture.PNG", "its value: /Tpicture.PNG)"},
+        {"cpk.dat", "its value: /Fcpk.dat or /Ccpk.dat)"},
+        {"640", "its value: /W640 for a width, /X640 for an angle)"},
+        {"-45", "its value: /W-45 for a width, /X-45 for an angle)"},
+        {"--help", "its value, such as /Imolecule.mol; man molray lists them)"},
+        {"", "its value, such as /Imolecule.mol; man molray lists them)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arg);
+        TempDir dir;
+        const auto r = run_molray(dir, {"/Im.mol", c.arg, "/Tout.tga"});
+        EXPECT_EQ(r.out, banner + "the input file name is m.mol\ninvalid parameter on command line");
+        EXPECT_EQ(r.err, "\nmolray: not a switch: '" + c.arg + "' (a switch is a slash, a letter and " + c.meant +
+                             "\n" + usage);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(fs::is_empty(dir.path()));
+    }
+}
+
+TEST(Hints, UnknownSwitchesAreNamedAndTheRunGoesOn) {
+    TempDir dir;
+    write_file(dir / "m.mol", "6 1 0 0\n");
+    const auto r = run_molray(dir, {"/Q5", "/Im.mol", "/", "/W2", "/H2", "/Tout.tga"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find(banner + "invalid switch. \nthe input file name is m.mol\ninvalid switch. \n"),
+              std::string::npos);
+    EXPECT_EQ(r.err,
+              "molray: unknown switch: '/Q5' (the letters are I, T, W, H, X, Y, Z, F and C, each with its value "
+              "directly behind it)\n"
+              "molray: a lone slash is not a switch (a switch is a slash, a letter and its value: /Imolecule.mol)\n");
+    EXPECT_EQ(read_file(dir / "out.tga").size(), 18u + 12u);
+}
+
+// The hint and the switch table must agree on every letter: a hint for a
+// switch that works, or none for one that does not, would mislead.
+TEST(Hints, UnknownSwitchHintExactlyWhenTheSwitchIsRefused) {
+    TempDir dir;
+    const fs::path here = fs::current_path();
+    fs::current_path(dir.path());
+    for (int c = 1; c < 256; ++c) {
+        const std::string arg = std::string("/") + static_cast<char>(c) + "v";
+        std::string out;
+        const std::string err = captured_stderr([&] {
+            out = captured_stdout([&] { (void)process_commandline(arg); });
+            explain_unknown_switch(arg);
+        });
+        EXPECT_EQ(out == "invalid switch. \n", !err.empty()) << "letter " << c;
+    }
+    fs::current_path(here);
+    load_scene_defaults();
+}
+
+const std::string pdb =
+    "HEADER    TRANSFERASE                             05-MAR-02   1KXQ              \n"
+    "ATOM      1  N   MET A   1      11.104   6.134  -6.504  1.00  0.00           N  \n";
+const std::string molfile_lines =
+    "  hand-written\n\n"
+    "  4  3  0  0  0  0  0  0  0  0999 V2000\n"
+    "    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+    "    1.2050    0.0000    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0\n"
+    "   -0.5900    0.9400    0.0000 H   0  0  0  0  0  0  0  0  0  0  0  0\n"
+    "   -0.5900   -0.9400    0.0000 H   0  0  0  0  0  0  0  0  0  0  0  0\n"
+    "  1  2  2  0\n  1  3  1  0\n  1  4  1  0\nM  END\n";
+
+std::string advice(const std::string& name, const std::string& format, const std::string& converted) {
+    return "molray: " + name + " is " + format + ", which molray does not read; convert it first: molconv " + name +
+           " " + converted;
+}
+
+TEST(Hints, MoleculeFilesOfOtherFormatsAreNamedWithTheirConversion) {
+    struct Case {
+        const char* name;
+        std::string file, bytes;
+        int status;
+        std::string err;  // before the usage line of a failed run
+    };
+    const std::string gz("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03\xcb\x48\xcd\xc9\xc9\x07\x00", 17);
+    const Case cases[] = {
+        {"pdb", "1kxq.pdb", pdb, 1, advice("1kxq.pdb", "a PDB file", "1kxq.mol") + "\n"},
+        {"pdb_of_atoms_only", "a.ent", pdb.substr(pdb.find("ATOM")), 1, advice("a.ent", "a PDB file", "a.mol") + "\n"},
+        {"mmcif", "1kxq.cif",
+         "data_1KXQ\n#\n_entry.id 1KXQ\n#\nloop_\n_atom_site.group_PDB\n_atom_site.id\nATOM 1\n", 1,
+         advice("1kxq.cif", "an mmCIF file", "1kxq.mol") + "\n"},
+        {"mmcif_after_a_comment", "x.mmcif", "# made by hand\n\ndata_x\n_cell.length_a 10\n", 1,
+         advice("x.mmcif", "an mmCIF file", "x.mol") + "\n"},
+        {"molfile", "formaldehyde.mol", "formaldehyde\n" + molfile_lines, 1,
+         advice("formaldehyde.mol", "an MDL molfile", "formaldehyde.mol.mol") + "\n"},
+        // With the three header lines blank the counts line reads as
+        // numbers, and an atom of code 4 is drawn before the reading stops
+        // at "V2000".
+        {"molfile_without_header", "f.mol", "\n\n\n" + molfile_lines.substr(molfile_lines.find("  4  3")), 0,
+         advice("f.mol", "an MDL molfile", "f.mol.mol") + "\n"},
+        {"sdf", "lib.sdf", "a\n" + molfile_lines + "$$$$\nb\n" + molfile_lines + "$$$$\n", 1,
+         advice("lib.sdf", "an SDF file", "lib.mol") +
+             " (or every record to a file of its own: molconv --split DIR lib.sdf)\n"},
+        {"xyz", "water.xyz", "3\nwater\nO 0.0 0.0 0.1173\nH 0.0 0.7572 -0.4692\nH 0.0 -0.7572 -0.4692\n", 1,
+         advice("water.xyz", "an XYZ file", "water.mol") + "\n"},
+        {"xyz_of_atomic_numbers", "w.txt", "3\r\nwater, by hand\r\n8 0.0 0.0 0.1173\r\n1 0 1 0\r\n1 0 -1 0\r\n", 1,
+         advice("w.txt", "an XYZ file", "w.txt.mol") + "\n"},
+        {"gzip", "1kxq.pdb.gz", gz, 1, advice("1kxq.pdb.gz", "compressed with gzip", "1kxq.mol") + "\n"},
+        {"name_for_the_shell", "my mol's.pdb", pdb, 1,
+         "molray: my mol's.pdb is a PDB file, which molray does not read; convert it first: molconv 'my mol'\\''s.pdb' "
+         "'my mol'\\''s.mol'\n"},
+        {"title_then_numbers", "t.mol", "water\n8 0 0 0.1173\n", 1, ""},
+        {"molecule_file", "m.mol", "6 1 0 0\n8 0 1 0\n", 0, ""},
+        {"xyz_count_and_numbers_only", "n.xyz", "3\n\n8 0 0 0.1\n1 0 1 0\n1 0 -1 0\n", 0, ""},
+        {"words", "words.txt", "ATOMIC radii of\nthe elements\n", 1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        write_file(dir / c.file, c.bytes);
+        const auto r = run_molray(dir, {"/I" + c.file, "/Tout.tga", "/W4", "/H4"});
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, c.err + (c.status == 0 ? "" : usage));
+        EXPECT_EQ(r.out.find("molray:"), std::string::npos);
+    }
+}
+
+// The format is told from any bytes at all, cut anywhere: every input the
+// molecule fuzzer ever kept, and each of its prefixes of up to 64 bytes.
+TEST(Hints, FormatIsToldFromAnyBytes) {
+    int files = 0;
+    for (const char* folder : {"corpus/molecule_file", "seeds/molecule_file", "regressions/molecule_file"}) {
+        const fs::path dir = fs::path(MOLRAY_SOURCE_DIR) / "tests" / "fuzz" / folder;
+        if (!fs::exists(dir)) continue;
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            const std::string bytes = read_file(entry.path());
+            for (std::size_t n = 0; n <= std::min<std::size_t>(bytes.size(), 64); ++n) {
+                (void)foreign_format(std::string_view(bytes).substr(0, n));
+            }
+            (void)foreign_format(bytes);
+            ++files;
+        }
+    }
+    EXPECT_GT(files, 100);
+    EXPECT_EQ(foreign_format(std::string_view("\x1f", 1)), "");
+    EXPECT_EQ(foreign_format("3\n\n"), "");
+    EXPECT_EQ(foreign_format("\n\n\n V2000"), "an MDL molfile");
+}
+
+// Opened again, a pipe would wait for a writer that is gone.
+TEST(Hints, MoleculeThroughAPipeIsNotReadTwice) {
+    TempDir dir;
+    const auto r = run_molray(dir, {"/Ip", "/Tout.tga", "/W4", "/H4"},
+                              "mkfifo p && { printf 'HEADER    X\\n' > p & } && ");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, usage);
+}
+
+TEST(Hints, ImageNamedAsAnotherFormatIsStillTarga) {
+    for (const std::string name : {"pic.png", "pic.JPG", "pic.jpeg", "pic.gif"}) {
+        SCOPED_TRACE(name);
+        TempDir dir;
+        write_file(dir / "m.mol", "6 1 0 0\n");
+        const auto r = run_molray(dir, {"/Im.mol", "/T" + name, "/W3", "/H2"});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_TRUE(r.out.ends_with("\n\nThe Targa image file " + name + " has been created  \n"));
+        EXPECT_EQ(r.err, "molray: " + name + " holds a Targa image whatever its name says; to make a PNG of it: mv " +
+                             name + " pic.tga && convert pic.tga -auto-orient pic.png\n");
+        EXPECT_EQ(read_file(dir / name).substr(0, 3), std::string("\0\0\2", 3));
+    }
+    TempDir dir;
+    write_file(dir / "m.mol", "6 1 0 0\n");
+    EXPECT_EQ(run_molray(dir, {"/Im.mol", "/Tpng", "/W3", "/H2"}).err, "");
+    EXPECT_EQ(run_molray(dir, {"/Im.mol", "/Tpic.tga", "/W3", "/H2"}).err, "");
+}
+
+// The advice is a command to copy: it must make the PNG it promises.
+TEST(Hints, ImageAdviceMakesAPng) {
+    if (std::system("command -v convert >/dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick is not installed";
+    TempDir dir;
+    write_file(dir / "m.mol", "6 1 0 0\n");
+    fs::create_directory(dir / "sub dir");
+    const auto made = run_molray(dir, {"/Im.mol", "/Tsub dir/pic.png", "/W3", "/H2"});
+    ASSERT_EQ(made.status, 0);
+    const std::string marker = "to make a PNG of it: ";
+    const std::size_t at = made.err.find(marker);
+    ASSERT_NE(at, std::string::npos);
+    const std::string command = made.err.substr(at + marker.size(), made.err.size() - at - marker.size() - 1);
+    EXPECT_EQ(command, "mv 'sub dir/pic.png' 'sub dir/pic.tga' && convert 'sub dir/pic.tga' -auto-orient 'sub dir/pic.png'");
+    ASSERT_EQ(std::system(("cd " + shell_quote(dir.path().string()) + " && " + command).c_str()), 0);
+    EXPECT_EQ(read_file(dir / "sub dir" / "pic.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
+}
+
+}  // namespace
+}  // namespace molray

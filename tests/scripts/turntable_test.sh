@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# examples/turntable.sh end to end, with each picture tool alone on the PATH
+# and with none: frames, their sizes, the GIF or PNG files and their
+# orientation. Usage: turntable_test.sh SOURCE_DIR (MOLRAY set).
+source "$(dirname "$0")/support.sh"
+script="$(cd "$1" && pwd)/examples/turntable.sh"
+: "${MOLRAY:?}"
+MOLRAY=$(absolute "$MOLRAY")
+export MOLRAY
+
+# One atom above the origin: every frame about y shows it in the top half.
+printf '1 0 1 0\n' >"$scratch/up.mol"
+frame_bytes=$((18 + 3 * 40 * 40))
+
+frames_ok() {  # frames_ok DIR: four Targa frames of 40 x 40, in order
+    local dir=$1 n=0 f
+    for f in "$dir"/frame-000.tga "$dir"/frame-001.tga "$dir"/frame-002.tga "$dir"/frame-003.tga; do
+        [ "$(file_size "$f")" -eq "$frame_bytes" ] && n=$((n + 1))
+    done
+    [ "$n" -eq 4 ] && [ "$(ls "$dir" | wc -l)" -eq 4 ]
+}
+
+gif_ok() {  # gif_ok FILE: a 40 x 40 GIF of four frames
+    is_gif "$1" && [ "$(gif_size "$1")" = "40 40" ] || return 1
+    if has identify; then [ "$(identify "$1" | wc -l)" -eq 4 ]; fi
+}
+
+pngs_ok() {  # pngs_ok STEM: STEM-000.png .. STEM-003.png, 40 x 40, upright
+    local n f
+    for n in 000 001 002 003; do
+        f="$1-$n.png"
+        is_png "$f" && [ "$(png_size "$f")" = "40 40" ] || return 1
+        if has_imagemagick; then upright "$f" || return 1; fi
+    done
+    [ ! -e "$1-004.png" ]
+}
+
+tools=(convert magick gm ffmpeg)
+for tool in convert gm ffmpeg; do
+    case $tool in
+        convert) has_imagemagick || { echo "skip: ImageMagick is not installed"; continue; } ;;
+        *) has "$tool" || { echo "skip: $tool is not installed"; continue; } ;;
+    esac
+    others=()
+    for t in "${tools[@]}"; do [ "$t" = "$tool" ] || others+=("$t"); done
+    path=$(without "${others[@]}")
+    out="$scratch/$tool"
+    mkdir -p "$out"
+
+    # An absolute output path right after the molecule, then a switch.
+    log=$(PATH=$path bash "$script" -n 4 -s 40 -j 2 "$scratch/up.mol" "$out/spin.gif" /X0 2>&1)
+    check "$tool: GIF at an absolute path" gif_ok "$out/spin.gif"
+    check "$tool: its frames" frames_ok "$out/spin-frames"
+    check "$tool: says where the animation is" grep -q "animation in $out/spin.gif" <<<"$log"
+
+    # A .png name makes a numbered series, here in a folder of its own.
+    PATH=$path bash "$script" -n 4 -s 40 -d "$out/f" "$scratch/up.mol" "$out/spin.png" >/dev/null 2>&1
+    check "$tool: PNG series" pngs_ok "$out/spin"
+    check "$tool: PNG series frames in -d" frames_ok "$out/f"
+done
+
+# Nothing to make pictures with: the frames stay, and the run says so.
+path=$(without "${tools[@]}")
+mkdir -p "$scratch/none"
+(cd "$scratch/none" && PATH=$path bash "$script" -n 4 -s 40 "$scratch/up.mol" >out 2>err)
+status=$?
+check "no tool: status 1" [ "$status" -eq 1 ]
+check "no tool: frames of turntable.gif" frames_ok "$scratch/none/turntable-frames"
+check "no tool: no GIF" [ ! -e "$scratch/none/turntable.gif" ]
+check "no tool: says why" grep -q "so no GIF was made (the frames are in turntable-frames/)" "$scratch/none/err"
+
+# Mistakes of use.
+(cd "$scratch" && bash "$script" -n 4 up.mol spin.mp4 2>err)
+check "an ending other than .gif or .png is refused" [ $? -eq 2 ]
+check "and named" grep -q "OUTPUT must end in .gif or .png" "$scratch/err"
+bash "$script" -a w "$scratch/up.mol" 2>/dev/null
+check "an unknown axis is refused" [ $? -eq 2 ]
+finish
