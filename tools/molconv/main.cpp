@@ -278,7 +278,7 @@ int main(int argc, char** argv) {
         ++operands;
         if (operands == 1) {
             options.input = arg;
-        } else if (operands == 2 && !options.split) {
+        } else if (operands == 2) {
             options.output = std::string(arg);
         } else {
             return usage_error("too many file names: " + std::string(arg));

@@ -277,10 +277,14 @@ Record read_v3000_atoms(const MolfileText& mol, Record record) {
     };
     std::optional<int> count;
     bool in_atoms = false;
+    std::size_t stop = mol.lines.size();
     for (std::size_t i = 4; i < mol.lines.size(); ++i) {
         const int number = mol.number(i);
         std::string_view line = mol.lines[i];
-        if (line.substr(0, 6) == "M  END") break;
+        if (line.substr(0, 6) == "M  END") {
+            stop = i;
+            break;
+        }
         if (line.substr(0, 7) != "M  V30 ") continue;
         std::string content(trim(line.substr(7)));
         while (!content.empty() && content.back() == '-' && i + 1 < mol.lines.size() &&
@@ -316,7 +320,7 @@ Record read_v3000_atoms(const MolfileText& mol, Record record) {
         if (!x || !y || !z) return fail(number, "x, y and z are not all numbers");
         record.atoms.push_back({code, *x, *y, *z});
     }
-    const int end = mol.number(mol.lines.size());
+    const int end = mol.number(stop);
     if (!count) return fail(end, "no COUNTS line in the V3000 connection table");
     if (!in_atoms) return fail(end, "no atom block (M  V30 BEGIN ATOM) in the V3000 connection table");
     return fail(end, "the atom block has no END ATOM line");
