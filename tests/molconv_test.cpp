@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/molconv/gzip.h"
 #include "tools/molconv/readers.h"
 #include "tools/molconv/structure.h"
 
@@ -338,6 +339,28 @@ TEST(ReadMolfile, SaysWhichLineAndWhy) {
         EXPECT_EQ(r[0].error->line, c.line);
         EXPECT_EQ(r[0].error->reason, c.reason);
     }
+}
+
+TEST(Gzip, MembersOneAfterTheOtherDamageAndCuts) {
+    std::ifstream in(std::string(MOLCONV_FIXTURES) + "/3al1.pdb.gz", std::ios::binary);
+    const std::string packed{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_TRUE(is_gzip(packed));
+    EXPECT_FALSE(is_gzip("HEADER"));
+    EXPECT_FALSE(is_gzip("\x1f"));
+
+    std::string text, twice;
+    ASSERT_FALSE(gunzip(packed, text));
+    EXPECT_EQ(text.substr(0, 6), "HEADER");
+    ASSERT_FALSE(gunzip(packed + packed, twice));  // as `cat a.gz a.gz` makes it
+    EXPECT_EQ(twice, text + text);
+
+    std::string damaged = packed;
+    damaged[damaged.size() / 2] = static_cast<char>(damaged[damaged.size() / 2] ^ 0x55);
+    const auto problem = gunzip(damaged, text);
+    ASSERT_TRUE(problem);
+    EXPECT_EQ(problem->substr(0, 29), "the compressed data is damage");
+    EXPECT_TRUE(text.empty());
+    EXPECT_EQ(gunzip(packed.substr(0, packed.size() - 4), text), "the compressed data ends too early");
 }
 
 TEST(FileNames, TitlesThatAreSafeAsTheyAre) {
