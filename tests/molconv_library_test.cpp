@@ -6,7 +6,8 @@
 
 #include <gemmi/cif.hpp>
 #include <gemmi/gz.hpp>
-#include <gemmi/mmread.hpp>
+#include <gemmi/mmcif.hpp>
+#include <gemmi/pdb.hpp>
 #include <gemmi/select.hpp>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -40,7 +41,10 @@ struct Case {
 // The first model's atoms that the options keep. Of atoms with an alternate
 // location, the first of each name in its residue; atoms without one all.
 std::vector<Expected> expected_atoms(const Case& c) {
-    const gemmi::Structure st = gemmi::read_structure(gemmi::MaybeGzipped(std::string(MOLCONV_FIXTURES) + "/" + c.file));
+    // gemmi's own reading of compressed files, not molconv's.
+    gemmi::MaybeGzipped input(std::string(MOLCONV_FIXTURES) + "/" + c.file);
+    const bool cif = std::string(c.file).find(".cif") != std::string::npos;
+    const gemmi::Structure st = cif ? gemmi::make_structure(gemmi::cif::read(input)) : gemmi::read_pdb(input);
     std::optional<gemmi::Selection> selection;
     if (c.select) selection.emplace(*c.select);
     std::vector<Expected> out;
