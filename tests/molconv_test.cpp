@@ -1,12 +1,15 @@
 // molconv: its readers called directly, then the built program run in a
-// scratch directory. The fixtures are small hand-written files in each
-// format's own column layout.
+// scratch directory. Hand-written fixtures show one rule each, in the
+// format's own column layout; the real files of tests/molconv (see its
+// SOURCES.md) show that what people have is read.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,16 +18,28 @@
 #include <string>
 #include <vector>
 
+#include "tools/molconv/gzip.h"
 #include "tools/molconv/readers.h"
+#include "tools/molconv/structure.h"
 
 using namespace molconv;
 namespace fs = std::filesystem;
 
 namespace {
 
-ReadResult read_text(const std::string& text, Format format) {
+std::vector<Record> read_text(const std::string& text, Format format) {
+    if (format == Format::pdb || format == Format::cif) return read_structure(text, format, "test", {});
     std::istringstream in(text);
-    return read_molecule(in, format);
+    return read_records(in, format);
+}
+
+// The one record of a text that must hold exactly one, read without error.
+Record read_one(const std::string& text, Format format) {
+    auto records = read_text(text, format);
+    EXPECT_EQ(records.size(), 1u);
+    if (records.empty()) return {};
+    EXPECT_FALSE(records[0].error) << records[0].error->reason;
+    return records[0];
 }
 
 void expect_atom(const Atom& a, int code, double x, double y, double z) {
@@ -43,10 +58,10 @@ const char* const water_xyz =
 
 // A PDB line from its fields, each placed in its own columns.
 std::string pdb_line(const char* record, const char* name, char alt, double x, double y, double z,
-                     const char* element) {
+                     const char* element, const char* residue = "GLY", int number = 1) {
     char line[100];
     std::snprintf(line, sizeof line, "%-6s%5d %-4s%c%3s %c%4d    %8.3f%8.3f%8.3f%6.2f%6.2f          %2s", record, 1,
-                  name, alt, "GLY", 'A', 1, x, y, z, 1.0, 0.0, element);
+                  name, alt, residue, 'A', number, x, y, z, 1.0, 0.0, element);
     return std::string(line) + "\n";
 }
 
@@ -57,10 +72,10 @@ std::string mol_atom(double x, double y, double z, const char* symbol) {
     return std::string(line) + "\n";
 }
 
-std::string molfile(int atoms, const std::string& atom_lines) {
+std::string molfile(int atoms, const std::string& atom_lines, const std::string& title = "methanol") {
     char counts[100];
     std::snprintf(counts, sizeof counts, "%3d%3d  0  0  0  0  0  0  0  0999 V2000\n", atoms, 0);
-    return "methanol\n  hand-written\n\n" + std::string(counts) + atom_lines + "M  END\n";
+    return title + "\n  hand-written\n\n" + std::string(counts) + atom_lines + "M  END\n";
 }
 
 }  // namespace
@@ -86,6 +101,8 @@ TEST(Formats, FromExtensionAndFromName) {
         {"water.xyz", Format::xyz}, {"DIR.X/1ABC.PDB", Format::pdb}, {"pdb1abc.ent", Format::pdb},
         {"a.mol", Format::mol},     {"lig.sdf", Format::mol},        {"notes.txt", std::nullopt},
         {"xyz", std::nullopt},      {"dir.pdb/file", std::nullopt},  {".xyz", std::nullopt},
+        {"1abc.cif", Format::cif},  {"1ABC.mmCIF", Format::cif},     {"1abc.cif.gz", Format::cif},
+        {"lib.SDF.GZ", Format::mol}, {"x.gz", std::nullopt},         {".gz", std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -93,25 +110,46 @@ TEST(Formats, FromExtensionAndFromName) {
     }
     EXPECT_EQ(format_from_word("SDF"), Format::mol);
     EXPECT_EQ(format_from_word("ent"), Format::pdb);
-    EXPECT_EQ(format_from_word("cif"), std::nullopt);
+    EXPECT_EQ(format_from_word("mmcif"), Format::cif);
+    EXPECT_EQ(format_from_word("gz"), std::nullopt);
 }
 
-TEST(ReadXyz, WaterWithCrLfLabelsNumbersAndFirstFrameOnly) {
-    auto r = read_text(water_xyz, Format::xyz);
-    ASSERT_FALSE(r.error);
+TEST(ReadXyz, WaterWithCrLfLabelsNumbersAndExtendedColumns) {
+    auto r = read_one(water_xyz, Format::xyz);
+    EXPECT_EQ(r.title, "water, from a hand calculation");
     ASSERT_EQ(r.atoms.size(), 3u);
     expect_atom(r.atoms[0], 8, 0, 0, 0.1173);
     expect_atom(r.atoms[2], 1, 0, -0.7572, -0.4692);
 
     // CR LF line ends, a label with a number, an atomic number, extra columns
-    // (extended XYZ), and a second frame that is not read.
-    r = read_text("2 \r\ncomment\r\nC12 1.5 -2 3e-1 0.1 0.2\r\n7\t+4\t5\t6\r\n"
-                  "1\nsecond frame\nS 9 9 9\n",
-                  Format::xyz);
-    ASSERT_FALSE(r.error);
+    // (extended XYZ).
+    r = read_one("2 \r\ncomment\r\nC12 1.5 -2 3e-1 0.1 0.2\r\n7\t+4\t5\t6\r\n", Format::xyz);
     ASSERT_EQ(r.atoms.size(), 2u);
     expect_atom(r.atoms[0], 6, 1.5, -2, 0.3);
     expect_atom(r.atoms[1], 7, 4, 5, 6);
+}
+
+TEST(ReadXyz, EveryFrameIsARecordAndABadFrameOnlyItself) {
+    // Frame 2 has a bad atom but its count is right, so frame 3 is still
+    // found; blank lines after the last frame are no frame.
+    const auto records = read_text("1\nfirst\nO 0 0 1\n2\nsecond\nQ 0 0 0\nH 1 1 1\n1\nthird\nS 9 9 9\n\n\n",
+                                   Format::xyz);
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0].title, "first");
+    expect_atom(records[0].atoms.at(0), 8, 0, 0, 1);
+    ASSERT_TRUE(records[1].error);
+    EXPECT_EQ(records[1].error->line, 6);
+    EXPECT_EQ(records[1].error->reason, "unknown element 'Q'");
+    EXPECT_TRUE(records[1].atoms.empty());
+    EXPECT_EQ(records[2].title, "third");
+    expect_atom(records[2].atoms.at(0), 16, 9, 9, 9);
+
+    // A count that is no number ends the file: the next frame cannot be found.
+    const auto cut = read_text("1\na\nO 0 0 0\nnot a count\n1\nb\nH 0 0 0\n", Format::xyz);
+    ASSERT_EQ(cut.size(), 2u);
+    EXPECT_FALSE(cut[0].error);
+    ASSERT_TRUE(cut[1].error);
+    EXPECT_EQ(cut[1].error->line, 4);
 }
 
 TEST(ReadXyz, SaysWhichLineAndWhy) {
@@ -120,116 +158,225 @@ TEST(ReadXyz, SaysWhichLineAndWhy) {
         {"empty", "", 1, "the file is empty"},
         {"no_count", "water\nO 0 0 0\n", 1, "expected the number of atoms, found 'water'"},
         {"zero", "0\nnothing\n", 1, "the atom count is 0"},
+        {"no_comment", "1\n", 2, "the file ends before the comment line"},
         {"short", "3\nc\nO 0 0 0\nH 0 1 0\n", 5, "the file ends after 2 of 3 atoms"},
         {"element", "2\nc\nO 0 0 0\nXx 0 1 0\n", 4, "unknown element 'Xx'"},
         {"coordinate", "1\nc\nO 0 zero 0\n", 3, "x, y and z are not all numbers"},
+        {"infinite", "1\nc\nO 0 inf 0\n", 3, "x, y and z are not all numbers"},
         {"missing_z", "1\nc\nO 0 0\n", 3, "expected x, y and z after the element"},
         {"blank_atom", "2\nc\nO 0 0 0\n\n", 4, "expected an atom, found an empty line"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto r = read_text(c.text, Format::xyz);
-        ASSERT_TRUE(r.error);
-        EXPECT_EQ(r.error->line, c.line);
-        EXPECT_EQ(r.error->reason, c.reason);
+        ASSERT_EQ(r.size(), 1u);
+        ASSERT_TRUE(r[0].error);
+        EXPECT_EQ(r[0].error->line, c.line);
+        EXPECT_EQ(r[0].error->reason, c.reason);
     }
 }
 
-TEST(ReadPdb, ElementFromColumns77To78ElseFromTheAtomName) {
+TEST(ReadStructure, ElementFromColumns77To78ElseFromTheAtomName) {
     const std::string text = "HEADER    TEST\n" +
                              pdb_line("ATOM", " CA ", ' ', 1.5, -2.25, 3, " C") +   // C-alpha, column says C
-                             pdb_line("HETATM", "CA  ", ' ', 4, 5, 6, "CA") +       // calcium
-                             pdb_line("ATOM", " CA ", ' ', 7, 8, 9, "") +           // no column: carbon
-                             pdb_line("HETATM", "CA  ", ' ', 1, 2, 3, "") +         // no column: calcium
-                             pdb_line("ATOM", "1HB ", ' ', 0, 0, 0, "") +           // digit first: hydrogen
-                             pdb_line("ATOM", "HG21", ' ', 0, 0, 0, "") +           // four letters: hydrogen
+                             pdb_line("ATOM", " CB ", ' ', 7, 8, 9, "") +           // no column: carbon
                              pdb_line("ATOM", " OG1", ' ', 0, 0, 0, "") +           // oxygen
-                             pdb_line("HETATM", "FE  ", ' ', -100.125, -200.5, -300.75, "") +
-                             // The old layout: a line number in columns 73-80.
-                             "HETATM 1685  PE  AP5 A 215      25.829  43.456  19.553  1.00 25.81      1AKE1839\n" +
+                             pdb_line("HETATM", "CA  ", ' ', 4, 5, 6, "CA", "CA", 2) +  // calcium
+                             pdb_line("HETATM", "CA  ", ' ', 1, 2, 3, "", "CA", 3) +  // no column: calcium
+                             pdb_line("HETATM", "FE  ", ' ', -100.125, -200.5, -300.75, "", "FE", 4) +
                              "END\n";
-    const auto r = read_text(text, Format::pdb);
-    ASSERT_FALSE(r.error) << r.error->reason;
-    ASSERT_EQ(r.atoms.size(), 9u);
+    const auto r = read_one(text, Format::pdb);
+    ASSERT_EQ(r.atoms.size(), 6u);
+    const int codes[] = {6, 6, 8, 20, 20, 26};
+    for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(r.atoms[i].code, codes[i]) << "atom " << i;
     expect_atom(r.atoms[0], 6, 1.5, -2.25, 3);
-    expect_atom(r.atoms[1], 20, 4, 5, 6);
-    const int codes[] = {6, 20, 6, 20, 1, 1, 8, 26, 15};
-    for (std::size_t i = 0; i < 9; ++i) EXPECT_EQ(r.atoms[i].code, codes[i]) << "atom " << i;
     // Columns that touch ("-100.125-200.500") are still three numbers.
-    expect_atom(r.atoms[7], 26, -100.125, -200.5, -300.75);
+    expect_atom(r.atoms[5], 26, -100.125, -200.5, -300.75);
 }
 
-TEST(ReadPdb, FirstModelAndFirstAlternateLocationOnly) {
+TEST(ReadStructure, EveryModelAndTheFirstAtomOfEachNameAmongAlternates) {
     const std::string text = "MODEL        1\n" + pdb_line("ATOM", " N  ", ' ', 1, 0, 0, " N") +
                              pdb_line("ATOM", " OG ", 'A', 2, 0, 0, " O") +
                              pdb_line("ATOM", " OG ", 'B', 3, 0, 0, " O") +
-                             pdb_line("ATOM", " SD ", 'A', 4, 0, 0, " S") +
+                             pdb_line("ATOM", " SD ", 'B', 4, 0, 0, " S") +
+                             // Converters name many atoms alike; without a
+                             // location label every one of them stays.
+                             pdb_line("HETATM", " C  ", ' ', 5, 0, 0, " C", "UNL", 2) +
+                             pdb_line("HETATM", " C  ", ' ', 6, 0, 0, " C", "UNL", 2) +
                              "ENDMDL\nMODEL        2\n" + pdb_line("ATOM", " N  ", ' ', 9, 9, 9, " N") + "ENDMDL\n";
-    const auto r = read_text(text, Format::pdb);
-    ASSERT_FALSE(r.error);
-    ASSERT_EQ(r.atoms.size(), 3u);
-    expect_atom(r.atoms[0], 7, 1, 0, 0);
-    expect_atom(r.atoms[1], 8, 2, 0, 0);
-    expect_atom(r.atoms[2], 16, 4, 0, 0);
+    const auto records = read_text(text, Format::pdb);
+    ASSERT_EQ(records.size(), 2u);
+    ASSERT_FALSE(records[0].error);
+    ASSERT_EQ(records[0].atoms.size(), 5u);
+    expect_atom(records[0].atoms[0], 7, 1, 0, 0);
+    expect_atom(records[0].atoms[1], 8, 2, 0, 0);
+    expect_atom(records[0].atoms[2], 16, 4, 0, 0);
+    expect_atom(records[0].atoms[3], 6, 5, 0, 0);
+    expect_atom(records[0].atoms[4], 6, 6, 0, 0);
+    expect_atom(records[1].atoms.at(0), 7, 9, 9, 9);
 }
 
-TEST(ReadPdb, SaysWhichLineAndWhy) {
-    std::string bad_number = pdb_line("ATOM", " N  ", ' ', 1, 2, 3, " N");
-    bad_number.replace(30, 8, "   1.x00");
-    struct Case { const char* name; std::string text; int line; const char* reason; };
-    const Case cases[] = {
-        {"short", "REMARK\nATOM      1  N   GLY A   1       1.000   2.000\n", 2,
-         "the record ends before its coordinates (columns 31-54)"},
-        {"number", "REMARK\n" + bad_number, 2, "the coordinates in columns 31-54 are not numbers"},
-        {"element", pdb_line("ATOM", " X  ", ' ', 0, 0, 0, "QQ"), 1, "unknown element 'QQ' in columns 77-78"},
-        {"name", pdb_line("ATOM", " 12 ", ' ', 0, 0, 0, ""), 1,
-         "no element in columns 77-78 and none in the atom name ' 12 '"},
-        {"no_atoms", "HEADER    EMPTY\nEND\n", 0, "no ATOM or HETATM records"},
+TEST(ReadStructure, FiltersCombineAndSayWhenNothingIsLeft) {
+    const std::string text = pdb_line("ATOM", " N  ", ' ', 1, 0, 0, " N") + pdb_line("ATOM", " H  ", ' ', 2, 0, 0, " H") +
+                             pdb_line("HETATM", " O  ", ' ', 3, 0, 0, " O", "HOH", 2) +
+                             pdb_line("HETATM", " C1 ", ' ', 4, 0, 0, " C", "GDP", 3) +
+                             pdb_line("HETATM", " H1 ", ' ', 5, 0, 0, " H", "GDP", 3);
+    const auto x_of = [&](const Filter& filter) {
+        std::vector<double> xs;
+        const auto records = read_structure(text, Format::pdb, "test", filter);
+        for (const Atom& a : records.at(0).atoms) xs.push_back(a.x);
+        return xs;
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto r = read_text(c.text, Format::pdb);
-        ASSERT_TRUE(r.error);
-        EXPECT_EQ(r.error->line, c.line);
-        EXPECT_EQ(r.error->reason, c.reason);
-    }
+    using V = std::vector<double>;
+    EXPECT_EQ(x_of({}), (V{1, 2, 3, 4, 5}));
+    EXPECT_EQ(x_of({std::nullopt, {}, true, false}), (V{1, 2, 4, 5}));
+    EXPECT_EQ(x_of({std::nullopt, {}, false, true}), (V{1, 3, 4}));
+    EXPECT_EQ(x_of({std::nullopt, {"GDP"}, false, true}), (V{4}));
+    EXPECT_EQ(x_of({std::nullopt, {"GDP", "HOH"}, false, false}), (V{3, 4, 5}));
+    EXPECT_EQ(x_of({"/1/A/1-2", {}, true, false}), (V{1, 2}));
+    EXPECT_EQ(x_of({"[C,N,O]", {}, false, false}), (V{1, 3, 4}));
+
+    const auto none = read_structure(text, Format::pdb, "test", {"/1/B", {}, true, false});
+    ASSERT_EQ(none.size(), 1u);
+    ASSERT_TRUE(none[0].error);
+    EXPECT_EQ(none[0].error->reason, "no atoms are left after --select '/1/B' --no-water");
+
+    EXPECT_FALSE(selection_problem("/1/A/10-20"));
+    EXPECT_TRUE(selection_problem("/1/["));
 }
 
-TEST(ReadMolfile, FixedColumnsAndFirstSdfRecordOnly) {
+TEST(ReadStructure, WhatCannotBeReadIsSaid) {
+    auto r = read_text("HEADER    EMPTY\nEND\n", Format::pdb);
+    ASSERT_TRUE(r.at(0).error);
+    EXPECT_EQ(r[0].error->reason, "no ATOM or HETATM records");
+    r = read_text("data_x\n_cell.length_a 10\n", Format::cif);
+    ASSERT_TRUE(r.at(0).error);
+    EXPECT_EQ(r[0].error->reason, "no atoms (no _atom_site table)");
+    // gemmi's own words for a CIF it cannot parse.
+    r = read_text("data_x\nloop_\n_atom_site.id\n'unclosed\n", Format::cif);
+    ASSERT_EQ(r.size(), 1u);
+    ASSERT_TRUE(r[0].error);
+    EXPECT_FALSE(r[0].error->reason.empty());
+}
+
+TEST(ReadMolfile, FixedColumnsAndEverySdfRecord) {
     const std::string first = molfile(3, mol_atom(-0.7482, 0.0156, 0.0, "C") + mol_atom(0.6658, -0.1, 0.0, "O") +
                                              mol_atom(-1234.5678, -2345.6789, 1.5, "Cl"));
-    const std::string sdf = first + "> <ID>\nfirst\n\n$$$$\n" + molfile(1, mol_atom(9, 9, 9, "N")) + "$$$$\n";
-    const auto r = read_text(sdf, Format::mol);
-    ASSERT_FALSE(r.error) << r.error->reason;
+    // Record 2 is broken, record 3 is still read; the data items and the
+    // blank line after the last "$$$$" are no record.
+    const std::string sdf = first + "> <ID>\nfirst\n\n$$$$\n" + molfile(1, mol_atom(0, 0, 0, "R#"), "broken") +
+                            "$$$$\n" + molfile(1, mol_atom(9, 9, 9, "N"), " third ") + "$$$$\n\n";
+    const auto records = read_text(sdf, Format::mol);
+    ASSERT_EQ(records.size(), 3u);
+    ASSERT_FALSE(records[0].error) << records[0].error->reason;
+    EXPECT_EQ(records[0].title, "methanol");
+    ASSERT_EQ(records[0].atoms.size(), 3u);
+    expect_atom(records[0].atoms[0], 6, -0.7482, 0.0156, 0);
+    expect_atom(records[0].atoms[1], 8, 0.6658, -0.1, 0);
+    expect_atom(records[0].atoms[2], 17, -1234.5678, -2345.6789, 1.5);
+    ASSERT_TRUE(records[1].error);
+    EXPECT_EQ(records[1].title, "broken");
+    EXPECT_EQ(records[1].error->line, 17);  // the file's line, not the record's
+    EXPECT_EQ(records[1].error->reason, "unknown element 'R#' in columns 32-34");
+    EXPECT_EQ(records[2].title, "third");
+    expect_atom(records[2].atoms.at(0), 7, 9, 9, 9);
+}
+
+TEST(ReadMolfile, V3000WithContinuedLines) {
+    const std::string v3000 =
+        "ethanol\n  hand-written\n\n  0  0  0     0  0            999 V3000\n"
+        "M  V30 BEGIN CTAB\n"
+        "M  V30 COUNTS 3 2 0 0 0\n"
+        "M  V30 BEGIN ATOM\n"
+        "M  V30 1 C -1.25 0.5 0 0\n"
+        "M  V30 2 C 0.25 -\n"      // continued on the next line
+        "M  V30 0.5 1e-1 0 CHG=0\n"
+        "M  V30 3 Cl 1000.125 -2000.5 3 0\n"
+        "M  V30 END ATOM\n"
+        "M  V30 BEGIN BOND\nM  V30 1 1 1 2\nM  V30 END BOND\n"
+        "M  V30 END CTAB\nM  END\n";
+    const auto r = read_one(v3000, Format::mol);
+    EXPECT_EQ(r.title, "ethanol");
     ASSERT_EQ(r.atoms.size(), 3u);
-    expect_atom(r.atoms[0], 6, -0.7482, 0.0156, 0);
-    expect_atom(r.atoms[1], 8, 0.6658, -0.1, 0);
-    expect_atom(r.atoms[2], 17, -1234.5678, -2345.6789, 1.5);
+    expect_atom(r.atoms[0], 6, -1.25, 0.5, 0);
+    expect_atom(r.atoms[1], 6, 0.25, 0.5, 0.1);
+    expect_atom(r.atoms[2], 17, 1000.125, -2000.5, 3);
 }
 
 TEST(ReadMolfile, SaysWhichLineAndWhy) {
+    const std::string v3000_head = "n\np\nc\n  0  0  0     0  0            999 V3000\nM  V30 BEGIN CTAB\n";
     struct Case { const char* name; std::string text; int line; const char* reason; };
     const Case cases[] = {
         {"header", "name\nprogram\n", 3, "the file ends within the three header lines"},
         {"counts", "name\nprogram\ncomment\n", 4, "the file ends before the counts line"},
-        {"v3000", "n\np\nc\n  0  0  0     0  0            999 V3000\n", 4,
-         "V3000 molfiles are not supported, only V2000"},
         {"count", "n\np\nc\n  x  0  0  0  0  0  0  0  0  0999 V2000\n", 4,
          "the atom count in columns 1-3 of the counts line is not a number"},
+        {"zero", "n\np\nc\n  0  0  0  0  0  0  0  0  0  0999 V2000\n", 4, "the atom count is 0"},
         {"atoms_short", "n\np\nc\n  2  0\n" + mol_atom(0, 0, 0, "C"),
          6, "the file ends after 1 of 2 atoms"},
         {"symbol", molfile(1, mol_atom(0, 0, 0, "R#")), 5, "unknown element 'R#' in columns 32-34"},
         {"number", molfile(1, "    0.0000    abcdef    0.0000 C   0  0\n"), 5,
          "the coordinates in columns 1-30 are not numbers"},
         {"line_short", molfile(1, "0 0 0 C\n"), 5, "the atom line ends before its element symbol (columns 32-34)"},
+        {"v3000_count", v3000_head + "M  V30 COUNTS x 0 0 0 0\n", 6, "the atom count of the COUNTS line is not a number"},
+        {"v3000_zero", v3000_head + "M  V30 COUNTS 0 0 0 0 0\n", 6, "the atom count is 0"},
+        {"v3000_fewer", v3000_head + "M  V30 COUNTS 2 0 0 0 0\nM  V30 BEGIN ATOM\nM  V30 1 C 0 0 0 0\nM  V30 END ATOM\n",
+         9, "the atom block holds 1 atoms, the COUNTS line says 2"},
+        {"v3000_element", v3000_head + "M  V30 COUNTS 1 0 0 0 0\nM  V30 BEGIN ATOM\nM  V30 1 [C,N] 0 0 0 0\n", 8,
+         "unknown element '[C,N]'"},
+        {"v3000_number", v3000_head + "M  V30 COUNTS 1 0 0 0 0\nM  V30 BEGIN ATOM\nM  V30 1 C 0 x 0 0\n", 8,
+         "x, y and z are not all numbers"},
+        {"v3000_no_atoms", v3000_head + "M  V30 COUNTS 1 0 0 0 0\nM  V30 END CTAB\nM  END\n", 8,
+         "no atom block (M  V30 BEGIN ATOM) in the V3000 connection table"},
+        {"v3000_unended", v3000_head + "M  V30 COUNTS 1 0 0 0 0\nM  V30 BEGIN ATOM\nM  V30 1 C 0 0 0 0\n", 9,
+         "the atom block has no END ATOM line"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto r = read_text(c.text, Format::mol);
-        ASSERT_TRUE(r.error);
-        EXPECT_EQ(r.error->line, c.line);
-        EXPECT_EQ(r.error->reason, c.reason);
+        ASSERT_EQ(r.size(), 1u);
+        ASSERT_TRUE(r[0].error);
+        EXPECT_EQ(r[0].error->line, c.line);
+        EXPECT_EQ(r[0].error->reason, c.reason);
     }
+}
+
+TEST(Gzip, MembersOneAfterTheOtherDamageAndCuts) {
+    std::ifstream in(std::string(MOLCONV_FIXTURES) + "/3al1.pdb.gz", std::ios::binary);
+    const std::string packed{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_TRUE(is_gzip(packed));
+    EXPECT_FALSE(is_gzip("HEADER"));
+    EXPECT_FALSE(is_gzip("\x1f"));
+
+    std::string text, twice;
+    ASSERT_FALSE(gunzip(packed, text));
+    EXPECT_EQ(text.substr(0, 6), "HEADER");
+    ASSERT_FALSE(gunzip(packed + packed, twice));  // as `cat a.gz a.gz` makes it
+    EXPECT_EQ(twice, text + text);
+
+    std::string damaged = packed;
+    damaged[damaged.size() / 2] = static_cast<char>(damaged[damaged.size() / 2] ^ 0x55);
+    const auto problem = gunzip(damaged, text);
+    ASSERT_TRUE(problem);
+    EXPECT_EQ(problem->substr(0, 29), "the compressed data is damage");
+    EXPECT_TRUE(text.empty());
+    EXPECT_EQ(gunzip(packed.substr(0, packed.size() - 4), text), "the compressed data ends too early");
+}
+
+TEST(FileNames, TitlesThatAreSafeAsTheyAre) {
+    struct Case { const char* title; std::optional<std::string> name; };
+    const Case cases[] = {
+        {"MFCD02681585", "MFCD02681585"}, {" aspirin ", "aspirin"}, {"L-alanine_2+", "L-alanine_2+"},
+        {"a b", std::nullopt},           {"../etc", std::nullopt},  {"a/b", std::nullopt},
+        {".hidden", std::nullopt},       {"-rf", std::nullopt},     {"", std::nullopt},
+        {"caf\xc3\xa9", std::nullopt},   {"x*", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        EXPECT_EQ(safe_file_name(c.title), c.name);
+    }
+    EXPECT_EQ(safe_file_name(std::string(100, 'a')), std::string(100, 'a'));
+    EXPECT_EQ(safe_file_name(std::string(101, 'a')), std::nullopt);
 }
 
 TEST(Centre, MeanOfCentresToTheOriginRoundedToAMillionth) {
@@ -253,7 +400,7 @@ TEST(Records, ShortestFormThatReadsBackTheSame) {
 }
 
 TEST(Warnings, TooManyAtomsUnknownElementsAndOffCentre) {
-    EXPECT_TRUE(drawing_warnings(read_text(water_xyz, Format::xyz).atoms).empty());
+    EXPECT_TRUE(drawing_warnings(read_one(water_xyz, Format::xyz).atoms).empty());
 
     std::vector<Atom> atoms(201, Atom{6, 0, 0, 0});
     atoms[0].x = 1;
@@ -311,23 +458,45 @@ protected:
     // Runs a command in the scratch directory, standard input from /dev/null
     // unless the command redirects it.
     Outcome run(const std::string& command) const {
-        const std::string line = "cd '" + dir_.string() + "' && { " + command + "; } >out.txt 2>err.txt";
+        const std::string line = "cd '" + dir_.string() + "' && { " + command + "; } >out.txt 2>err.txt </dev/null";
         const int raw = std::system(line.c_str());
         return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(path("out.txt")), slurp(path("err.txt"))};
     }
 
+    // The records molconv writes for these arguments; the run must succeed.
+    std::string records(const std::string& args) const {
+        const Outcome r = run(molconv(args));
+        EXPECT_EQ(r.status, 0) << args << "\n" << r.err;
+        return r.out;
+    }
+
+    // The names in the scratch folder, apart from the runs' own two files.
+    std::vector<std::string> listing(const std::string& folder = ".") const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir_ / folder)) {
+            const std::string name = entry.path().filename().string();
+            if (name != "out.txt" && name != "err.txt") names.push_back(name);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
     static std::string molconv(const std::string& args) { return std::string(MOLCONV_EXE) + " " + args; }
+    static std::string fixture(const std::string& name) { return std::string(MOLCONV_FIXTURES) + "/" + name; }
 
     fs::path dir_;
 };
 
 const char* const water_records = "8 0 0 0.1173\n1 0 0.7572 -0.4692\n1 0 -0.7572 -0.4692\n";
+const char* const usage = "usage: molconv [options] INPUT [OUTPUT]\n       molconv [options] --split DIR INPUT\n";
+
+std::size_t lines_in(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
 
 }  // namespace
 
 TEST_F(Molconv, RecordsToStandardOutputOrToTheOutputFile) {
     write("water.xyz", water_xyz);
-    Outcome r = run(molconv("water.xyz </dev/null"));
+    Outcome r = run(molconv("water.xyz"));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, water_records);
     EXPECT_EQ(r.err, "molconv: 3 atoms read from water.xyz\n");
@@ -336,12 +505,20 @@ TEST_F(Molconv, RecordsToStandardOutputOrToTheOutputFile) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(slurp(path("water.mol")), water_records);
+    // Written beside itself and renamed: nothing else is left in the folder.
+    EXPECT_EQ(listing(), (std::vector<std::string>{"water.mol", "water.xyz"}));
+
+    // A link to the output stays a link; the file it names is replaced.
+    write("old.mol", "6 0 0 0\n");
+    fs::create_symlink("old.mol", path("link.mol"));
+    r = run(molconv("water.xyz link.mol"));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::is_symlink(path("link.mol")));
+    EXPECT_EQ(slurp(path("old.mol")), water_records);
 
     // The named format wins over the extension; - is standard input.
     write("water.txt", water_xyz);
-    r = run(molconv("--format xyz water.txt"));
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, water_records);
+    EXPECT_EQ(records("--format xyz water.txt"), water_records);
     r = run(molconv("-f xyz - - <water.xyz"));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, water_records);
@@ -349,7 +526,8 @@ TEST_F(Molconv, RecordsToStandardOutputOrToTheOutputFile) {
 }
 
 TEST_F(Molconv, CentreAndWarnings) {
-    write("far.pdb", pdb_line("HETATM", "CL  ", ' ', 90, 0, 0, "CL") + pdb_line("HETATM", " C  ", ' ', 91, 0, 0, "C"));
+    write("far.pdb", pdb_line("HETATM", "CL  ", ' ', 90, 0, 0, "CL", "CL", 1) +
+                         pdb_line("HETATM", " C  ", ' ', 91, 0, 0, "C", "UNL", 2));
     Outcome r = run(molconv("far.pdb"));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "17 90 0 0\n6 91 0 0\n");
@@ -365,7 +543,7 @@ TEST_F(Molconv, CentreAndWarnings) {
 TEST_F(Molconv, HelpAndBadUsageExitTwo) {
     Outcome r = run(molconv("--help"));
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out.substr(0, 39), "usage: molconv [options] INPUT [OUTPUT]");
+    EXPECT_EQ(r.out.substr(0, std::strlen(usage)), usage);
     EXPECT_EQ(r.err, "");
 
     write("water.xyz", water_xyz);
@@ -375,22 +553,33 @@ TEST_F(Molconv, HelpAndBadUsageExitTwo) {
         {"", "molconv: no input file\n"},
         {"--frobnicate water.xyz", "molconv: unknown option --frobnicate\n"},
         {"water.xyz a.mol b.mol", "molconv: too many file names: b.mol\n"},
-        {"notes.txt", "molconv: cannot tell the format of notes.txt from its extension (.xyz, .pdb, .ent, .mol, "
-                      ".sdf); name it with --format\n"},
-        {"--format=cif water.xyz", "molconv: unknown format 'cif' (use xyz, pdb or mol)\n"},
-        {"water.xyz -f", "molconv: -f needs a format: xyz, pdb or mol\n"},
-        {"- </dev/null", "molconv: standard input needs --format (xyz, pdb or mol)\n"},
+        {"notes.txt", "molconv: cannot tell the format of notes.txt from its extension (.xyz, .pdb, .ent, .cif, "
+                      ".mmcif, .mol, .sdf); name it with --format\n"},
+        {"--format=png water.xyz", "molconv: unknown format 'png' (use xyz, pdb, cif or mol)\n"},
+        {"water.xyz -f", "molconv: -f needs a format: xyz, pdb, cif or mol\n"},
+        {"- ", "molconv: standard input needs --format (xyz, pdb, cif or mol)\n"},
         {"water.xyz ./water.xyz", "molconv: the output file ./water.xyz is also the input file\n"},
+        {"--record 0 water.xyz", "molconv: --record needs a number from 1, not '0'\n"},
+        {"--record=2x water.xyz", "molconv: --record needs a number from 1, not '2x'\n"},
+        {"--split out water.xyz a.mol", "molconv: --split writes into its folder: give no OUTPUT\n"},
+        {"--split out --record 2 water.xyz", "molconv: --split writes every record: --record cannot go with it\n"},
+        {"--select '/1/[' water.xyz",
+         "molconv: cannot read the selection '/1/[': Invalid selection syntax in a list near \"[\": /1/[\n"},
+        {"--ligand GDP water.xyz",
+         "molconv: --select, --ligand and --no-water need a PDB or mmCIF file; water.xyz is read as XYZ\n"},
+        {"--no-water a.sdf",
+         "molconv: --select, --ligand and --no-water need a PDB or mmCIF file; a.sdf is read as an MDL "
+         "molfile/SDF\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);
         r = run(molconv(c.args));
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, std::string(c.message) + "usage: molconv [options] INPUT [OUTPUT]\n");
+        EXPECT_EQ(r.err, std::string(c.message) + usage);
     }
     EXPECT_EQ(slurp(path("water.xyz")), water_xyz);
-    EXPECT_FALSE(fs::exists(path("a.mol")));
+    EXPECT_EQ(listing(), (std::vector<std::string>{"notes.txt", "water.xyz"}));
 }
 
 TEST_F(Molconv, UnreadableInputExitsOneAndWritesNothing) {
@@ -414,13 +603,21 @@ TEST_F(Molconv, UnreadableInputExitsOneAndWritesNothing) {
     r = run(molconv("dir.xyz"));
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "molconv: cannot read dir.xyz: it is a directory\n");
+
+    // Cut short: gzip's own check finds it, and nothing is written.
+    const std::string packed = slurp(fixture("3al1.pdb.gz"));
+    write("cut.pdb.gz", packed.substr(0, packed.size() / 2));
+    r = run(molconv("cut.pdb.gz cut.mol"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "molconv: cut.pdb.gz: the compressed data ends too early\n");
+    EXPECT_FALSE(fs::exists(path("cut.mol")));
 }
 
 TEST_F(Molconv, OutputThatCannotBeWrittenExitsOne) {
     write("water.xyz", water_xyz);
     Outcome r = run(molconv("water.xyz no/such/dir.mol"));
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "molconv: cannot open no/such/dir.mol for writing: No such file or directory\n");
+    EXPECT_EQ(r.err, "molconv: cannot write no/such/dir.mol: No such file or directory\n");
     if (fs::exists("/dev/full")) {
         r = run(molconv("water.xyz /dev/full"));
         EXPECT_EQ(r.status, 1);
@@ -434,4 +631,156 @@ TEST_F(Molconv, ItsOutputIsDrawnByMolray) {
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("The image scaling constant is calculated to be 4.285714\n"), std::string::npos);
     EXPECT_EQ(fs::file_size(path("m.tga")), 18u + 3u * 8u * 6u);
+}
+
+// ---- Real files of the Debian archive (tests/molconv/SOURCES.md) ----------
+
+TEST_F(Molconv, RealFilesInEveryFormat) {
+    // Atoms as their files' own lines give them.
+    const std::string tiny = records(fixture("tiny.pdb"));
+    EXPECT_EQ(lines_in(tiny), 37u);
+    EXPECT_EQ(tiny.substr(0, tiny.find('\n') + 1), "6 22.336 25.3 48.803\n");
+    EXPECT_NE(tiny.find("\n8 21.179 27.898 50.032\n"), std::string::npos);  // the water's oxygen
+
+    const std::string small = records(fixture("small01.mol"));
+    EXPECT_EQ(lines_in(small), 36u);
+    EXPECT_EQ(small.substr(0, small.find('\n') + 1), "6 -3.6244 -0.5394 -0.6837\n");
+
+    EXPECT_EQ(records(fixture("opls_structure_ext.xyz")),
+              "8 0.80383462 0.61006197 1.47212225\n6 -0.29374898 -0.46714005 -0.2760895\n"
+              "1 0.25284305 -0.79658554 -1.16113002\n");
+
+    // The same molecule in two forms gives the same records.
+    EXPECT_EQ(records(fixture("tiny.cif")), tiny);
+    EXPECT_EQ(records(fixture("small01-v3000.mol")), small);
+    for (const char* args : {"", "--no-water --no-hydrogens", "--ligand MPD --ligand ACE", "--select /1/B/205-210"}) {
+        SCOPED_TRACE(args);
+        EXPECT_EQ(records(std::string(args) + " " + fixture("3al1.cif.gz")),
+                  records(std::string(args) + " " + fixture("3al1.pdb.gz")));
+    }
+    for (const char* k : {"1", "2", "3"}) {
+        SCOPED_TRACE(k);
+        const std::string sdf = records(std::string("--record ") + k + " " + fixture("ligs3d.sdf"));
+        EXPECT_EQ(records(std::string("--record ") + k + " " + fixture("ligs3d-3.xyz")), sdf);
+        // The PDB form has three decimals: the same atoms, rounded.
+        std::istringstream a(sdf), b(records(std::string("--record ") + k + " " + fixture("ligs3d-3.pdb")));
+        int ca = 0, cb = 0;
+        double xa = 0, ya = 0, za = 0, xb = 0, yb = 0, zb = 0;
+        std::size_t atoms = 0;
+        while (a >> ca >> xa >> ya >> za) {
+            ASSERT_TRUE(b >> cb >> xb >> yb >> zb);
+            EXPECT_EQ(ca, cb);
+            EXPECT_NEAR(xa, xb, 0.0005 + 1e-9);  // half the last place, and a rounding
+            EXPECT_NEAR(ya, yb, 0.0005 + 1e-9);  // half the last place, and a rounding
+            EXPECT_NEAR(za, zb, 0.0005 + 1e-9);  // half the last place, and a rounding
+            ++atoms;
+        }
+        EXPECT_FALSE(b >> cb);
+        EXPECT_GT(atoms, 30u);
+    }
+}
+
+TEST_F(Molconv, CompressedInputWhateverItsName) {
+    const std::string expected = records(fixture("3al1.pdb.gz"));
+    EXPECT_EQ(lines_in(expected), 491u);
+    fs::copy_file(fixture("3al1.pdb.gz"), path("structure.data"));
+    EXPECT_EQ(records("-f pdb structure.data"), expected);
+    Outcome r = run(molconv("-f pdb - <structure.data"));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, expected);
+}
+
+TEST_F(Molconv, RecordNoteAndChoice) {
+    Outcome r = run(molconv(fixture("ligs3d.sdf") + " first.mol"));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.err.find("molconv: note: " + fixture("ligs3d.sdf") +
+                         " has 10 records; this is the first (--record N picks another, --split DIR writes each to "
+                         "its own file)\n"),
+              std::string::npos);
+    EXPECT_NE(r.err.find("molconv: 36 atoms read from " + fixture("ligs3d.sdf") + " (record 1 of 10)\n"),
+              std::string::npos);
+
+    r = run(molconv("--record 10 " + fixture("ligs3d.sdf")));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err.find("note"), std::string::npos);
+    EXPECT_EQ(lines_in(r.out), 31u);
+
+    r = run(molconv("--record 11 " + fixture("ligs3d.sdf") + " eleven.mol"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "molconv: " + fixture("ligs3d.sdf") + " has 10 records; there is no record 11\n");
+    r = run(molconv("--record 4 " + fixture("ligs3d-3.pdb")));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "molconv: " + fixture("ligs3d-3.pdb") + " has 3 models; there is no model 4\n");
+    EXPECT_FALSE(fs::exists(path("eleven.mol")));
+}
+
+TEST_F(Molconv, SelectionsThatLeaveNothingAreAnError) {
+    Outcome r = run(molconv("--ligand XYZ " + fixture("tiny.pdb") + " none.mol"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "molconv: " + fixture("tiny.pdb") + ": no atoms are left after --ligand XYZ\n");
+    EXPECT_FALSE(fs::exists(path("none.mol")));
+
+    r = run(molconv("--select /1/C/9 --no-hydrogens --no-water " + fixture("tiny.pdb")));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(lines_in(r.out), 6u);  // serine's N CA CB OG C O
+
+    // Hydrogens go from any format.
+    const std::string heavy = records("--no-hydrogens " + fixture("small01.mol"));
+    EXPECT_EQ(heavy.find("\n1 "), std::string::npos);
+    EXPECT_EQ(lines_in(heavy), 36u - 20u);  // the molfile has 14 C, 2 O and 20 H
+    write("h2.xyz", "2\nhydrogen\nH 0 0 0\nH 0 0 0.74\n");
+    r = run(molconv("--no-hydrogens h2.xyz"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "molconv: h2.xyz: no atoms are left after --no-hydrogens\n");
+}
+
+TEST_F(Molconv, SplitWritesEveryRecordAndNamesEachFile) {
+    const std::string library = fixture("ligs3d.sdf");
+    const Outcome r = run(molconv("--split lib " + library));
+    EXPECT_EQ(r.status, 0) << r.err;
+    const char* const titles[] = {"MFCD02681585", "MFCD01567969", "MFCD00023789", "MFCD02579443", "MFCD02579410",
+                                  "MFCD02579135", "MFCD02681468", "MFCD00141070", "MFCD02983625", "MFCD00115818"};
+    std::string expected_out;
+    for (const char* title : titles) expected_out += std::string("lib/") + title + ".mol\n";
+    EXPECT_EQ(r.out, expected_out);
+    EXPECT_NE(r.err.find("molconv: 10 of 10 records of " + library + " written to lib\n"), std::string::npos);
+    EXPECT_EQ(listing("lib").size(), 10u);  // no temporary file left
+    for (int k = 1; k <= 10; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(slurp(path(std::string("lib/") + titles[k - 1] + ".mol")),
+                  records("--record " + std::to_string(k) + " " + library));
+    }
+}
+
+TEST_F(Molconv, SplitGoesOnPastABadRecordAndNumbersWhatHasNoSafeTitle) {
+    const std::string atom = mol_atom(0, 0, 0, "C");
+    // Record 2 repeats a title, record 3's is no safe name, record 4 is
+    // broken, record 5's title is record 6's number, record 6 has none.
+    write("mixed.sdf", molfile(1, atom, "aspirin") + "$$$$\n" + molfile(1, atom, "aspirin") + "$$$$\n" +
+                           molfile(1, atom, "two words") + "$$$$\n" + molfile(1, mol_atom(0, 0, 0, "Q"), "bad") +
+                           "$$$$\n" + molfile(1, mol_atom(0, 0, 0, "N"), "0006") + "$$$$\n" +
+                           molfile(1, mol_atom(0, 0, 0, "O"), "") + "$$$$\n");
+    const Outcome r = run(molconv("--split out/ mixed.sdf"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "out/aspirin.mol\nout/0002.mol\nout/0003.mol\nout/0006.mol\nout/0006-2.mol\n");
+    // Seven lines a record: the broken atom line is line 3 * 7 + 5.
+    EXPECT_EQ(r.err, "molconv: mixed.sdf:26: unknown element 'Q' in columns 32-34 (record 4)\n"
+                     "molconv: 5 of 6 records of mixed.sdf written to out/\n");
+    EXPECT_EQ(slurp(path("out/0006.mol")), "7 0 0 0\n");
+    EXPECT_EQ(slurp(path("out/0006-2.mol")), "8 0 0 0\n");
+    EXPECT_EQ(listing("out"),
+              (std::vector<std::string>{"0002.mol", "0003.mol", "0006-2.mol", "0006.mol", "aspirin.mol"}));
+
+    // Frames and models are split the same way, by number.
+    const Outcome frames = run(molconv("--split frames " + fixture("ligs3d-3.xyz")));
+    EXPECT_EQ(frames.status, 0);
+    EXPECT_EQ(frames.out, "frames/MFCD02681585.mol\nframes/MFCD01567969.mol\nframes/MFCD00023789.mol\n");
+    const Outcome models = run(molconv("--split models --no-hydrogens " + fixture("ligs3d-3.pdb")));
+    EXPECT_EQ(models.status, 0);
+    EXPECT_EQ(models.out, "models/0001.mol\nmodels/0002.mol\nmodels/0003.mol\n");
+
+    const Outcome nowhere = run(molconv("--split no/such " + fixture("ligs3d.sdf")));
+    EXPECT_EQ(nowhere.status, 1);
+    EXPECT_EQ(nowhere.out, "");
+    EXPECT_EQ(nowhere.err, "molconv: cannot make the folder no/such: No such file or directory\n");
 }

@@ -99,7 +99,7 @@ private:
     int number_ = 0;
 };
 
-ReadResult failure(int line, std::string reason) { return {{}, ReadError{line, std::move(reason)}}; }
+Record failure(int line, std::string reason) { return {{}, {}, ReadError{line, std::move(reason)}}; }
 
 // Built by appending: g++ 12 gives a false -Wrestrict warning for "'" + s + "'".
 std::string quoted(std::string_view text) {
@@ -121,24 +121,6 @@ int xyz_element(std::string_view word) {
     return element_number(word.substr(0, letters));
 }
 
-// The element of a PDB atom whose columns 77-78 are blank, from its name
-// (columns 13-16). The name's first two columns hold the symbol right-aligned
-// (" CA " is a carbon, "CA  " calcium); a four-letter name that starts with H
-// is a hydrogen ("HG21" of a threonine is not mercury).
-int element_from_atom_name(std::string_view name) {
-    std::string padded(name);
-    padded.resize(4, ' ');
-    if (padded[0] == 'H' && std::none_of(padded.begin(), padded.end(), is_blank)) return 1;
-    std::string symbol;
-    for (const char c : std::string_view(padded).substr(0, 2)) {
-        if (std::isalpha(static_cast<unsigned char>(c))) symbol += c;
-    }
-    if (symbol.empty()) return 0;
-    if (const int code = element_number(symbol)) return code;
-    // A left-aligned name such as "HB2 " in a file that ignores the columns.
-    return element_number(symbol.substr(0, 1));
-}
-
 }  // namespace
 
 int element_number(std::string_view symbol) {
@@ -156,13 +138,16 @@ std::string_view element_symbol(int code) {
 std::optional<Format> format_from_word(std::string_view word) {
     if (same_letters(word, "xyz")) return Format::xyz;
     if (same_letters(word, "pdb") || same_letters(word, "ent")) return Format::pdb;
+    if (same_letters(word, "cif") || same_letters(word, "mmcif")) return Format::cif;
     if (same_letters(word, "mol") || same_letters(word, "sdf") || same_letters(word, "sd")) return Format::mol;
     return std::nullopt;
 }
 
 std::optional<Format> format_from_name(std::string_view name) {
     const std::size_t slash = name.find_last_of('/');
-    const std::string_view base = slash == std::string_view::npos ? name : name.substr(slash + 1);
+    std::string_view base = slash == std::string_view::npos ? name : name.substr(slash + 1);
+    // The compression says nothing of the format: 1abc.cif.gz is mmCIF.
+    if (base.size() > 3 && same_letters(base.substr(base.size() - 3), ".gz")) base.remove_suffix(3);
     const std::size_t dot = base.find_last_of('.');
     if (dot == std::string_view::npos || dot == 0) return std::nullopt;
     const std::string_view extension = base.substr(dot + 1);
@@ -170,132 +155,238 @@ std::optional<Format> format_from_name(std::string_view name) {
     return format_from_word(extension);
 }
 
-ReadResult read_xyz(std::istream& in) {
+std::vector<Record> read_xyz(std::istream& in) {
     Lines lines(in);
+    std::vector<Record> records;
     std::string line;
-    if (!lines.next(line)) return failure(1, "the file is empty");
-    const auto head = words(line);
-    const auto count = head.empty() ? std::nullopt : to_int(head[0]);
-    if (!count || *count < 0) return failure(1, "expected the number of atoms, found " + quoted(trim(line)));
-    if (*count == 0) return failure(1, "the atom count is 0");
-    if (!lines.next(line)) return failure(2, "the file ends before the comment line");
-
-    ReadResult result;
-    for (int i = 0; i < *count; ++i) {
-        if (!lines.next(line)) {
-            return failure(lines.number() + 1, "the file ends after " + std::to_string(i) + " of " +
-                                                   std::to_string(*count) + " atoms");
-        }
-        const auto fields = words(line);
-        if (fields.empty()) return failure(lines.number(), "expected an atom, found an empty line");
-        const int code = xyz_element(fields[0]);
-        if (code == 0) return failure(lines.number(), "unknown element " + quoted(fields[0]));
-        if (fields.size() < 4) return failure(lines.number(), "expected x, y and z after the element");
-        const auto x = to_real(fields[1]), y = to_real(fields[2]), z = to_real(fields[3]);
-        if (!x || !y || !z) return failure(lines.number(), "x, y and z are not all numbers");
-        result.atoms.push_back({code, *x, *y, *z});
-    }
-    return result;
-}
-
-ReadResult read_pdb(std::istream& in) {
-    Lines lines(in);
-    std::string text;
-    ReadResult result;
-    char kept_location = ' ';
-    while (lines.next(text)) {
-        const std::string_view line = text;
-        const std::string_view record = columns(line, 1, 6);
-        // The first model ends at its ENDMDL; END closes the entry.
-        if (trim(record) == "ENDMDL" || trim(record) == "END") {
-            if (!result.atoms.empty()) break;
-            continue;
-        }
-        // Columns 5-6 of an ATOM record may already hold a serial number above 99999.
-        if (columns(line, 1, 4) != "ATOM" && record != "HETATM") continue;
-        if (line.size() < 54) return failure(lines.number(), "the record ends before its coordinates (columns 31-54)");
-
-        // Alternate locations: the first label seen is kept, the others dropped.
-        const char location = line[16];
-        if (location != ' ') {
-            if (kept_location == ' ') kept_location = location;
-            if (location != kept_location) continue;
-        }
-
-        const auto x = to_real(columns(line, 31, 38));
-        const auto y = to_real(columns(line, 39, 46));
-        const auto z = to_real(columns(line, 47, 54));
-        if (!x || !y || !z) return failure(lines.number(), "the coordinates in columns 31-54 are not numbers");
-
-        int code = 0;
-        // Files in the layout before element columns existed keep a line
-        // number in columns 73-80 ("1AKE1839"); digits there are no symbol.
-        const std::string_view element = trim(columns(line, 77, 78));
-        const bool has_element =
-            !element.empty() && std::all_of(element.begin(), element.end(), [](char c) {
-                return std::isalpha(static_cast<unsigned char>(c));
-            });
-        if (has_element) {
-            code = element_number(element);
-            if (code == 0) return failure(lines.number(), "unknown element " + quoted(element) + " in columns 77-78");
-        } else {
-            const std::string_view name = columns(line, 13, 16);
-            code = element_from_atom_name(name);
-            if (code == 0) {
-                return failure(lines.number(),
-                               "no element in columns 77-78 and none in the atom name " + quoted(name));
+    for (;;) {
+        if (records.empty()) {
+            if (!lines.next(line)) {
+                records.push_back(failure(1, "the file is empty"));
+                break;
             }
+        } else {
+            // Blank lines after a frame are tolerated, and the file may end there.
+            bool more = false;
+            while (lines.next(line)) {
+                if (!trim(line).empty()) {
+                    more = true;
+                    break;
+                }
+            }
+            if (!more) break;
         }
-        result.atoms.push_back({code, *x, *y, *z});
+        const int count_line = lines.number();
+        const auto head = words(line);
+        const auto count = head.empty() ? std::nullopt : to_int(head[0]);
+        if (!count || *count < 0) {
+            // Without a count the next frame cannot be found.
+            records.push_back(failure(count_line, "expected the number of atoms, found " + quoted(trim(line))));
+            break;
+        }
+        if (!lines.next(line)) {
+            records.push_back(failure(count_line + 1, "the file ends before the comment line"));
+            break;
+        }
+        Record record;
+        record.title = std::string(trim(line));
+        if (*count == 0) record.error = ReadError{count_line, "the atom count is 0"};
+        bool ended = false;
+        for (int i = 0; i < *count; ++i) {
+            if (!lines.next(line)) {
+                record.error = ReadError{lines.number() + 1, "the file ends after " + std::to_string(i) + " of " +
+                                                                 std::to_string(*count) + " atoms"};
+                ended = true;
+                break;
+            }
+            // The rest of a bad frame is only counted, to find the next one.
+            if (record.error) continue;
+            const auto fields = words(line);
+            const auto fail = [&](std::string reason) { record.error = ReadError{lines.number(), std::move(reason)}; };
+            if (fields.empty()) {
+                fail("expected an atom, found an empty line");
+                continue;
+            }
+            const int code = xyz_element(fields[0]);
+            if (code == 0) {
+                fail("unknown element " + quoted(fields[0]));
+                continue;
+            }
+            if (fields.size() < 4) {
+                fail("expected x, y and z after the element");
+                continue;
+            }
+            const auto x = to_real(fields[1]), y = to_real(fields[2]), z = to_real(fields[3]);
+            if (!x || !y || !z) {
+                fail("x, y and z are not all numbers");
+                continue;
+            }
+            record.atoms.push_back({code, *x, *y, *z});
+        }
+        if (record.error) record.atoms.clear();
+        records.push_back(std::move(record));
+        if (ended) break;
     }
-    if (result.atoms.empty()) return failure(0, "no ATOM or HETATM records");
-    return result;
+    return records;
 }
 
-ReadResult read_molfile(std::istream& in) {
-    Lines lines(in);
-    std::string line;
-    // Three header lines: name, program, comment.
-    for (int i = 0; i < 3; ++i) {
-        if (!lines.next(line)) return failure(lines.number() + 1, "the file ends within the three header lines");
-    }
-    if (!lines.next(line)) return failure(4, "the file ends before the counts line");
-    if (line.find("V3000") != std::string::npos) return failure(4, "V3000 molfiles are not supported, only V2000");
-    const auto count = to_int(columns(line, 1, 3));
-    if (!count || *count < 0) return failure(4, "the atom count in columns 1-3 of the counts line is not a number");
-    if (*count == 0) return failure(4, "the atom count is 0");
+namespace {
 
-    ReadResult result;
-    for (int i = 0; i < *count; ++i) {
-        if (!lines.next(line)) {
-            return failure(lines.number() + 1, "the file ends after " + std::to_string(i) + " of " +
-                                                   std::to_string(*count) + " atoms");
+// One molfile: its lines without the "$$$$" that ends it in an SD file, and
+// the file's line number of the first of them.
+struct MolfileText {
+    const std::vector<std::string>& lines;
+    int first;
+    int number(std::size_t index) const { return first + static_cast<int>(index); }
+};
+
+Record read_v2000_atoms(const MolfileText& mol, int count, Record record) {
+    for (int i = 0; i < count; ++i) {
+        const std::size_t index = 4 + static_cast<std::size_t>(i);
+        if (index >= mol.lines.size()) {
+            return {record.title, {}, ReadError{mol.number(index), "the file ends after " + std::to_string(i) + " of " +
+                                                                        std::to_string(count) + " atoms"}};
         }
+        const int number = mol.number(index);
         // Fixed columns: a coordinate of -1000 or less fills its ten columns
         // and touches the one before it, so splitting at blanks would fail.
-        const std::string_view atom = line;
+        const std::string_view atom = mol.lines[index];
         if (atom.size() < 32) {
-            return failure(lines.number(), "the atom line ends before its element symbol (columns 32-34)");
+            return {record.title, {},
+                    ReadError{number, "the atom line ends before its element symbol (columns 32-34)"}};
         }
         const auto x = to_real(columns(atom, 1, 10));
         const auto y = to_real(columns(atom, 11, 20));
         const auto z = to_real(columns(atom, 21, 30));
-        if (!x || !y || !z) return failure(lines.number(), "the coordinates in columns 1-30 are not numbers");
+        if (!x || !y || !z) return {record.title, {}, ReadError{number, "the coordinates in columns 1-30 are not numbers"}};
         const std::string_view symbol = trim(columns(atom, 32, 34));
         const int code = element_number(symbol);
-        if (code == 0) return failure(lines.number(), "unknown element " + quoted(symbol) + " in columns 32-34");
-        result.atoms.push_back({code, *x, *y, *z});
+        if (code == 0) {
+            return {record.title, {}, ReadError{number, "unknown element " + quoted(symbol) + " in columns 32-34"}};
+        }
+        record.atoms.push_back({code, *x, *y, *z});
     }
-    return result;
+    return record;
 }
 
-ReadResult read_molecule(std::istream& in, Format format) {
+// The V3000 connection table: "M  V30 " lines, a trailing "-" continuing one
+// onto the next; the atoms stand between BEGIN ATOM and END ATOM.
+Record read_v3000_atoms(const MolfileText& mol, Record record) {
+    const auto fail = [&](int line, std::string reason) {
+        return Record{record.title, {}, ReadError{line, std::move(reason)}};
+    };
+    std::optional<int> count;
+    bool in_atoms = false;
+    std::size_t stop = mol.lines.size();
+    for (std::size_t i = 4; i < mol.lines.size(); ++i) {
+        const int number = mol.number(i);
+        std::string_view line = mol.lines[i];
+        if (line.substr(0, 6) == "M  END") {
+            stop = i;
+            break;
+        }
+        if (line.substr(0, 7) != "M  V30 ") continue;
+        std::string content(trim(line.substr(7)));
+        while (!content.empty() && content.back() == '-' && i + 1 < mol.lines.size() &&
+               std::string_view(mol.lines[i + 1]).substr(0, 7) == "M  V30 ") {
+            content.pop_back();
+            content += trim(std::string_view(mol.lines[++i]).substr(7));
+        }
+        const auto fields = words(content);
+        if (fields.empty()) continue;
+        if (!in_atoms) {
+            if (fields[0] == "COUNTS" && !count) {
+                count = fields.size() > 1 ? to_int(fields[1]) : std::nullopt;
+                if (!count || *count < 0) return fail(number, "the atom count of the COUNTS line is not a number");
+                if (*count == 0) return fail(number, "the atom count is 0");
+            } else if (fields.size() >= 2 && fields[0] == "BEGIN" && fields[1] == "ATOM") {
+                if (!count) return fail(number, "the atom block comes before the COUNTS line");
+                in_atoms = true;
+            }
+            continue;
+        }
+        if (fields.size() >= 2 && fields[0] == "END" && fields[1] == "ATOM") {
+            if (static_cast<int>(record.atoms.size()) != *count) {
+                return fail(number, "the atom block holds " + std::to_string(record.atoms.size()) +
+                                        " atoms, the COUNTS line says " + std::to_string(*count));
+            }
+            return record;
+        }
+        // index, type, x, y, z, atom-atom mapping, then properties.
+        if (fields.size() < 5) return fail(number, "expected an atom's index, element, x, y and z");
+        const int code = element_number(fields[1]);
+        if (code == 0) return fail(number, "unknown element " + quoted(fields[1]));
+        const auto x = to_real(fields[2]), y = to_real(fields[3]), z = to_real(fields[4]);
+        if (!x || !y || !z) return fail(number, "x, y and z are not all numbers");
+        record.atoms.push_back({code, *x, *y, *z});
+    }
+    const int end = mol.number(stop);
+    if (!count) return fail(end, "no COUNTS line in the V3000 connection table");
+    if (!in_atoms) return fail(end, "no atom block (M  V30 BEGIN ATOM) in the V3000 connection table");
+    return fail(end, "the atom block has no END ATOM line");
+}
+
+Record read_one_molfile(const MolfileText& mol) {
+    // Three header lines: name, program, comment; then the counts line.
+    if (mol.lines.size() < 3) return failure(mol.number(mol.lines.size()), "the file ends within the three header lines");
+    Record record;
+    record.title = std::string(trim(mol.lines[0]));
+    if (mol.lines.size() < 4) return {record.title, {}, ReadError{mol.number(3), "the file ends before the counts line"}};
+    const std::string_view counts = mol.lines[3];
+    if (counts.find("V3000") != std::string_view::npos) return read_v3000_atoms(mol, std::move(record));
+    const auto count = to_int(columns(counts, 1, 3));
+    if (!count || *count < 0) {
+        return {record.title, {},
+                ReadError{mol.number(3), "the atom count in columns 1-3 of the counts line is not a number"}};
+    }
+    if (*count == 0) return {record.title, {}, ReadError{mol.number(3), "the atom count is 0"}};
+    return read_v2000_atoms(mol, *count, std::move(record));
+}
+
+}  // namespace
+
+std::vector<Record> read_molfiles(std::istream& in) {
+    Lines lines(in);
+    std::vector<Record> records;
+    std::vector<std::string> block;
+    std::string line;
+    for (;;) {
+        block.clear();
+        const int first = lines.number() + 1;
+        bool closed = false;
+        while (lines.next(line)) {
+            if (line.substr(0, 4) == "$$$$") {
+                closed = true;
+                break;
+            }
+            block.push_back(line);
+        }
+        // What follows the last "$$$$" is a record only when it holds text.
+        const bool blank = std::all_of(block.begin(), block.end(), [](const std::string& l) { return trim(l).empty(); });
+        if (closed || !blank || records.empty()) records.push_back(read_one_molfile({block, first}));
+        if (!closed) break;
+    }
+    return records;
+}
+
+std::vector<Record> read_records(std::istream& in, Format format) {
     switch (format) {
         case Format::xyz: return read_xyz(in);
-        case Format::pdb: return read_pdb(in);
-        case Format::mol: return read_molfile(in);
+        case Format::mol: return read_molfiles(in);
+        case Format::pdb:
+        case Format::cif: break;
     }
-    return failure(0, "unknown format");
+    return {failure(0, "PDB and mmCIF files are read through gemmi, not here")};
+}
+
+std::optional<std::string> safe_file_name(std::string_view title) {
+    title = trim(title);
+    if (title.empty() || title.size() > 100 || title.front() == '.' || title.front() == '-') return std::nullopt;
+    const bool safe = std::all_of(title.begin(), title.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == '+' || c == '-';
+    });
+    if (!safe) return std::nullopt;
+    return std::string(title);
 }
 
 void centre_on_centroid(std::vector<Atom>& atoms) {

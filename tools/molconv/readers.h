@@ -1,6 +1,7 @@
-// Readers for the molecule formats people already have (XYZ, PDB, MDL
-// molfile/SDF V2000), turning them into what molray draws: an atomic number
-// and a centre per atom.
+// What molconv makes of a molecule file: records (SDF records, XYZ frames,
+// PDB or mmCIF models), each a title and atoms with an atomic number and a
+// centre. The XYZ and MDL molfile/SDF readers are here; PDB and mmCIF are read
+// through gemmi in structure.h.
 #pragma once
 
 #include <istream>
@@ -16,18 +17,19 @@ struct Atom {
     double x, y, z;
 };
 
-enum class Format { xyz, pdb, mol };
+enum class Format { xyz, pdb, cif, mol };
 
-// The first line that could not be read, and why. Line 0 means the file as a
-// whole (no atoms at all).
+// The first line that could not be read, and why. Line 0 means the record or
+// file as a whole (no atoms at all).
 struct ReadError {
     int line;
     std::string reason;
 };
 
-struct ReadResult {
+struct Record {
+    std::string title;  // SDF: the first header line; XYZ: the comment line; PDB/mmCIF: none
     std::vector<Atom> atoms;
-    std::optional<ReadError> error;  // set when nothing usable was read
+    std::optional<ReadError> error;  // set when the record cannot be used
 };
 
 /// The atomic number of an element symbol, in any letter case ("CL", "cl" and
@@ -37,25 +39,27 @@ int element_number(std::string_view symbol);
 /// The symbol of atomic number 1 to 118, "?" outside.
 std::string_view element_symbol(int code);
 
-/// The format a file name's extension stands for: .xyz, .pdb/.ent, .mol/.sdf
-/// (letter case ignored).
+/// The format a file name's extension stands for: .xyz, .pdb/.ent,
+/// .cif/.mmcif, .mol/.sdf (letter case ignored), behind which a .gz may follow.
 std::optional<Format> format_from_name(std::string_view name);
 
-/// A format named by the user: xyz, pdb, ent, mol, sdf, sd (letter case ignored).
+/// A format named by the user: xyz, pdb, ent, cif, mmcif, mol, sdf, sd
+/// (letter case ignored).
 std::optional<Format> format_from_word(std::string_view word);
 
-/// XYZ: an atom count, a comment line, then one "symbol x y z" line per atom.
-/// Only the first frame of a multi-frame file is read.
-ReadResult read_xyz(std::istream& in);
+/// XYZ: per frame an atom count, a comment line, then one "symbol x y z" line
+/// per atom. Every frame is a record; a frame that cannot be read ends the
+/// file there, unless only its atom lines were wrong, since then the next
+/// frame is still found by counting lines.
+std::vector<Record> read_xyz(std::istream& in);
 
-/// PDB: the ATOM and HETATM records of the first model; where a record has
-/// alternate locations, the first one named in the file is kept.
-ReadResult read_pdb(std::istream& in);
+/// MDL molfile or SD file, V2000 or V3000: every record up to a "$$$$" line
+/// is one record; a record that cannot be read does not stop the next.
+std::vector<Record> read_molfiles(std::istream& in);
 
-/// MDL molfile, or the first record of an SD file, in the V2000 form.
-ReadResult read_molfile(std::istream& in);
-
-ReadResult read_molecule(std::istream& in, Format format);
+/// The records of an XYZ or MDL file; never empty (a file without any holds
+/// one record with the error).
+std::vector<Record> read_records(std::istream& in, Format format);
 
 /// Moves the atoms so that the mean of their centres lies at the origin,
 /// which is the point molray scales and turns the molecule about.
@@ -71,5 +75,10 @@ std::vector<std::string> drawing_warnings(const std::vector<Atom>& atoms);
 /// Coordinates are written in the shortest form that reads back as the same
 /// double.
 std::string format_record(const Atom& atom);
+
+/// A record's title when it can stand as a file name as it is: letters,
+/// digits and ._+- only, not starting with a dot or a hyphen, at most 100
+/// characters. Blanks at either end are dropped first.
+std::optional<std::string> safe_file_name(std::string_view title);
 
 }  // namespace molconv
