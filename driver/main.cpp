@@ -13,6 +13,8 @@
 #include "output/targa.h"
 #include "placement/scaling.h"
 #include "tracer/ray_trace.h"
+#include "tracer/row_workers.h"
+#include "driver/thread_count.h"
 
 using namespace molray;
 
@@ -90,15 +92,26 @@ int main(int argc, char** argv) {
 
     prepare_image();
 
-    // 6. Pixel loop: rows from the bottom, one progress mark per row.
+    // 6. Pixel loop: rows from the bottom, one progress mark per row. Rows
+    //    are traced by worker threads ahead of this one, which writes them in
+    //    order, so bytes and marks are those of a single thread.
+    const int threads = get_thread_count();
+    if (threads == 0) return abandon_output();
+    start_row_workers(threads);
     std::printf("generating image file %s\n", filename3.c_str());
     for (double row = 0.0; row < height; row += 1.0) {
         std::printf(".");
         std::fflush(stdout);
-        for (double column = 0.0; column < width; column += 1.0) {
-            write_ixo_file(trace_pixel(trunc_i16(column), trunc_i16(row)));
+        write_ixo_row(get_traced_row(trunc_i16(row)), row_length());
+        release_traced_row();
+        // Until the output file tells its own state, the stream's error flag.
+        if (std::ferror(file3)) {
+            std::printf("error writing file %s \n", filename3.c_str());
+            stop_row_workers();
+            return abandon_output();
         }
     }
+    stop_row_workers();
 
     // 7. Finish.
     if (!close_output(true)) {

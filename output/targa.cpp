@@ -1,6 +1,7 @@
 #include "output/targa.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "scene/numeric.h"
 
@@ -54,6 +55,29 @@ void write_ixo_file(Color colour) {
     putc_unlocked(blue, file3);
     putc_unlocked(green, file3);
     putc_unlocked(red, file3);
+}
+
+void write_ixo_row(const Color* row, int count) {
+    // Runs of one colour (the background above all) are common: a colour the
+    // same to the bit as the one before gives the same bytes without their
+    // arithmetic.
+    std::uint8_t bytes[3 * 1024];
+    int used = 0;
+    for (int x = 0; x < count; ++x) {
+        if (x > 0 && std::memcmp(&row[x], &row[x - 1], sizeof(Color)) == 0) {
+            std::memcpy(&bytes[used], &bytes[used > 0 ? used - 3 : sizeof bytes - 3], 3);
+        } else {
+            bytes[used] = component_byte(row[x].b);
+            bytes[used + 1] = component_byte(row[x].g);
+            bytes[used + 2] = component_byte(row[x].r);
+        }
+        used += 3;
+        if (used == int(sizeof bytes)) {
+            std::fwrite(bytes, 1, sizeof bytes, file3);
+            used = 0;
+        }
+    }
+    if (used > 0) std::fwrite(bytes, 1, std::size_t(used), file3);
 }
 
 }  // namespace molray

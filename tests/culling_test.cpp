@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "scene/numeric.h"
 #include "scene/scene.h"
@@ -166,21 +167,25 @@ void random_scene(Dice& dice) {
     point_light_tables();
 }
 
-// Every pixel through both searches and both shadings; the first difference
-// is reported with its place.
+// Every pixel through both searches and both shadings, the fast one a row
+// at a time as the program traces it; the first difference is reported with
+// its place.
 void expect_same_pixels(const std::string& scene) {
     prepare_image();
+    std::vector<Color> row(static_cast<std::size_t>(row_length()));
+    std::vector<std::int16_t> shown(row.size());
+    ASSERT_EQ(row.size(), std::size_t(std::ceil(width)));
     for (std::int16_t y = 0; y < std::int16_t(height); ++y) {
+        trace_row(y, row.data(), shown.data());
         for (std::int16_t x = 0; x < std::int16_t(width); ++x) {
-            const Color fast = trace_pixel_culled(x, y);
-            const std::int16_t fast_sphere = inted;
+            const Color fast = row[std::size_t(x)];
             const Color reference = ray_trace(get_ray(x, y, 0));
             const bool same = component_byte(fast.r) == component_byte(reference.r) &&
                               component_byte(fast.g) == component_byte(reference.g) &&
                               component_byte(fast.b) == component_byte(reference.b) &&
-                              fast_sphere == inted;
+                              shown[std::size_t(x)] == inted;
             if (!same) {
-                ADD_FAILURE() << scene << ": pixel (" << x << ", " << y << ") sphere " << fast_sphere
+                ADD_FAILURE() << scene << ": pixel (" << x << ", " << y << ") sphere " << shown[std::size_t(x)]
                               << " against " << inted;
                 return;
             }

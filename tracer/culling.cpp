@@ -1,5 +1,6 @@
 #include "tracer/culling.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -17,27 +18,41 @@ namespace {
 // Up to 64 x 64 tiles whatever the image size, so the tables below take the
 // same memory for a 400 and a 32767 pixel image.
 constexpr int grid_max = 64;
-constexpr int mask_words = (int(max_spheres) + 63) / 64;
 
 // Beyond this magnitude a centre, radius or eye coordinate is not trusted to
 // give a sound box (the margin below is worked out for values up to it), and
 // the sphere is tested at every pixel instead.
 constexpr wide trusted_limit = 16777216.0L;  // 2^24
 
-struct SphereSet {
-    std::array<std::uint64_t, mask_words> word;  // bit i: sphere i is a candidate
+enum class Seen { in_box, by_tile, everywhere, nowhere };
+
+// A sphere moved by V - O, as the lines through the eye V see it.
+struct Moved {
+    wide cx, cy, cz;  // centre
+    wide reach;       // radius and rounding margin
+    wide gap;         // how far behind the eye a line must meet it to be safe
 };
 
 struct Box {
     int x0, x1, y0, y1;  // inclusive pixel range; empty when x0 > x1
 };
 
-std::array<SphereSet, grid_max * grid_max> tiles;
 std::array<Box, max_spheres> boxes;
 // The parts of the root that are the same for every ray from the eye.
 std::array<Vec3, max_spheres> to_origin;  // origin - centre
 std::array<double, max_spheres> c_part;   // to_origin . to_origin - r * r
 IntPoint origin{0, 0, 0};
+std::array<Seen, max_spheres> seen_as;
+std::array<Moved, max_spheres> moved_as;
+// For a sphere tried tile by tile: per tile row, the columns from its first
+// listed tile to the end of its last (empty when none is listed).
+struct Columns {
+    int x0, x1;  // inclusive; empty when x0 > x1
+};
+std::array<std::array<Columns, grid_max>, max_spheres> tile_columns;
+// The spheres that some pixel may test, in index order.
+std::array<std::int16_t, max_spheres> live;
+int num_live = 0;
 int extent_x = 0, extent_y = 0;  // pixels 0 .. extent - 1 are served by the grid
 int shift_x = 0, shift_y = 0;    // tile side is 1 << shift
 int tiles_x = 0, tiles_y = 0;
@@ -84,15 +99,6 @@ bool axis_span(wide v, wide eye_z, wide cc, wide h, wide reach, int extent, int&
     hi = p2 >= wide(extent - 1) ? extent - 1 : int(std::ceil(p2));
     return true;
 }
-
-enum class Seen { in_box, by_tile, everywhere, nowhere };
-
-// A sphere moved by V - O, as the lines through the eye V see it.
-struct Moved {
-    wide cx, cy, cz;  // centre
-    wide reach;       // radius and rounding margin
-    wide gap;         // how far behind the eye a line must meet it to be safe
-};
 
 // Whether the moved sphere lies wholly beyond one of the four planes through
 // the eye and the edges of the tile's pixels, widened by a pixel. Every line
@@ -166,6 +172,53 @@ Seen sphere_seen(std::int16_t i, bool view_trusted, double c, Box& box, Moved& m
     return Seen::in_box;
 }
 
+// The columns of row y whose rays can meet a sphere wholly below the eye's
+// plane (h >= 2 reach): the plane through the eye and the row cuts the
+// moved sphere's ball of radius reach in a circle, and within that plane the
+// row's pixels are seen from the eye as the pixels of one image axis are, so
+// axis_span finds the tangents. reach is at least three times the distance
+// that rounding can move a ray's line, so a ray that rounding lets meet the
+// sphere runs within reach - 6e-4 of its centre; the circle of the computed
+// plane is thus wider than that by far more than this arithmetic's own
+// rounding, and axis_span widens the result by a pixel each side besides.
+// False when the plane's arithmetic cannot be trusted; the box holds then.
+bool plane_span(const Moved& m, std::int16_t y, int& lo, int& hi) {
+    const wide vy = viewer.y, vz = viewer.z;
+    const wide ey = wide(y) - vy, ez = -vz;  // the row's direction from the eye, but for x
+    const wide e = std::sqrt(ey * ey + ez * ez);
+    const wide wy = m.cy - vy, wz = m.cz - vz;
+    const wide depth = (ey * wy + ez * wz) / e;  // along the plane, away from the eye
+    const wide off = (ey * wz - ez * wy) / e;    // across it
+    const wide rho2 = m.reach * m.reach - off * off;
+    if (!std::isfinite(rho2) || !std::isfinite(depth)) return false;
+    if (rho2 <= 0) {
+        lo = 1;
+        hi = 0;
+        return true;
+    }
+    const wide rho = std::sqrt(rho2);
+    if (!(depth >= 2 * rho)) return false;
+    return axis_span(viewer.x, e, m.cx, depth, rho, extent_x, lo, hi);
+}
+
+// The columns of row y whose rays sphere i may be tested with; every other
+// column's ray has a root of -1.0 or a negative one there.
+Columns row_columns(std::int16_t i, std::int16_t y) {
+    const std::size_t s = std::size_t(i);
+    const Box& box = boxes[s];
+    if (y < box.y0 || y > box.y1) return {1, 0};
+    switch (seen_as[s]) {
+        case Seen::nowhere: return {1, 0};
+        case Seen::everywhere: return {box.x0, box.x1};
+        case Seen::by_tile: return tile_columns[s][std::size_t(y >> shift_y)];
+        case Seen::in_box: break;
+    }
+    const Moved& m = moved_as[s];
+    int lo = 0, hi = 0;
+    if (wide(viewer.z) - m.cz <= 0 || !plane_span(m, y, lo, hi)) return {box.x0, box.x1};
+    return {lo > box.x0 ? lo : box.x0, hi < box.x1 ? hi : box.x1};
+}
+
 }  // namespace
 
 void prepare_culling() {
@@ -177,8 +230,8 @@ void prepare_culling() {
     shift_y = shift_for(extent_y);
     tiles_x = (extent_x + (1 << shift_x) - 1) >> shift_x;
     tiles_y = (extent_y + (1 << shift_y) - 1) >> shift_y;
-    for (int k = 0; k < tiles_x * tiles_y; ++k) tiles[std::size_t(k)].word.fill(0);
     summary = {tiles_x, tiles_y, 1 << shift_x, 1 << shift_y, 0, 0, 0, 0};
+    num_live = 0;
 
     const bool view_trusted = trusted(viewer.x) && trusted(viewer.y) && trusted(viewer.z) && viewer.z > 0;
     for (std::int16_t i = 0; i < num_spheres; ++i) {
@@ -199,66 +252,109 @@ void prepare_culling() {
         } else if (seen == Seen::nowhere) {
             box = {1, 0, 1, 0};
         }
+        seen_as[s] = seen;
+        moved_as[s] = moved;
         boxes[s] = box;
         if (box.x0 > box.x1 || box.y0 > box.y1) {
+            seen_as[s] = Seen::nowhere;
             ++summary.nowhere;
             continue;
         }
+        live[std::size_t(num_live++)] = i;
 
-        // 4. Listed in every tile its box touches; bits keep index order.
-        const std::uint64_t bit = std::uint64_t{1} << (i % 64);
-        for (int ty = box.y0 >> shift_y; ty <= box.y1 >> shift_y; ++ty) {
-            for (int tx = box.x0 >> shift_x; tx <= box.x1 >> shift_x; ++tx) {
-                if (seen == Seen::by_tile && beyond_tile_sides(moved, tx << shift_x, ((tx + 1) << shift_x) - 1,
-                                                               ty << shift_y, ((ty + 1) << shift_y) - 1)) {
-                    continue;
-                }
-                tiles[std::size_t(ty * tiles_x + tx)].word[std::size_t(i / 64)] |= bit;
+        // 4. Tile by tile: in each tile row, the columns from the first tile
+        //    that can see the sphere to the end of the last.
+        if (seen != Seen::by_tile) {
+            summary.tile_entries += (long long)((box.x1 >> shift_x) - (box.x0 >> shift_x) + 1) *
+                                    ((box.y1 >> shift_y) - (box.y0 >> shift_y) + 1);
+            continue;
+        }
+        for (int ty = 0; ty < tiles_y; ++ty) {
+            Columns columns{1, 0};
+            for (int tx = 0; tx < tiles_x; ++tx) {
+                const int x0 = tx << shift_x, x1 = ((tx + 1) << shift_x) - 1;
+                if (beyond_tile_sides(moved, x0, x1, ty << shift_y, ((ty + 1) << shift_y) - 1)) continue;
+                if (columns.x0 > columns.x1) columns.x0 = x0;
+                columns.x1 = x1 < extent_x - 1 ? x1 : extent_x - 1;
                 ++summary.tile_entries;
             }
+            tile_columns[s][std::size_t(ty)] = columns;
         }
     }
 }
 
-Hit get_culled_intersection(Ray ray, std::int16_t x, std::int16_t y) {
-    // 1. The tables hold only for rays from the eye through a pixel of the grid.
-    if (x < 0 || y < 0 || x >= extent_x || y >= extent_y || ray.origin.x != origin.x ||
-        ray.origin.y != origin.y || ray.origin.z != origin.z) {
-        return get_closest_intersection(ray);
+void start_row_scan(std::int16_t y, RowScan& scan) {
+    // Each sphere the row may see gives the column where its span starts and
+    // the one after its end; between two such columns the candidates stay.
+    scan.count = 0;
+    scan.next = 0;
+    scan.x = 0;
+    scan.active.fill(0);
+    for (int k = 0; k < num_live; ++k) {
+        const std::int16_t i = live[std::size_t(k)];
+        const Columns columns = row_columns(i, y);
+        if (columns.x0 > columns.x1) continue;
+        scan.events[std::size_t(scan.count++)] = {columns.x0, i};
+        scan.events[std::size_t(scan.count++)] = {columns.x1 + 1, std::int16_t(-1 - i)};
     }
-    // 2. The candidates in index order. One pass picks the same sphere as the
-    //    two of the exhaustive search: the smallest positive t, and of equals
-    //    the last, i.e. the highest index.
-    const Vec3& d = ray.dir;
-    const double a = double(wide(d.x) * d.x + wide(d.y) * d.y + wide(d.z) * d.z);
-    const SphereSet& set = tiles[std::size_t((y >> shift_y) * tiles_x + (x >> shift_x))];
-    double best = -1.0;
-    std::int16_t index = -1;
-    for (int w = 0; w < mask_words; ++w) {
-        for (std::uint64_t bits = set.word[std::size_t(w)]; bits != 0; bits &= bits - 1) {
-            const int i = w * 64 + std::countr_zero(bits);
-            const Box& box = boxes[std::size_t(i)];
-            if (x < box.x0 || x > box.x1 || y < box.y0 || y > box.y1) continue;
-            const double ti = sphere_root(a, to_origin[std::size_t(i)], c_part[std::size_t(i)], d);
-            t[std::size_t(i)] = ti;
-            if (ti > 0 && (index == -1 || ti <= best)) {
-                best = ti;
-                index = std::int16_t(i);
-            }
+    std::sort(scan.events.begin(), scan.events.begin() + scan.count,
+              [](const RowScan::Event& a, const RowScan::Event& b) { return a.x < b.x; });
+}
+
+bool next_row_segment(RowScan& scan, int& x0, int& x1, std::int16_t* candidates, int& count) {
+    if (scan.x >= extent_x) return false;
+    // 1. The events at this column change the candidates from here on.
+    while (scan.next < scan.count && scan.events[std::size_t(scan.next)].x <= scan.x) {
+        const RowScan::Event& e = scan.events[std::size_t(scan.next++)];
+        const int i = e.sphere >= 0 ? e.sphere : -1 - e.sphere;
+        const std::uint64_t bit = std::uint64_t{1} << (i % 64);
+        if (e.sphere >= 0) {
+            scan.active[std::size_t(i / 64)] |= bit;
+        } else {
+            scan.active[std::size_t(i / 64)] &= ~bit;
         }
     }
-    // 3. The hit record of the chosen sphere, from t[index] as always.
+    // 2. They hold up to the next event, or the row's end.
+    x0 = scan.x;
+    x1 = scan.next < scan.count && scan.events[std::size_t(scan.next)].x < extent_x
+             ? scan.events[std::size_t(scan.next)].x
+             : extent_x;
+    scan.x = x1;
+    // 3. The candidates in index order.
+    count = 0;
+    for (int w = 0; w < culling_mask_words; ++w) {
+        for (std::uint64_t bits = scan.active[std::size_t(w)]; bits != 0; bits &= bits - 1) {
+            candidates[count++] = std::int16_t(w * 64 + std::countr_zero(bits));
+        }
+    }
+    return true;
+}
+
+Hit get_candidate_intersection(Ray ray, double a, const std::int16_t* candidates, int count) {
+    // One pass picks the same sphere as the two of the exhaustive search: the
+    // smallest positive t, and of equals the last, i.e. the highest index.
+    auto& roots = t;
+    double best = -1.0;
+    std::int16_t index = -1;
+    for (int k = 0; k < count; ++k) {
+        const std::size_t i = std::size_t(candidates[k]);
+        const double ti = sphere_root(a, to_origin[i], c_part[i], ray.dir);
+        roots[i] = ti;
+        if (ti > 0 && (index == -1 || ti <= best)) {
+            best = ti;
+            index = std::int16_t(i);
+        }
+    }
     return get_intersect_info(ray, index);
 }
 
 bool culled_search_tests(std::int16_t sphere, std::int16_t x, std::int16_t y) {
     if (x < 0 || y < 0 || x >= extent_x || y >= extent_y) return true;
-    const std::size_t s = std::size_t(sphere);
-    const Box& box = boxes[s];
-    const SphereSet& set = tiles[std::size_t((y >> shift_y) * tiles_x + (x >> shift_x))];
-    const bool listed = (set.word[s / 64] >> (s % 64) & 1) != 0;
-    return listed && x >= box.x0 && x <= box.x1 && y >= box.y0 && y <= box.y1;
+    const Columns columns = row_columns(sphere, y);
+    return x >= columns.x0 && x <= columns.x1;
 }
+
+int culled_columns() { return extent_x; }
 
 CullingSummary culling_summary() { return summary; }
 

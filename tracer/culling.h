@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "scene/scene.h"
@@ -14,12 +15,39 @@ namespace molray {
 /// whenever one of them changes.
 void prepare_culling();
 
-/// The same Hit as get_closest_intersection(ray) when `ray` is get_ray(x, y, 0):
-/// only the spheres of the pixel's tile whose box holds the pixel are tested,
-/// in index order, and every other sphere is one whose root cannot be positive
-/// for this ray. Any other ray falls back to the exhaustive search. Writes t
-/// for the spheres tested.
-Hit get_culled_intersection(Ray ray, std::int16_t x, std::int16_t y);
+inline constexpr int culling_mask_words = (int(max_spheres) + 63) / 64;
+
+/// Where one row's candidate spheres change: a private scan of one row, kept
+/// by its caller (each thread its own), fixed in size.
+struct RowScan {
+    struct Event {
+        int x;                // column from which it holds
+        std::int16_t sphere;  // i: sphere i joins; -1 - i: it leaves
+    };
+    std::array<Event, 2 * max_spheres> events;
+    int count, next;  // events in use, and the first not yet passed
+    int x;            // first column of the next run
+    std::array<std::uint64_t, culling_mask_words> active;
+};
+
+/// Begins the runs of row y (0 .. height - 1) for next_row_segment. Reads
+/// only what prepare_culling made and viewer.
+void start_row_scan(std::int16_t y, RowScan& scan);
+
+/// The next run of columns [x0, x1) of the row, from column 0 to the last
+/// pixel, with the spheres its pixels test, in index order, in
+/// `candidates` (room for max_spheres). Every sphere not listed has a root
+/// of -1.0 or a negative one for each of these pixels' primary rays; no
+/// candidates means no ray can hit anything. False after the last run.
+bool next_row_segment(RowScan& scan, int& x0, int& x1, std::int16_t* candidates, int& count);
+
+/// The same Hit as get_closest_intersection(ray) when `ray` is get_ray(x, y, 0)
+/// and `candidates` are those of its run; a is dot(ray.dir, ray.dir) as
+/// check_sphere_intersection stores it. Writes t for the spheres tested.
+Hit get_candidate_intersection(Ray ray, double a, const std::int16_t* candidates, int count);
+
+/// The number of columns the runs cover.
+int culled_columns();
 
 /// Whether the culled search tests `sphere` at pixel (x, y); every sphere it
 /// does not test has a root of -1.0 there, or a negative one.

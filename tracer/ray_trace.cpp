@@ -1,5 +1,10 @@
 #include "tracer/ray_trace.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "scene/numeric.h"
+
 #include "tracer/culling.h"
 #include "tracer/intersection.h"
 #include "tracer/primary_ray.h"
@@ -34,17 +39,57 @@ void prepare_image() {
     prepare_shading();
 }
 
-Color trace_pixel_culled(std::int16_t x, std::int16_t y) {
-    const Ray ray = {pixel_origin, get_ray_direction(x, y, 0)};
-    return colour_of<get_local_cont_skipping>(ray, get_culled_intersection(ray, x, y));
+namespace {
+
+// The row through the culled search, run by run.
+void trace_row_culled(std::int16_t y, Color* row, std::int16_t* spheres) {
+    // What every ray of the row shares: the y and z parts of its direction
+    // and their squares, held wide as normalize holds them before its sum.
+    const double dy = double(wide(y) - viewer.y);
+    const double dz = double(wide(0) - viewer.z);
+    const wide dy2 = wide(dy) * dy;
+    const wide dz2 = wide(dz) * dz;
+    RowScan scan;
+    std::int16_t candidates[max_spheres];
+    int x0 = 0, x1 = 0, count = 0;
+    start_row_scan(y, scan);
+    while (next_row_segment(scan, x0, x1, candidates, count)) {
+        if (count == 0) {
+            // Nothing to hit: the background, with no ray built.
+            inted = -1;
+            for (int x = x0; x < x1; ++x) row[x] = background;
+            if (spheres != nullptr) std::fill(spheres + x0, spheres + x1, std::int16_t(-1));
+            continue;
+        }
+        for (int x = x0; x < x1; ++x) {
+            // get_ray's direction, normalize's arithmetic step by step.
+            const double dx = double(wide(std::int16_t(x)) - viewer.x);
+            Vec3 dir = {dx, dy, dz};
+            const double length = std::sqrt(double(wide(dx) * dx + dy2 + dz2));
+            if (length != 0.0) {
+                dir = {double(wide(dx) / length), double(wide(dy) / length), double(wide(dz) / length)};
+            }
+            const Ray ray = {pixel_origin, dir};
+            const double a = double(wide(dir.x) * dir.x + wide(dir.y) * dir.y + wide(dir.z) * dir.z);
+            row[x] = colour_of<get_local_cont_skipping>(ray, get_candidate_intersection(ray, a, candidates, count));
+            if (spheres != nullptr) spheres[x] = inted;
+        }
+    }
 }
 
-Color trace_pixel(std::int16_t x, std::int16_t y) {
+}  // namespace
+
+void trace_row(std::int16_t y, Color* row, std::int16_t* spheres) {
 #ifdef MOLRAY_EXHAUSTIVE_SEARCH
-    return ray_trace(get_ray(x, y, 0));
+    for (int x = 0; x < row_length(); ++x) {
+        row[x] = ray_trace(get_ray(std::int16_t(x), y, 0));
+        if (spheres != nullptr) spheres[x] = inted;
+    }
 #else
-    return trace_pixel_culled(x, y);
+    trace_row_culled(y, row, spheres);
 #endif
 }
+
+int row_length() { return culled_columns(); }
 
 }  // namespace molray

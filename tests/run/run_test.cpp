@@ -29,6 +29,15 @@ const std::string usage =
 
 std::string dots(int count) { return std::string(static_cast<std::size_t>(count), '.'); }
 
+// Whether `out` ends with `start`, then one to `most` progress marks, then
+// `end`: a write error is told after the row in which the stream found it.
+bool ends_with_marks(const std::string& out, const std::string& start, int most, const std::string& end) {
+    for (int count = 1; count <= most; ++count) {
+        if (out.ends_with(start + dots(count) + end)) return true;
+    }
+    return false;
+}
+
 // Bytes blue, green, red of pixel (x, y) of a Targa file `image` of width w.
 std::string pixel(const std::string& image, int w, int x, int y) {
     return image.substr(18 + 3 * static_cast<std::size_t>(y * w + x), 3);
@@ -199,7 +208,7 @@ TEST(Run, WriteErrorRemovesARegularFileButNeverADevice) {
     write_file(dir / "m.mol", "6 1 0 0\n");
     // A 4 KiB file-size limit cuts the 480018-byte image short.
     const auto r = run_molray(dir, {"/Im.mol", "/Tout.tga"}, "ulimit -f 4; ");
-    EXPECT_TRUE(r.out.ends_with("generating image file out.tga\n" + dots(400) + "error writing file out.tga \n"));
+    EXPECT_TRUE(ends_with_marks(r.out, "generating image file out.tga\n", 400, "error writing file out.tga \n"));
     EXPECT_EQ(r.err, usage);
     EXPECT_EQ(r.status, 1);
     ASSERT_FALSE(fs::exists(dir / "out.tga"));
@@ -208,7 +217,7 @@ TEST(Run, WriteErrorRemovesARegularFileButNeverADevice) {
     ASSERT_EQ(stat("/dev/full", &before), 0);
     ASSERT_TRUE(S_ISCHR(before.st_mode));
     const auto full = run_molray(dir, {"/Im.mol", "/T/dev/full"});
-    EXPECT_TRUE(full.out.ends_with("generating image file /dev/full\n" + dots(400) + "error writing file /dev/full \n"));
+    EXPECT_TRUE(ends_with_marks(full.out, "generating image file /dev/full\n", 400, "error writing file /dev/full \n"));
     EXPECT_EQ(full.status, 1);
     struct stat after {};
     ASSERT_EQ(stat("/dev/full", &after), 0);
