@@ -51,10 +51,10 @@ std::array<double, max_spheres> ks;
 
 Color background;
 
-thread_local std::array<double, max_spheres> t;
-thread_local std::int16_t inted;
-thread_local std::array<double, max_lights> cos_theta;
-thread_local std::array<double, max_lights> cos_phi;
+thread_local constinit std::array<double, max_spheres> t{};
+thread_local constinit std::int16_t inted = 0;
+thread_local constinit std::array<double, max_lights> cos_theta{};
+thread_local constinit std::array<double, max_lights> cos_phi{};
 
 void load_scene_defaults() {
     width = 400.0;

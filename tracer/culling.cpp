@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "scene/numeric.h"
 #include "tracer/intersection.h"
@@ -41,6 +42,8 @@ std::array<Box, max_spheres> boxes;
 // The parts of the root that are the same for every ray from the eye.
 std::array<Vec3, max_spheres> to_origin;  // origin - centre
 std::array<double, max_spheres> c_part;   // to_origin . to_origin - r * r
+// No ray's positive root for sphere i is below nearest[i] (-inf when unknown).
+std::array<double, max_spheres> nearest;
 IntPoint origin{0, 0, 0};
 std::array<Seen, max_spheres> seen_as;
 std::array<Moved, max_spheres> moved_as;
@@ -219,6 +222,26 @@ Columns row_columns(std::int16_t i, std::int16_t y) {
     return {lo > box.x0 ? lo : box.x0, hi < box.x1 ? hi : box.x1};
 }
 
+// A bound below every positive root that sphere_root can give for a ray from
+// the origin with a unit direction. The exact smaller root of a ray that
+// meets the sphere is at least |l| - r, the distance to its nearest point.
+// The computed one may be less by the rounding of s = sqrt(disc), at most
+// sqrt(10u) (|l| + r) with u = 2^-53, the rounding of b and a, far less, and
+// for a ray that only rounding lets meet it, the distance its line may lie
+// beyond r, under 2e-7 (|l| + r) + 1e-3 (see sphere_seen). The margin is
+// more than all of them together.
+double nearest_root(const Vec3& centre, double radius, bool view_trusted) {
+    if (!view_trusted || !trusted(centre.x) || !trusted(centre.y) || !trusted(centre.z) || !trusted(radius)) {
+        return -std::numeric_limits<double>::infinity();
+    }
+    const wide lx = wide(origin.x) - centre.x;
+    const wide ly = wide(origin.y) - centre.y;
+    const wide lz = wide(origin.z) - centre.z;
+    const wide l = std::sqrt(lx * lx + ly * ly + lz * lz);
+    const wide r = std::fabs(wide(radius));
+    return double(l - r - (l + r) * 1e-6L - 1e-2L);
+}
+
 }  // namespace
 
 void prepare_culling() {
@@ -241,6 +264,7 @@ void prepare_culling() {
         to_origin[s] = {double(wide(origin.x) - centre.x), double(wide(origin.y) - centre.y),
                         double(wide(origin.z) - centre.z)};
         c_part[s] = double(wide(dot(to_origin[s], to_origin[s])) - wide(sph_radius[s]) * sph_radius[s]);
+        nearest[s] = nearest_root(centre, sph_radius[s], view_trusted);
 
         // 3. The box, every pixel, or none.
         Box box{};
@@ -320,27 +344,37 @@ bool next_row_segment(RowScan& scan, int& x0, int& x1, std::int16_t* candidates,
              ? scan.events[std::size_t(scan.next)].x
              : extent_x;
     scan.x = x1;
-    // 3. The candidates in index order.
+    // 3. The candidates, nearest first: the search may stop at the first
+    //    that cannot come nearer than its best hit.
     count = 0;
     for (int w = 0; w < culling_mask_words; ++w) {
         for (std::uint64_t bits = scan.active[std::size_t(w)]; bits != 0; bits &= bits - 1) {
-            candidates[count++] = std::int16_t(w * 64 + std::countr_zero(bits));
+            const std::int16_t i = std::int16_t(w * 64 + std::countr_zero(bits));
+            int k = count++;
+            for (; k > 0 && nearest[std::size_t(candidates[k - 1])] > nearest[std::size_t(i)]; --k) {
+                candidates[k] = candidates[k - 1];
+            }
+            candidates[k] = i;
         }
     }
     return true;
 }
 
 Hit get_candidate_intersection(Ray ray, double a, const std::int16_t* candidates, int count) {
-    // One pass picks the same sphere as the two of the exhaustive search: the
-    // smallest positive t, and of equals the last, i.e. the highest index.
+    // The same sphere as the two passes of the exhaustive search: the
+    // smallest positive t, and of equals the highest index, whatever order
+    // the candidates come in. Once a candidate's bound exceeds the best t,
+    // it and every later one have roots above it: none of them could be
+    // chosen, not even by a tie.
     auto& roots = t;
     double best = -1.0;
     std::int16_t index = -1;
     for (int k = 0; k < count; ++k) {
         const std::size_t i = std::size_t(candidates[k]);
+        if (index != -1 && nearest[i] > best) break;
         const double ti = sphere_root(a, to_origin[i], c_part[i], ray.dir);
         roots[i] = ti;
-        if (ti > 0 && (index == -1 || ti <= best)) {
+        if (ti > 0 && (index == -1 || ti < best || (ti == best && std::int16_t(i) > index))) {
             best = ti;
             index = std::int16_t(i);
         }

@@ -49,7 +49,10 @@ Color sum_lights(const Color& kd, const std::int16_t* lights, std::int16_t count
         const std::int16_t i = lights[k];
         const Color& intensity = *light_iptr[std::size_t(i)];
         // The same power serves the three channels; it carries no sphere colour.
-        const double highlight = std::pow(cos_phi[i], n[s]);
+        // +0 to any positive power is +0: no power where the mirror
+        // direction points away from the eye.
+        const double cp = cos_phi[i];
+        const double highlight = cp == 0 && !std::signbit(cp) && n[s] > 0 ? 0.0 : std::pow(cp, n[s]);
         const double term_r = double(wide(ks[s]) * highlight + wide(cos_theta[i]) * kd.r);
         sum.r = double(wide(sum.r) + wide(term_r) * (wide(ff[i]) * intensity.r));
         const double term_g = double(wide(ks[s]) * highlight + wide(cos_theta[i]) * kd.g);
