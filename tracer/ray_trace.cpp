@@ -52,6 +52,8 @@ void trace_row_culled(std::int16_t y, Color* row, std::int16_t* spheres) {
     RowScan scan;
     std::int16_t candidates[max_spheres];
     int x0 = 0, x1 = 0, count = 0;
+    Hit last{{0, 0, 0}, {0, 0, 0}, -1};
+    Color last_colour{0, 0, 0};
     start_row_scan(y, scan);
     while (next_row_segment(scan, x0, x1, candidates, count)) {
         if (count == 0) {
@@ -71,7 +73,19 @@ void trace_row_culled(std::int16_t y, Color* row, std::int16_t* spheres) {
             }
             const Ray ray = {pixel_origin, dir};
             const double a = double(wide(dir.x) * dir.x + wide(dir.y) * dir.y + wide(dir.z) * dir.z);
-            row[x] = colour_of<get_local_cont_skipping>(ray, get_candidate_intersection(ray, a, candidates, count));
+            const Hit hit = get_candidate_intersection(ray, a, candidates, count);
+            // The shading of a hit depends on the ray only through its origin,
+            // which all share: a neighbour that hit the same integer point
+            // of the same sphere has the colour already.
+            if (hit.sphere != -1 && hit.sphere == last.sphere && hit.point.x == last.point.x &&
+                hit.point.y == last.point.y && hit.point.z == last.point.z) {
+                inted = hit.sphere;
+                row[x] = last_colour;
+            } else {
+                row[x] = colour_of<get_local_cont_skipping>(ray, hit);
+                last = hit;
+                last_colour = row[x];
+            }
             if (spheres != nullptr) spheres[x] = inted;
         }
     }
