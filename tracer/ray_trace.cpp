@@ -1,6 +1,8 @@
 #include "tracer/ray_trace.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cmath>
 
 #include "scene/numeric.h"
@@ -16,6 +18,7 @@ namespace {
 
 // The same for every pixel of the image, so worked out once.
 IntPoint pixel_origin{0, 0, 0};
+unsigned image_count = 0;  // images prepared, so each thread knows when its colours are stale
 
 // The background on a miss, else what `shade` gives the hit.
 template <Color (*shade)(Ray, Hit)>
@@ -35,11 +38,30 @@ Color ray_trace(Ray ray) { return colour_of<get_local_cont>(ray, get_closest_int
 
 void prepare_image() {
     pixel_origin = get_ray_origin();
+    ++image_count;
     prepare_culling();
     prepare_shading();
 }
 
 namespace {
+
+// Colours of hits shaded on this thread, by sphere and integer point; each
+// thread its own, of a fixed size. Forgotten between images.
+struct Shaded {
+    IntPoint point;
+    std::int16_t sphere;  // -1: empty
+    Color colour;
+};
+constexpr std::size_t shaded_size = 4096;
+thread_local constinit std::array<Shaded, shaded_size> shaded_points{};
+thread_local constinit unsigned shaded_image = 0;
+
+std::size_t shaded_slot(const Hit& hit) {
+    const auto key = std::uint32_t(std::uint16_t(hit.point.x)) * 0x9E3779B1u ^
+                     std::uint32_t(std::uint16_t(hit.point.y)) * 0x85EBCA77u ^
+                     std::uint32_t(std::uint16_t(hit.point.z)) * 0xC2B2AE3Du ^ std::uint32_t(hit.sphere);
+    return std::size_t(key >> 20) & (shaded_size - 1);
+}
 
 // The row through the culled search, run by run.
 void trace_row_culled(std::int16_t y, Color* row, std::int16_t* spheres) {
@@ -49,11 +71,14 @@ void trace_row_culled(std::int16_t y, Color* row, std::int16_t* spheres) {
     const double dz = double(wide(0) - viewer.z);
     const wide dy2 = wide(dy) * dy;
     const wide dz2 = wide(dz) * dz;
+    if (shaded_image != image_count) {
+        for (Shaded& known : shaded_points) known.sphere = -1;
+        shaded_image = image_count;
+    }
     RowScan scan;
     std::int16_t candidates[max_spheres];
     int x0 = 0, x1 = 0, count = 0;
-    Hit last{{0, 0, 0}, {0, 0, 0}, -1};
-    Color last_colour{0, 0, 0};
+    auto& shaded = shaded_points;
     start_row_scan(y, scan);
     while (next_row_segment(scan, x0, x1, candidates, count)) {
         if (count == 0) {
@@ -75,16 +100,21 @@ void trace_row_culled(std::int16_t y, Color* row, std::int16_t* spheres) {
             const double a = double(wide(dir.x) * dir.x + wide(dir.y) * dir.y + wide(dir.z) * dir.z);
             const Hit hit = get_candidate_intersection(ray, a, candidates, count);
             // The shading of a hit depends on the ray only through its origin,
-            // which all share: a neighbour that hit the same integer point
-            // of the same sphere has the colour already.
-            if (hit.sphere != -1 && hit.sphere == last.sphere && hit.point.x == last.point.x &&
-                hit.point.y == last.point.y && hit.point.z == last.point.z) {
-                inted = hit.sphere;
-                row[x] = last_colour;
-            } else {
+            // which all share: a pixel that hit the same integer point of the
+            // same sphere as one traced before on this thread has the colour
+            // already. Near spheres are seen at several pixels per unit.
+            if (hit.sphere == -1) {
                 row[x] = colour_of<get_local_cont_skipping>(ray, hit);
-                last = hit;
-                last_colour = row[x];
+            } else {
+                Shaded& known = shaded[shaded_slot(hit)];
+                if (known.sphere == hit.sphere && known.point.x == hit.point.x &&
+                    known.point.y == hit.point.y && known.point.z == hit.point.z) {
+                    inted = hit.sphere;
+                    row[x] = known.colour;
+                } else {
+                    row[x] = colour_of<get_local_cont_skipping>(ray, hit);
+                    known = {hit.point, hit.sphere, row[x]};
+                }
             }
             if (spheres != nullptr) spheres[x] = inted;
         }
