@@ -14,9 +14,12 @@ namespace molray {
 
 namespace {
 
-// Rooms per thread: enough that a thread rarely waits for the writer, few
-// enough that rows in flight stay bounded.
-constexpr int rooms_per_thread = 3;
+// A thread takes a band of neighbouring rows at a time: they hit many of the
+// same points, which it then shades once. Rooms for two bands per thread:
+// enough that a thread rarely waits for the writer, few enough that rows in
+// flight stay bounded.
+constexpr int band = 4;
+constexpr int rooms_per_thread = 2 * band;
 constexpr int max_threads = 256;
 
 std::mutex lock;
@@ -45,14 +48,20 @@ void work() {
     std::unique_lock<std::mutex> held(lock);
     for (;;) {
         // A row may be taken once the row that last used its room is written.
-        room_free.wait(held, [] { return stopping || next_row >= rows || next_row < released + room_count; });
+        room_free.wait(held, [] {
+            return stopping || next_row >= rows || next_row + band <= released + room_count;
+        });
         if (stopping || next_row >= rows) return;
-        const int y = next_row++;
-        held.unlock();
-        trace_row(std::int16_t(y), room_of(y));
-        held.lock();
-        row_in_room[std::size_t(y % room_count)] = y;
-        row_done.notify_one();
+        const int first = next_row;
+        const int end = first + band < rows ? first + band : rows;
+        next_row = end;
+        for (int y = first; y < end; ++y) {
+            held.unlock();
+            trace_row(std::int16_t(y), room_of(y));
+            held.lock();
+            row_in_room[std::size_t(y % room_count)] = y;
+            row_done.notify_one();
+        }
     }
 }
 
