@@ -254,6 +254,52 @@ TEST(CulledSearch, EverySphereLeftOutMissesThePixel) {
     }
 }
 
+TEST(CulledSearch, SphereTangentToAPixelsRayIsTestedThere) {
+    // A sphere whose surface touches the ray of pixel P: rounding decides
+    // whether that ray meets it, so P lies on the edge of the sphere's span,
+    // across the row (the plane of P's row touches the sphere) or along it.
+    // Wherever a ray of P or a neighbour gets a positive root, the search
+    // must test the sphere there.
+    Dice dice(77);
+    for (int scene = 0; scene < 3000; ++scene) {
+        load_scene_defaults();
+        width = double(40 + dice.pick(3));
+        height = double(30 + dice.pick(3));
+        place_eye();
+        point_light_tables();
+        const auto px = std::int16_t(dice.pick(int(width))), py = std::int16_t(dice.pick(int(height)));
+        const Ray ray = get_ray(px, py, 0);
+        const Vec3& d = ray.dir;
+        // Across the row: the normal of the plane through the eye and the row;
+        // along it: in that plane, square to the ray.
+        Vec3 across = {0, -d.z, d.y};
+        normalize(across);
+        Vec3 along = {d.y * across.z - d.z * across.y, d.z * across.x - d.x * across.z,
+                      d.x * across.y - d.y * across.x};
+        normalize(along);
+        const Vec3 side = dice.chance(0.5) ? across : along;
+        const double sign = dice.chance(0.5) ? 1 : -1;
+        const double radius = dice.range(0.5, 60);
+        const double k = dice.range(300, 3000);
+        spherray[0].center = {ray.origin.x + k * d.x + sign * radius * side.x,
+                              ray.origin.y + k * d.y + sign * radius * side.y,
+                              ray.origin.z + k * d.z + sign * radius * side.z};
+        sph_cptr[0] = &spherray[0].center;
+        sph_radius[0] = radius;
+        num_spheres = 1;
+        prepare_culling();
+        for (int ny = py - 1; ny <= py + 1; ++ny) {
+            for (int nx = px - 1; nx <= px + 1; ++nx) {
+                if (nx < 0 || ny < 0 || nx >= int(width) || ny >= int(height)) continue;
+                const auto x = std::int16_t(nx), y = std::int16_t(ny);
+                if (check_sphere_intersection(spherray[0].center, radius, get_ray(x, y, 0)) > 0) {
+                    ASSERT_TRUE(culled_search_tests(0, x, y)) << "scene " << scene << " pixel (" << x << ", " << y << ")";
+                }
+            }
+        }
+    }
+}
+
 TEST(CulledSearch, SpheresWithoutABoxAreTestedEverywhereOrNowhere) {
     load_scene_defaults();
     width = 40;
