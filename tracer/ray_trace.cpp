@@ -64,7 +64,7 @@ std::size_t shaded_slot(const Hit& hit) {
 }
 
 // The row through the culled search, run by run.
-void trace_row_culled(std::int16_t y, Color* row, std::int16_t* spheres) {
+[[maybe_unused]] void trace_row_culled(std::int16_t y, Color* row, std::int16_t* spheres) {
     // What every ray of the row shares: the y and z parts of its direction
     // and their squares, held wide as normalize holds them before its sum.
     const double dy = double(wide(y) - viewer.y);
