@@ -244,6 +244,12 @@ TEST_F(CarbonShading, MirrorDirectionAwayFromTheEyeAddsNoHighlight) {
     EXPECT_EQ(component_byte(col.r), 178);
     EXPECT_EQ(col.g, 0.0);
     EXPECT_EQ(col.b, 0.0);
+    // The shading of the pixel loop, which shares work between lights, too.
+    prepare_shading();
+    const Color fast = get_local_cont_skipping(ray, hit);
+    EXPECT_EQ(cos_phi[0], 0.0);
+    EXPECT_EQ(fast.r, col.r);
+    EXPECT_EQ(fast.g, 0.0);
 }
 
 TEST_F(CarbonShading, HighlightTakesTheLightsColour) {
