@@ -13,7 +13,7 @@
 #include "output/targa.h"
 #include "placement/scaling.h"
 #include "tracer/ray_trace.h"
-#include "tracer/row_workers.h"
+#include "driver/row_workers.h"
 #include "driver/thread_count.h"
 
 using namespace molray;
@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
     for (double row = 0.0; row < height; row += 1.0) {
         std::printf(".");
         std::fflush(stdout);
-        write_ixo_row(get_traced_row(trunc_i16(row)), row_length());
+        write_pixel_bytes(get_traced_row(trunc_i16(row)), row_length());
         release_traced_row();
         // Until the output file tells its own state, the stream's error flag.
         if (std::ferror(file3)) {
