@@ -204,6 +204,55 @@ bool plane_span(const Moved& m, std::int16_t y, int& lo, int& hi) {
     return axis_span(viewer.x, e, m.cx, depth, rho, extent_x, lo, hi);
 }
 
+// The columns of row y whose lines from the eye pass within reach of a
+// sphere that may reach across the eye's plane, where the plane of the row
+// need not cut it in front of the eye. For u = x - eye.x, the line toward
+// (x, y, 0) has direction d = (u, ey, ez), and with w = centre - eye it
+// passes within R of the centre when f(u) = (|w|^2 - R^2)(u^2 + ey^2 + ez^2)
+// - (w . d)^2 <= 0, a quadratic a u^2 + b u + c. Lines are taken both ways,
+// so the span holds more than the rays ahead can see. R is reach plus 1e-3:
+// where a line passes within reach, that lowers f by at least 2e-3 reach
+// |d|^2, far beyond the rounding of the coefficients, so the computed roots
+// enclose every such column; a pixel more each side covers their own
+// rounding. Only for a > 0 (the row's span is one interval) and well away
+// from 0; false otherwise, and the tiles' columns hold.
+bool across_plane_span(const Moved& m, std::int16_t y, int& lo, int& hi) {
+    const wide vx = viewer.x, vy = viewer.y, vz = viewer.z;
+    const wide ey = wide(y) - vy, ez = -vz;
+    const wide wx = m.cx - vx, wy = m.cy - vy, wz = m.cz - vz;
+    const wide big_r = m.reach + 1e-3L;
+    const wide w2r = wx * wx + wy * wy + wz * wz - big_r * big_r;
+    const wide k = wy * ey + wz * ez;
+    const wide a = wy * wy + wz * wz - big_r * big_r;
+    const wide b = -2 * wx * k;
+    const wide c = w2r * (ey * ey + ez * ez) - k * k;
+    if (!std::isfinite(a) || !std::isfinite(b) || !std::isfinite(c)) return false;
+    if (!(a > 1e-6L * (wy * wy + wz * wz + big_r * big_r))) return false;
+    const wide disc = b * b - 4 * a * c;
+    if (disc < 0) {
+        lo = 1;
+        hi = 0;
+        return true;
+    }
+    const wide root = std::sqrt(disc);
+    // The root of the larger magnitude first, the other from the product,
+    // so that neither loses its digits to a difference.
+    const wide q = b >= 0 ? -(b + root) / 2 : (root - b) / 2;
+    if (q == 0) return false;
+    wide u1 = q / a, u2 = c / q;
+    if (u1 > u2) std::swap(u1, u2);
+    const wide p1 = vx + u1 - 1, p2 = vx + u2 + 1;
+    if (!std::isfinite(p1) || !std::isfinite(p2)) return false;
+    if (p2 < 0 || p1 > wide(extent_x - 1)) {
+        lo = 1;
+        hi = 0;
+        return true;
+    }
+    lo = p1 <= 0 ? 0 : int(std::floor(p1));
+    hi = p2 >= wide(extent_x - 1) ? extent_x - 1 : int(std::ceil(p2));
+    return true;
+}
+
 // The columns of row y whose rays sphere i may be tested with; every other
 // column's ray has a root of -1.0 or a negative one there.
 Columns row_columns(std::int16_t i, std::int16_t y) {
@@ -213,7 +262,12 @@ Columns row_columns(std::int16_t i, std::int16_t y) {
     switch (seen_as[s]) {
         case Seen::nowhere: return {1, 0};
         case Seen::everywhere: return {box.x0, box.x1};
-        case Seen::by_tile: return tile_columns[s][std::size_t(y >> shift_y)];
+        case Seen::by_tile: {
+            const Columns tiled = tile_columns[s][std::size_t(y >> shift_y)];
+            int lo = 0, hi = 0;
+            if (tiled.x0 > tiled.x1 || !across_plane_span(moved_as[s], y, lo, hi)) return tiled;
+            return {lo > tiled.x0 ? lo : tiled.x0, hi < tiled.x1 ? hi : tiled.x1};
+        }
         case Seen::in_box: break;
     }
     const Moved& m = moved_as[s];
