@@ -8,11 +8,12 @@
 namespace molray {
 
 /// Builds the per-image tables of the culled search: for every sphere the box
-/// of pixels whose primary ray could meet it in front of the eye, the boxes binned into a fixed
-/// grid of tiles, and the parts of the root that stay the same for every ray
-/// from the eye. Reads viewer, width, height, num_spheres, sph_cptr and
-/// sph_radius; call it after placement, before the first pixel, and again
-/// whenever one of them changes.
+/// of pixels whose primary ray could meet it in front of the eye (and, for a
+/// sphere across the eye's plane, the columns of each row of tiles that can
+/// see it), a bound below its roots, and the parts of the root that stay the
+/// same for every ray from the eye. Reads viewer, width, height, num_spheres,
+/// sph_cptr and sph_radius; call it after placement, before the first pixel,
+/// and again whenever one of them changes. Fixed in size, whatever the image.
 void prepare_culling();
 
 inline constexpr int culling_mask_words = (int(max_spheres) + 63) / 64;
@@ -49,7 +50,8 @@ Hit get_candidate_intersection(Ray ray, double a, const std::int16_t* candidates
 /// The number of columns the runs cover.
 int culled_columns();
 
-/// Whether the culled search tests `sphere` at pixel (x, y); every sphere it
+/// Whether the culled search may test `sphere` at pixel (x, y), i.e. whether
+/// the pixel's column lies in the sphere's span of row y; every sphere it
 /// does not test has a root of -1.0 there, or a negative one.
 bool culled_search_tests(std::int16_t sphere, std::int16_t x, std::int16_t y);
 
@@ -60,7 +62,7 @@ struct CullingSummary {
     int everywhere;               // spheres whose box could not be trusted
     int by_tile;                  // spheres across the eye's plane, tried tile by tile
     int nowhere;                  // spheres no pixel's ray can meet in front of the eye
-    long long tile_entries;       // sum over tiles of the candidates listed
+    long long tile_entries;       // sum over tiles of the spheres whose box or side reaches them
 };
 CullingSummary culling_summary();
 
