@@ -28,7 +28,7 @@ std::condition_variable row_done;   // a worker finished a row
 std::condition_variable room_free;  // the writer released a row, or stop
 std::vector<std::thread> workers;
 std::vector<std::uint8_t> rooms;  // rooms of row_length() pixels' bytes each
-std::vector<Color> own_colours;   // the colours of a row traced on the caller's thread
+std::vector<Color> own_colours;   // one row of colours for each thread that traces
 std::vector<int> row_in_room;     // the row a room holds once traced, else -1
 int room_count = 1;
 int rows = 0;                     // rows 0 .. rows - 1 are traced
