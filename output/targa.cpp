@@ -80,7 +80,8 @@ void get_pixel_bytes(const Color* row, int count, std::uint8_t* bytes) {
 }
 
 void write_pixel_bytes(const std::uint8_t* bytes, int count) {
-    std::fwrite(bytes, 3, std::size_t(count), file3);
+    // A row of an image without columns has no bytes, and maybe no buffer.
+    if (count > 0) std::fwrite(bytes, 3, std::size_t(count), file3);
 }
 
 }  // namespace molray
