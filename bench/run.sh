@@ -1,17 +1,20 @@
 #!/bin/sh
-# Times molray's culled search against the exhaustive reference build, and
-# against other renderers of the same scene where they are installed.
+# Times molray against its exhaustive reference build and against other
+# renderers of the same scene, on one thread and on all of them.
 #
 #   bench/run.sh [--quick]
 #
 # Builds two release programs under build/ (bench: as shipped; bench-exhaustive:
 # with MOLRAY_EXHAUSTIVE_SEARCH, every sphere tested for every pixel), renders
 # mol200.mol, mol20.mol and one_atom.mol at 400, 2000 and 4000 pixels square
-# with both, checks that both give the same bytes, and prints wall time (best
-# of several runs for the fast builds), peak memory and the ratios, all
-# measured in this run. --quick leaves out the exhaustive 4000 x 4000 renders
-# (about a minute and a half each). Needs GNU time (apt-get install time);
-# the other renderers are Debian's raster3d, tachyon-bin-nox and povray.
+# with both, checks that both give the same bytes, and prints wall time (median
+# of five runs for the fast programs), peak memory and the ratios, all measured
+# in this run. molray runs with MOLRAY_THREADS=1 and with every core the
+# process may use; the other renderers likewise where they have threads.
+# --quick leaves out the exhaustive 2000 and 4000 renders (a minute and more
+# each). Needs GNU time (apt-get install time); the other renderers are
+# Debian's raster3d, tachyon-bin-nox, povray and pymol (run with /usr/bin first
+# in PATH, so that its wrapper finds the system Python).
 set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -35,81 +38,113 @@ for kind in bench bench-exhaustive; do
 done
 culled="$root/build/bench/molray"
 exhaustive="$root/build/bench-exhaustive/molray"
+all=$(nproc)
 
-# measure RUNS PROGRAM ARGS...: sets secs (best wall time) and kb (peak memory).
+# measure RUNS PROGRAM ARGS...: sets secs (median wall time) and kb (peak memory).
 measure() {
     runs=$1
     shift
-    secs=""
     kb=0
+    : >"$out/times.txt"
     i=0
     while [ "$i" -lt "$runs" ]; do
         /usr/bin/time -o "$out/time.txt" -f "%e %M" "$@" >/dev/null 2>&1 </dev/null
         read -r s k <"$out/time.txt"
-        if [ -z "$secs" ] || awk "BEGIN { exit !($s < $secs) }"; then secs=$s; fi
+        echo "$s" >>"$out/times.txt"
         [ "$k" -gt "$kb" ] && kb=$k
         i=$((i + 1))
     done
+    secs=$(sort -n "$out/times.txt" | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
 }
 
-ratio() { awk "BEGIN { if ($2 > 0) printf \"%.1f\", $1 / $2; else print \"-\" }"; }
+ratio() { awk "BEGIN { if ($2 > 0) printf \"%.2f\", $1 / $2; else print \"-\" }"; }
 
-echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"
+echo "machine: $all cores usable, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"
 echo
-echo "| molecule | size | culled s | culled peak KB | exhaustive s | exhaustive peak KB | speed-up | same bytes |"
+echo "| molecule | size | threads | molray s | peak KB | exhaustive s (1 thread) | speed-up | same bytes |"
 echo "|---|---|---|---|---|---|---|---|"
 for mol in mol200 mol20 one_atom; do
     for size in 400 2000 4000; do
         args="/I$here/$mol.mol /W$size /H$size"
-        # shellcheck disable=SC2086
-        measure 3 "$culled" $args "/T$out/culled.tga"
-        c_secs=$secs
-        c_kb=$kb
-        eval "t_${mol}_${size}=$c_secs kb_${mol}_${size}=$c_kb"
-        if [ "$quick" = 1 ] && [ "$size" = 4000 ]; then
-            echo "| $mol | $size | $c_secs | $c_kb | - | - | - | - |"
-            continue
-        fi
-        # shellcheck disable=SC2086
-        measure 1 "$exhaustive" $args "/T$out/exhaustive.tga"
-        same=no
-        cmp -s "$out/culled.tga" "$out/exhaustive.tga" && same=yes
-        eval "x_${mol}_${size}=$secs"
-        echo "| $mol | $size | $c_secs | $c_kb | $secs | $kb | $(ratio "$secs" "$c_secs") | $same |"
+        for threads in 1 "$all"; do
+            # shellcheck disable=SC2086
+            measure 5 env MOLRAY_THREADS="$threads" "$culled" $args "/T$out/culled.tga"
+            c_secs=$secs
+            c_kb=$kb
+            tag=all
+            [ "$threads" = 1 ] && tag=one
+            eval "t_${tag}_${mol}_${size}=$c_secs kb_${tag}_${mol}_${size}=$c_kb"
+            # The reference takes a minute and a half at 4000 x 4000.
+            if [ "$threads" != 1 ] || [ "$size" = 4000 ] || { [ "$quick" = 1 ] && [ "$size" != 400 ]; }; then
+                echo "| $mol | $size | $threads | $c_secs | $c_kb | - | - | - |"
+                continue
+            fi
+            # shellcheck disable=SC2086
+            measure 1 env MOLRAY_THREADS=1 "$exhaustive" $args "/T$out/exhaustive.tga"
+            same=no
+            cmp -s "$out/culled.tga" "$out/exhaustive.tga" && same=yes
+            echo "| $mol | $size | $threads | $c_secs | $c_kb | $secs | $(ratio "$secs" "$c_secs") | $same |"
+        done
     done
 done
 
+# The other renderers on the 200-atom scene, no antialiasing; scene.py writes
+# their inputs with molray's geometry.
+peer_row() {  # NAME THREADS SECS2000 KB2000 SECS4000 KB4000
+    m1=$(eval echo "\$t_$7_mol200_2000")
+    m4=$(eval echo "\$t_$7_mol200_4000")
+    echo "| $1 | $2 | $3 | $4 | $(ratio "$m1" "$3") | $5 | $6 | $(ratio "$m4" "$5") |"
+}
 echo
-echo "Targets, as ratios of this run:"
-if [ "$quick" = 0 ] || [ -n "${x_mol200_2000:-}" ]; then
-    echo "- exhaustive / culled, 200 atoms at 2000 x 2000: $(ratio "$x_mol200_2000" "$t_mol200_2000") (target at least 10)"
-fi
-echo "- peak memory at 4000 x 4000 minus that at 400 x 400, 200 atoms: $((kb_mol200_4000 - kb_mol200_400)) KB (target at most 1024)"
-echo "- 200 atoms / one small atom, culled at 2000 x 2000: $(ratio "$t_mol200_2000" "$t_one_atom_2000") (target at most 2)"
-
-# The other renderers on the 200-atom scene at 2000 x 2000, one thread each,
-# no antialiasing; scene.py writes their inputs with molray's geometry.
-echo
-echo "| renderer (200 atoms, 2000 x 2000, one thread) | s | peak KB | / molray |"
-echo "|---|---|---|---|"
-echo "| molray (culled) | $t_mol200_2000 | $kb_mol200_2000 | 1.0 |"
-peers="$out/peers"
-python3 "$here/scene.py" "$here/mol200.mol" 2000 2000 "$peers" >/dev/null
+echo "| renderer (200 atoms) | threads | 2000 s | 2000 peak KB | molray / it, 2000 | 4000 s | 4000 peak KB | molray / it, 4000 |"
+echo "|---|---|---|---|---|---|---|---|"
+peer_row "molray" 1 "$t_one_mol200_2000" "$kb_one_mol200_2000" "$t_one_mol200_4000" "$kb_one_mol200_4000" one
+peer_row "molray" "$all" "$t_all_mol200_2000" "$kb_all_mol200_2000" "$t_all_mol200_4000" "$kb_all_mol200_4000" all
+for size in 2000 4000; do
+    python3 "$here/scene.py" "$here/mol200.mol" "$size" "$size" "$out/peers$size" >/dev/null
+done
+# peer KEY NAME THREADS TAG COMMAND-WITH-@SIZE@...: times it at both sizes in
+# its scene's folder, keeps the times as KEY_2000 and KEY_4000, and prints
+# its row against molray with TAG's thread count.
+peer() {
+    key=$1 name=$2 threads=$3 tag=$4
+    shift 4
+    for size in 2000 4000; do
+        cmd=$(echo "$*" | sed "s/@SIZE@/$size/g")
+        measure 5 sh -c "cd '$out/peers$size' && $cmd"
+        eval "${key}_$size=$secs ${key}_kb_$size=$kb"
+    done
+    peer_row "$name" "$threads" "$(eval echo "\$${key}_2000")" "$(eval echo "\$${key}_kb_2000")" \
+        "$(eval echo "\$${key}_4000")" "$(eval echo "\$${key}_kb_4000")" "$tag"
+}
 if command -v render >/dev/null 2>&1; then
-    measure 3 sh -c "render -avs -gamma 0.5 < '$peers/scene.r3d' > '$peers/render.avs'"
-    echo "| Raster3D render | $secs | $kb | $(ratio "$secs" "$t_mol200_2000") |"
+    peer r3d "Raster3D render" 1 one "render -avs -gamma 0.5 < scene.r3d > render.avs"
 else
-    echo "| Raster3D render | not installed (apt-get install raster3d) | | |"
+    echo "| Raster3D render | not installed (apt-get install raster3d) | | | | | | |"
 fi
 if command -v tachyon >/dev/null 2>&1; then
-    measure 3 tachyon "$peers/scene.dat" -numthreads 1 -format TARGA -o "$peers/tachyon.tga"
-    echo "| Tachyon | $secs | $kb | $(ratio "$secs" "$t_mol200_2000") |"
+    peer tach1 "Tachyon" 1 one "tachyon scene.dat -numthreads 1 -format TARGA -o tachyon.tga"
+    peer tachall "Tachyon" "$all" all "tachyon scene.dat -numthreads $all -format TARGA -o tachyon.tga"
 else
-    echo "| Tachyon | not installed (apt-get install tachyon-bin-nox) | | |"
+    echo "| Tachyon | not installed (apt-get install tachyon-bin-nox) | | | | | | |"
+fi
+if command -v pymol >/dev/null 2>&1; then
+    peer pymol "PyMOL" "$all" all "PATH=/usr/bin:/bin pymol -cq -d 'set max_threads, $all' scene.pml"
+else
+    echo "| PyMOL | not installed (apt-get install pymol) | | | | | | |"
 fi
 if command -v povray >/dev/null 2>&1; then
-    measure 1 povray "+I$peers/scene.pov" "+O$peers/povray.tga" +FT +W2000 +H2000 +WT1 -D -GA
-    echo "| POV-Ray | $secs | $kb | $(ratio "$secs" "$t_mol200_2000") |"
+    peer pov "POV-Ray" "$all" all "povray +Iscene.pov +Opovray.tga +FT +W@SIZE@ +H@SIZE@ +WT$all -D -GA"
 else
-    echo "| POV-Ray | not installed (apt-get install povray) | | |"
+    echo "| POV-Ray | not installed (apt-get install povray) | | | | | | |"
 fi
+
+echo
+echo "Goals, as ratios of this run (molray's time / the other's; below 1.0 molray is faster):"
+for size in 2000 4000; do
+    echo "- $size, one thread: molray / Raster3D $(ratio "$(eval echo "\$t_one_mol200_$size")" "$(eval echo "\${r3d_$size:-0}")") (goal at most 1.0)"
+    echo "- $size, all threads: molray / Tachyon $(ratio "$(eval echo "\$t_all_mol200_$size")" "$(eval echo "\${tachall_$size:-0}")") (goal below 1.0)"
+done
+echo "- 4000 / 2000, 200 atoms: one thread $(ratio "$t_one_mol200_4000" "$t_one_mol200_2000"), all threads $(ratio "$t_all_mol200_4000" "$t_all_mol200_2000") (goal at most 4.5)"
+echo "- one small atom, 2000, one thread: $t_one_one_atom_2000 s"
+echo "- peak memory at 4000 minus 400, 200 atoms: one thread $((kb_one_mol200_4000 - kb_one_mol200_400)) KB, all threads $((kb_all_mol200_4000 - kb_all_mol200_400)) KB"

@@ -4,17 +4,19 @@
 
 #include "driver/banner.h"
 #include "driver/hints.h"
-#include "input/input_files.h"
-#include "scene/numeric.h"
-#include "output/output_file.h"
-#include "output/same_file.h"
-#include "scene/scene.h"
+#include "driver/row_workers.h"
 #include "driver/standard_streams.h"
 #include "driver/switches.h"
+#include "driver/thread_count.h"
 #include "input/element_binding.h"
+#include "input/input_files.h"
 #include "input/molecule_file.h"
+#include "output/output_file.h"
+#include "output/same_file.h"
 #include "output/targa.h"
 #include "placement/scaling.h"
+#include "scene/numeric.h"
+#include "scene/scene.h"
 #include "tracer/ray_trace.h"
 
 using namespace molray;
@@ -51,6 +53,10 @@ int render(int argc, char** argv) {
         if (result != Switch::applied) return end_without_image();
         explain_unknown_switch(argv[i]);
     }
+    // A thread count that cannot be used ends the run before the output is
+    // touched.
+    const int threads = get_thread_count();
+    if (threads == 0) return end_without_image();
 
     // 2. Output file and header, with the final size. The image takes the
     //    output's place, so that must not be a file this run reads, nor the
@@ -100,19 +106,23 @@ int render(int argc, char** argv) {
 
     prepare_image();
 
-    // 6. Pixel loop: rows from the bottom, one progress mark per row.
+    // 6. Pixel loop: rows from the bottom, one progress mark per row. Rows
+    //    are traced by worker threads ahead of this one, which writes them in
+    //    order, so bytes and marks are those of a single thread.
+    start_row_workers(threads);
     std::printf("generating image file %s\n", filename3.c_str());
     for (double row = 0.0; row < height; row += 1.0) {
         std::printf(".");
         std::fflush(stdout);
-        for (double column = 0.0; column < width; column += 1.0) {
-            write_ixo_file(trace_pixel(trunc_i16(column), trunc_i16(row)));
-        }
+        write_pixel_bytes(get_traced_row(trunc_i16(row)), row_length());
+        release_traced_row();
         if (!output_row_written()) {
             std::printf("error writing file %s \n", filename3.c_str());
+            stop_row_workers();
             return abandon_output();
         }
     }
+    stop_row_workers();
 
     // 7. Finish.
     if (!close_output(true)) {

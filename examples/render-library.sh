@@ -356,6 +356,9 @@ else
     molconv=$(program molconv)
     tool=$(image_tool)
     export MOLRAY=$molray MOLCONV=$molconv RENDER_LIBRARY_TOOL=$tool
+    # Records are drawn side by side on every CPU, so each run takes one
+    # thread unless MOLRAY_THREADS says otherwise.
+    export MOLRAY_THREADS=${MOLRAY_THREADS:-1}
 fi
 
 case $mode in

@@ -121,8 +121,10 @@ digits=${#last}
 mkdir -p "$dir"
 rm -f "$dir"/frame-*.tga
 
-# One molray run per frame; each run is single-threaded, so xargs -P keeps
-# every CPU busy. A run's console text is shown only when it fails.
+# One molray run per frame, each on one thread (unless MOLRAY_THREADS says
+# otherwise), so xargs -P keeps every CPU busy without the frames' threads
+# crowding each other. A run's console text is shown only when it fails.
+export MOLRAY_THREADS=${MOLRAY_THREADS:-1}
 export molray molecule dir size axis digits
 # shellcheck disable=SC2016  # the inner script expands its own variables
 for ((i = 0; i < frames; i++)); do

@@ -1,6 +1,8 @@
 #include "output/targa.h"
 
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "scene/numeric.h"
 
@@ -13,6 +15,12 @@ void put_size(double size, std::uint8_t* out) {
     const auto bits = static_cast<std::uint16_t>(static_cast<long long>(std::trunc(size)));
     out[0] = static_cast<std::uint8_t>(bits & 0xFF);
     out[1] = static_cast<std::uint8_t>(bits >> 8);
+}
+
+bool same_bits(const Color& a, const Color& b) {
+    return std::bit_cast<std::uint64_t>(a.r) == std::bit_cast<std::uint64_t>(b.r) &&
+           std::bit_cast<std::uint64_t>(a.g) == std::bit_cast<std::uint64_t>(b.g) &&
+           std::bit_cast<std::uint64_t>(a.b) == std::bit_cast<std::uint64_t>(b.b);
 }
 
 }  // namespace
@@ -54,6 +62,26 @@ void write_ixo_file(Color colour) {
     putc_unlocked(blue, file3);
     putc_unlocked(green, file3);
     putc_unlocked(red, file3);
+}
+
+void get_pixel_bytes(const Color* row, int count, std::uint8_t* bytes) {
+    // Runs of one colour (the background above all) are common: a colour the
+    // same to the bit as the one before gives the same bytes without their
+    // arithmetic.
+    for (int x = 0; x < count; ++x, bytes += 3) {
+        if (x > 0 && same_bits(row[x], row[x - 1])) {
+            std::memcpy(bytes, bytes - 3, 3);
+            continue;
+        }
+        bytes[0] = component_byte(row[x].b);
+        bytes[1] = component_byte(row[x].g);
+        bytes[2] = component_byte(row[x].r);
+    }
+}
+
+void write_pixel_bytes(const std::uint8_t* bytes, int count) {
+    // A row of an image without columns has no bytes, and maybe no buffer.
+    if (count > 0) std::fwrite(bytes, 3, std::size_t(count), file3);
 }
 
 }  // namespace molray

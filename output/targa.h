@@ -14,6 +14,13 @@ void put_targa_header();
 /// Appends one pixel to file3: blue, green, red.
 void write_ixo_file(Color colour);
 
+/// The bytes write_ixo_file would append for each of `count` colours, into
+/// `bytes` (room for 3 * count). Touches no file, so threads may call it.
+void get_pixel_bytes(const Color* row, int count, std::uint8_t* bytes);
+
+/// Appends `count` pixels' bytes, as get_pixel_bytes gives them, to file3.
+void write_pixel_bytes(const std::uint8_t* bytes, int count);
+
 /// One colour component as its pixel byte.
 std::uint8_t component_byte(double component);
 

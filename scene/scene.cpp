@@ -51,10 +51,10 @@ std::array<double, max_spheres> ks;
 
 Color background;
 
-std::array<double, max_spheres> t;
-std::int16_t inted;
-std::array<double, max_lights> cos_theta;
-std::array<double, max_lights> cos_phi;
+thread_local constinit std::array<double, max_spheres> t{};
+thread_local constinit std::int16_t inted = 0;
+thread_local constinit std::array<double, max_lights> cos_theta{};
+thread_local constinit std::array<double, max_lights> cos_phi{};
 
 void load_scene_defaults() {
     width = 400.0;

@@ -105,11 +105,13 @@ extern std::array<double, max_spheres> ks;              // specular coefficient
 // Background
 extern Color background;
 
-// Work tables of the tracer: rewritten for every ray, no meaning between pixels
-extern std::array<double, max_spheres> t;        // ray parameter, -1.0 for a miss
-extern std::int16_t inted;                        // sphere being shaded, or -1
-extern std::array<double, max_lights> cos_theta;  // diffuse cosine per light
-extern std::array<double, max_lights> cos_phi;    // specular cosine per light
+// Work tables of the tracer: rewritten for every ray, no meaning between
+// pixels. Each thread has its own, so rows may be traced side by side; the
+// defaults are set for the thread that loads them.
+extern thread_local constinit std::array<double, max_spheres> t;        // ray parameter, -1.0 for a miss
+extern thread_local constinit std::int16_t inted;                        // sphere being shaded, or -1
+extern thread_local constinit std::array<double, max_lights> cos_theta;  // diffuse cosine per light
+extern thread_local constinit std::array<double, max_lights> cos_phi;    // specular cosine per light
 
 // Puts every table back to its initial value. Runs once before main; tests
 // call it to start from a known scene.

@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "scene/numeric.h"
 #include "scene/scene.h"
@@ -166,21 +167,25 @@ void random_scene(Dice& dice) {
     point_light_tables();
 }
 
-// Every pixel through both searches and both shadings; the first difference
-// is reported with its place.
+// Every pixel through both searches and both shadings, the fast one a row
+// at a time as the program traces it; the first difference is reported with
+// its place.
 void expect_same_pixels(const std::string& scene) {
     prepare_image();
+    std::vector<Color> row(static_cast<std::size_t>(row_length()));
+    std::vector<std::int16_t> shown(row.size());
+    ASSERT_EQ(row.size(), std::size_t(std::ceil(width)));
     for (std::int16_t y = 0; y < std::int16_t(height); ++y) {
+        trace_row(y, row.data(), shown.data());
         for (std::int16_t x = 0; x < std::int16_t(width); ++x) {
-            const Color fast = trace_pixel_culled(x, y);
-            const std::int16_t fast_sphere = inted;
+            const Color fast = row[std::size_t(x)];
             const Color reference = ray_trace(get_ray(x, y, 0));
             const bool same = component_byte(fast.r) == component_byte(reference.r) &&
                               component_byte(fast.g) == component_byte(reference.g) &&
                               component_byte(fast.b) == component_byte(reference.b) &&
-                              fast_sphere == inted;
+                              shown[std::size_t(x)] == inted;
             if (!same) {
-                ADD_FAILURE() << scene << ": pixel (" << x << ", " << y << ") sphere " << fast_sphere
+                ADD_FAILURE() << scene << ": pixel (" << x << ", " << y << ") sphere " << shown[std::size_t(x)]
                               << " against " << inted;
                 return;
             }
@@ -243,6 +248,52 @@ TEST(CulledSearch, EverySphereLeftOutMissesThePixel) {
                                                                   sph_radius[std::size_t(i)], ray);
                     ASSERT_FALSE(root > 0) << "seed " << seed << " sphere " << i << " pixel (" << x << ", "
                                           << y << ")";
+                }
+            }
+        }
+    }
+}
+
+TEST(CulledSearch, SphereTangentToAPixelsRayIsTestedThere) {
+    // A sphere whose surface touches the ray of pixel P: rounding decides
+    // whether that ray meets it, so P lies on the edge of the sphere's span,
+    // across the row (the plane of P's row touches the sphere) or along it.
+    // Wherever a ray of P or a neighbour gets a positive root, the search
+    // must test the sphere there.
+    Dice dice(77);
+    for (int scene = 0; scene < 3000; ++scene) {
+        load_scene_defaults();
+        width = double(40 + dice.pick(3));
+        height = double(30 + dice.pick(3));
+        place_eye();
+        point_light_tables();
+        const auto px = std::int16_t(dice.pick(int(width))), py = std::int16_t(dice.pick(int(height)));
+        const Ray ray = get_ray(px, py, 0);
+        const Vec3& d = ray.dir;
+        // Across the row: the normal of the plane through the eye and the row;
+        // along it: in that plane, square to the ray.
+        Vec3 across = {0, -d.z, d.y};
+        normalize(across);
+        Vec3 along = {d.y * across.z - d.z * across.y, d.z * across.x - d.x * across.z,
+                      d.x * across.y - d.y * across.x};
+        normalize(along);
+        const Vec3 side = dice.chance(0.5) ? across : along;
+        const double sign = dice.chance(0.5) ? 1 : -1;
+        const double radius = dice.range(0.5, 60);
+        const double k = dice.range(300, 3000);
+        spherray[0].center = {ray.origin.x + k * d.x + sign * radius * side.x,
+                              ray.origin.y + k * d.y + sign * radius * side.y,
+                              ray.origin.z + k * d.z + sign * radius * side.z};
+        sph_cptr[0] = &spherray[0].center;
+        sph_radius[0] = radius;
+        num_spheres = 1;
+        prepare_culling();
+        for (int ny = py - 1; ny <= py + 1; ++ny) {
+            for (int nx = px - 1; nx <= px + 1; ++nx) {
+                if (nx < 0 || ny < 0 || nx >= int(width) || ny >= int(height)) continue;
+                const auto x = std::int16_t(nx), y = std::int16_t(ny);
+                if (check_sphere_intersection(spherray[0].center, radius, get_ray(x, y, 0)) > 0) {
+                    ASSERT_TRUE(culled_search_tests(0, x, y)) << "scene " << scene << " pixel (" << x << ", " << y << ")";
                 }
             }
         }

@@ -230,6 +230,28 @@ TEST_F(CarbonShading, BlackSphereShowsOnlyItsHighlight) {
     EXPECT_NEAR(col.b, 0.495, 1e-16);
 }
 
+TEST_F(CarbonShading, MirrorDirectionAwayFromTheEyeAddsNoHighlight) {
+    // Seen from low on the right, (1000, 0, -1000): the light straight above
+    // mirrors to R = (0, 0, 1), and R . V = -0.7071 is clamped to 0. With the
+    // exponent 1 an unclamped cosine would take 0.9 * 0.7071 * 0.55 off red.
+    ray.origin = {1000, 0, -1000};
+    n[0] = 1.0;
+    const Color col = shade();
+    EXPECT_EQ(cos_theta[0], 1.0);
+    EXPECT_EQ(cos_phi[0], 0.0);
+    // 0.15 + 0.55 * (1 + 0.9 * 0) = 0.7 -> 178; no highlight in green or blue.
+    EXPECT_NEAR(col.r, 0.7, 1e-15);
+    EXPECT_EQ(component_byte(col.r), 178);
+    EXPECT_EQ(col.g, 0.0);
+    EXPECT_EQ(col.b, 0.0);
+    // The shading of the pixel loop, which shares work between lights, too.
+    prepare_shading();
+    const Color fast = get_local_cont_skipping(ray, hit);
+    EXPECT_EQ(cos_phi[0], 0.0);
+    EXPECT_EQ(fast.r, col.r);
+    EXPECT_EQ(fast.g, 0.0);
+}
+
 TEST_F(CarbonShading, HighlightTakesTheLightsColour) {
     light_i1 = {0, 0, 1};
     const Color col = shade();

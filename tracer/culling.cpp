@@ -1,9 +1,11 @@
 #include "tracer/culling.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "scene/numeric.h"
 #include "tracer/intersection.h"
@@ -17,27 +19,43 @@ namespace {
 // Up to 64 x 64 tiles whatever the image size, so the tables below take the
 // same memory for a 400 and a 32767 pixel image.
 constexpr int grid_max = 64;
-constexpr int mask_words = (int(max_spheres) + 63) / 64;
 
 // Beyond this magnitude a centre, radius or eye coordinate is not trusted to
 // give a sound box (the margin below is worked out for values up to it), and
 // the sphere is tested at every pixel instead.
 constexpr wide trusted_limit = 16777216.0L;  // 2^24
 
-struct SphereSet {
-    std::array<std::uint64_t, mask_words> word;  // bit i: sphere i is a candidate
+enum class Seen { in_box, by_tile, everywhere, nowhere };
+
+// A sphere moved by V - O, as the lines through the eye V see it.
+struct Moved {
+    wide cx, cy, cz;  // centre
+    wide reach;       // radius and rounding margin
+    wide gap;         // how far behind the eye a line must meet it to be safe
 };
 
 struct Box {
     int x0, x1, y0, y1;  // inclusive pixel range; empty when x0 > x1
 };
 
-std::array<SphereSet, grid_max * grid_max> tiles;
 std::array<Box, max_spheres> boxes;
 // The parts of the root that are the same for every ray from the eye.
 std::array<Vec3, max_spheres> to_origin;  // origin - centre
 std::array<double, max_spheres> c_part;   // to_origin . to_origin - r * r
+// No ray's positive root for sphere i is below nearest[i] (-inf when unknown).
+std::array<double, max_spheres> nearest;
 IntPoint origin{0, 0, 0};
+std::array<Seen, max_spheres> seen_as;
+std::array<Moved, max_spheres> moved_as;
+// For a sphere tried tile by tile: per tile row, the columns from its first
+// listed tile to the end of its last (empty when none is listed).
+struct Columns {
+    int x0, x1;  // inclusive; empty when x0 > x1
+};
+std::array<std::array<Columns, grid_max>, max_spheres> tile_columns;
+// The spheres that some pixel may test, in index order.
+std::array<std::int16_t, max_spheres> live;
+int num_live = 0;
 int extent_x = 0, extent_y = 0;  // pixels 0 .. extent - 1 are served by the grid
 int shift_x = 0, shift_y = 0;    // tile side is 1 << shift
 int tiles_x = 0, tiles_y = 0;
@@ -84,15 +102,6 @@ bool axis_span(wide v, wide eye_z, wide cc, wide h, wide reach, int extent, int&
     hi = p2 >= wide(extent - 1) ? extent - 1 : int(std::ceil(p2));
     return true;
 }
-
-enum class Seen { in_box, by_tile, everywhere, nowhere };
-
-// A sphere moved by V - O, as the lines through the eye V see it.
-struct Moved {
-    wide cx, cy, cz;  // centre
-    wide reach;       // radius and rounding margin
-    wide gap;         // how far behind the eye a line must meet it to be safe
-};
 
 // Whether the moved sphere lies wholly beyond one of the four planes through
 // the eye and the edges of the tile's pixels, widened by a pixel. Every line
@@ -166,6 +175,127 @@ Seen sphere_seen(std::int16_t i, bool view_trusted, double c, Box& box, Moved& m
     return Seen::in_box;
 }
 
+// The columns of row y whose rays can meet a sphere wholly below the eye's
+// plane (h >= 2 reach): the plane through the eye and the row cuts the
+// moved sphere's ball of radius reach in a circle, and within that plane the
+// row's pixels are seen from the eye as the pixels of one image axis are, so
+// axis_span finds the tangents. reach is at least three times the distance
+// that rounding can move a ray's line, so a ray that rounding lets meet the
+// sphere runs within reach - 6e-4 of its centre; the circle of the computed
+// plane is thus wider than that by far more than this arithmetic's own
+// rounding, and axis_span widens the result by a pixel each side besides.
+// False when the plane's arithmetic cannot be trusted; the box holds then.
+bool plane_span(const Moved& m, std::int16_t y, int& lo, int& hi) {
+    const wide vy = viewer.y, vz = viewer.z;
+    const wide ey = wide(y) - vy, ez = -vz;  // the row's direction from the eye, but for x
+    const wide e = std::sqrt(ey * ey + ez * ez);
+    const wide wy = m.cy - vy, wz = m.cz - vz;
+    const wide depth = (ey * wy + ez * wz) / e;  // along the plane, away from the eye
+    const wide off = (ey * wz - ez * wy) / e;    // across it
+    const wide rho2 = m.reach * m.reach - off * off;
+    if (!std::isfinite(rho2) || !std::isfinite(depth)) return false;
+    if (rho2 <= 0) {
+        lo = 1;
+        hi = 0;
+        return true;
+    }
+    const wide rho = std::sqrt(rho2);
+    if (!(depth >= 2 * rho)) return false;
+    return axis_span(viewer.x, e, m.cx, depth, rho, extent_x, lo, hi);
+}
+
+// The columns of row y whose lines from the eye pass within reach of a
+// sphere that may reach across the eye's plane, where the plane of the row
+// need not cut it in front of the eye. For u = x - eye.x, the line toward
+// (x, y, 0) has direction d = (u, ey, ez), and with w = centre - eye it
+// passes within R of the centre when f(u) = (|w|^2 - R^2)(u^2 + ey^2 + ez^2)
+// - (w . d)^2 <= 0, a quadratic a u^2 + b u + c. Lines are taken both ways,
+// so the span holds more than the rays ahead can see. R is reach plus 1e-3:
+// where a line passes within reach, that lowers f by at least 2e-3 reach
+// |d|^2, far beyond the rounding of the coefficients, so the computed roots
+// enclose every such column; a pixel more each side covers their own
+// rounding. Only for a > 0 (the row's span is one interval) and well away
+// from 0; false otherwise, and the tiles' columns hold.
+bool across_plane_span(const Moved& m, std::int16_t y, int& lo, int& hi) {
+    const wide vx = viewer.x, vy = viewer.y, vz = viewer.z;
+    const wide ey = wide(y) - vy, ez = -vz;
+    const wide wx = m.cx - vx, wy = m.cy - vy, wz = m.cz - vz;
+    const wide big_r = m.reach + 1e-3L;
+    const wide w2r = wx * wx + wy * wy + wz * wz - big_r * big_r;
+    const wide k = wy * ey + wz * ez;
+    const wide a = wy * wy + wz * wz - big_r * big_r;
+    const wide b = -2 * wx * k;
+    const wide c = w2r * (ey * ey + ez * ez) - k * k;
+    if (!std::isfinite(a) || !std::isfinite(b) || !std::isfinite(c)) return false;
+    if (!(a > 1e-6L * (wy * wy + wz * wz + big_r * big_r))) return false;
+    const wide disc = b * b - 4 * a * c;
+    if (disc < 0) {
+        lo = 1;
+        hi = 0;
+        return true;
+    }
+    const wide root = std::sqrt(disc);
+    // The root of the larger magnitude first, the other from the product,
+    // so that neither loses its digits to a difference.
+    const wide q = b >= 0 ? -(b + root) / 2 : (root - b) / 2;
+    if (q == 0) return false;
+    wide u1 = q / a, u2 = c / q;
+    if (u1 > u2) std::swap(u1, u2);
+    const wide p1 = vx + u1 - 1, p2 = vx + u2 + 1;
+    if (!std::isfinite(p1) || !std::isfinite(p2)) return false;
+    if (p2 < 0 || p1 > wide(extent_x - 1)) {
+        lo = 1;
+        hi = 0;
+        return true;
+    }
+    lo = p1 <= 0 ? 0 : int(std::floor(p1));
+    hi = p2 >= wide(extent_x - 1) ? extent_x - 1 : int(std::ceil(p2));
+    return true;
+}
+
+// The columns of row y whose rays sphere i may be tested with; every other
+// column's ray has a root of -1.0 or a negative one there.
+Columns row_columns(std::int16_t i, std::int16_t y) {
+    const std::size_t s = std::size_t(i);
+    const Box& box = boxes[s];
+    if (y < box.y0 || y > box.y1) return {1, 0};
+    switch (seen_as[s]) {
+        case Seen::nowhere: return {1, 0};
+        case Seen::everywhere: return {box.x0, box.x1};
+        case Seen::by_tile: {
+            const Columns tiled = tile_columns[s][std::size_t(y >> shift_y)];
+            int lo = 0, hi = 0;
+            if (tiled.x0 > tiled.x1 || !across_plane_span(moved_as[s], y, lo, hi)) return tiled;
+            return {lo > tiled.x0 ? lo : tiled.x0, hi < tiled.x1 ? hi : tiled.x1};
+        }
+        case Seen::in_box: break;
+    }
+    const Moved& m = moved_as[s];
+    int lo = 0, hi = 0;
+    if (wide(viewer.z) - m.cz <= 0 || !plane_span(m, y, lo, hi)) return {box.x0, box.x1};
+    return {lo > box.x0 ? lo : box.x0, hi < box.x1 ? hi : box.x1};
+}
+
+// A bound below every positive root that sphere_root can give for a ray from
+// the origin with a unit direction. The exact smaller root of a ray that
+// meets the sphere is at least |l| - r, the distance to its nearest point.
+// The computed one may be less by the rounding of s = sqrt(disc), at most
+// sqrt(10u) (|l| + r) with u = 2^-53, the rounding of b and a, far less, and
+// for a ray that only rounding lets meet it, the distance its line may lie
+// beyond r, under 2e-7 (|l| + r) + 1e-3 (see sphere_seen). The margin is
+// more than all of them together.
+double nearest_root(const Vec3& centre, double radius, bool view_trusted) {
+    if (!view_trusted || !trusted(centre.x) || !trusted(centre.y) || !trusted(centre.z) || !trusted(radius)) {
+        return -std::numeric_limits<double>::infinity();
+    }
+    const wide lx = wide(origin.x) - centre.x;
+    const wide ly = wide(origin.y) - centre.y;
+    const wide lz = wide(origin.z) - centre.z;
+    const wide l = std::sqrt(lx * lx + ly * ly + lz * lz);
+    const wide r = std::fabs(wide(radius));
+    return double(l - r - (l + r) * 1e-6L - 1e-2L);
+}
+
 }  // namespace
 
 void prepare_culling() {
@@ -177,8 +307,8 @@ void prepare_culling() {
     shift_y = shift_for(extent_y);
     tiles_x = (extent_x + (1 << shift_x) - 1) >> shift_x;
     tiles_y = (extent_y + (1 << shift_y) - 1) >> shift_y;
-    for (int k = 0; k < tiles_x * tiles_y; ++k) tiles[std::size_t(k)].word.fill(0);
     summary = {tiles_x, tiles_y, 1 << shift_x, 1 << shift_y, 0, 0, 0, 0};
+    num_live = 0;
 
     const bool view_trusted = trusted(viewer.x) && trusted(viewer.y) && trusted(viewer.z) && viewer.z > 0;
     for (std::int16_t i = 0; i < num_spheres; ++i) {
@@ -188,6 +318,7 @@ void prepare_culling() {
         to_origin[s] = {double(wide(origin.x) - centre.x), double(wide(origin.y) - centre.y),
                         double(wide(origin.z) - centre.z)};
         c_part[s] = double(wide(dot(to_origin[s], to_origin[s])) - wide(sph_radius[s]) * sph_radius[s]);
+        nearest[s] = nearest_root(centre, sph_radius[s], view_trusted);
 
         // 3. The box, every pixel, or none.
         Box box{};
@@ -199,66 +330,119 @@ void prepare_culling() {
         } else if (seen == Seen::nowhere) {
             box = {1, 0, 1, 0};
         }
+        seen_as[s] = seen;
+        moved_as[s] = moved;
         boxes[s] = box;
         if (box.x0 > box.x1 || box.y0 > box.y1) {
+            seen_as[s] = Seen::nowhere;
             ++summary.nowhere;
             continue;
         }
+        live[std::size_t(num_live++)] = i;
 
-        // 4. Listed in every tile its box touches; bits keep index order.
-        const std::uint64_t bit = std::uint64_t{1} << (i % 64);
-        for (int ty = box.y0 >> shift_y; ty <= box.y1 >> shift_y; ++ty) {
-            for (int tx = box.x0 >> shift_x; tx <= box.x1 >> shift_x; ++tx) {
-                if (seen == Seen::by_tile && beyond_tile_sides(moved, tx << shift_x, ((tx + 1) << shift_x) - 1,
-                                                               ty << shift_y, ((ty + 1) << shift_y) - 1)) {
-                    continue;
-                }
-                tiles[std::size_t(ty * tiles_x + tx)].word[std::size_t(i / 64)] |= bit;
+        // 4. Tile by tile: in each tile row, the columns from the first tile
+        //    that can see the sphere to the end of the last.
+        if (seen != Seen::by_tile) {
+            summary.tile_entries += (long long)((box.x1 >> shift_x) - (box.x0 >> shift_x) + 1) *
+                                    ((box.y1 >> shift_y) - (box.y0 >> shift_y) + 1);
+            continue;
+        }
+        for (int ty = 0; ty < tiles_y; ++ty) {
+            Columns columns{1, 0};
+            for (int tx = 0; tx < tiles_x; ++tx) {
+                const int x0 = tx << shift_x, x1 = ((tx + 1) << shift_x) - 1;
+                if (beyond_tile_sides(moved, x0, x1, ty << shift_y, ((ty + 1) << shift_y) - 1)) continue;
+                if (columns.x0 > columns.x1) columns.x0 = x0;
+                columns.x1 = x1 < extent_x - 1 ? x1 : extent_x - 1;
                 ++summary.tile_entries;
             }
+            tile_columns[s][std::size_t(ty)] = columns;
         }
     }
 }
 
-Hit get_culled_intersection(Ray ray, std::int16_t x, std::int16_t y) {
-    // 1. The tables hold only for rays from the eye through a pixel of the grid.
-    if (x < 0 || y < 0 || x >= extent_x || y >= extent_y || ray.origin.x != origin.x ||
-        ray.origin.y != origin.y || ray.origin.z != origin.z) {
-        return get_closest_intersection(ray);
+void start_row_scan(std::int16_t y, RowScan& scan) {
+    // Each sphere the row may see gives the column where its span starts and
+    // the one after its end; between two such columns the candidates stay.
+    scan.count = 0;
+    scan.next = 0;
+    scan.x = 0;
+    scan.active.fill(0);
+    for (int k = 0; k < num_live; ++k) {
+        const std::int16_t i = live[std::size_t(k)];
+        const Columns columns = row_columns(i, y);
+        if (columns.x0 > columns.x1) continue;
+        scan.events[std::size_t(scan.count++)] = {columns.x0, i};
+        scan.events[std::size_t(scan.count++)] = {columns.x1 + 1, std::int16_t(-1 - i)};
     }
-    // 2. The candidates in index order. One pass picks the same sphere as the
-    //    two of the exhaustive search: the smallest positive t, and of equals
-    //    the last, i.e. the highest index.
-    const Vec3& d = ray.dir;
-    const double a = double(wide(d.x) * d.x + wide(d.y) * d.y + wide(d.z) * d.z);
-    const SphereSet& set = tiles[std::size_t((y >> shift_y) * tiles_x + (x >> shift_x))];
-    double best = -1.0;
-    std::int16_t index = -1;
-    for (int w = 0; w < mask_words; ++w) {
-        for (std::uint64_t bits = set.word[std::size_t(w)]; bits != 0; bits &= bits - 1) {
-            const int i = w * 64 + std::countr_zero(bits);
-            const Box& box = boxes[std::size_t(i)];
-            if (x < box.x0 || x > box.x1 || y < box.y0 || y > box.y1) continue;
-            const double ti = sphere_root(a, to_origin[std::size_t(i)], c_part[std::size_t(i)], d);
-            t[std::size_t(i)] = ti;
-            if (ti > 0 && (index == -1 || ti <= best)) {
-                best = ti;
-                index = std::int16_t(i);
-            }
+    std::sort(scan.events.begin(), scan.events.begin() + scan.count,
+              [](const RowScan::Event& a, const RowScan::Event& b) { return a.x < b.x; });
+}
+
+bool next_row_segment(RowScan& scan, int& x0, int& x1, std::int16_t* candidates, int& count) {
+    if (scan.x >= extent_x) return false;
+    // 1. The events at this column change the candidates from here on.
+    while (scan.next < scan.count && scan.events[std::size_t(scan.next)].x <= scan.x) {
+        const RowScan::Event& e = scan.events[std::size_t(scan.next++)];
+        const int i = e.sphere >= 0 ? e.sphere : -1 - e.sphere;
+        const std::uint64_t bit = std::uint64_t{1} << (i % 64);
+        if (e.sphere >= 0) {
+            scan.active[std::size_t(i / 64)] |= bit;
+        } else {
+            scan.active[std::size_t(i / 64)] &= ~bit;
         }
     }
-    // 3. The hit record of the chosen sphere, from t[index] as always.
+    // 2. They hold up to the next event, or the row's end.
+    x0 = scan.x;
+    x1 = scan.next < scan.count && scan.events[std::size_t(scan.next)].x < extent_x
+             ? scan.events[std::size_t(scan.next)].x
+             : extent_x;
+    scan.x = x1;
+    // 3. The candidates, nearest first: the search may stop at the first
+    //    that cannot come nearer than its best hit.
+    count = 0;
+    for (int w = 0; w < culling_mask_words; ++w) {
+        for (std::uint64_t bits = scan.active[std::size_t(w)]; bits != 0; bits &= bits - 1) {
+            const std::int16_t i = std::int16_t(w * 64 + std::countr_zero(bits));
+            int k = count++;
+            for (; k > 0 && nearest[std::size_t(candidates[k - 1])] > nearest[std::size_t(i)]; --k) {
+                candidates[k] = candidates[k - 1];
+            }
+            candidates[k] = i;
+        }
+    }
+    return true;
+}
+
+Hit get_candidate_intersection(Ray ray, double a, const std::int16_t* candidates, int count) {
+    // The same sphere as the two passes of the exhaustive search: the
+    // smallest positive t, and of equals the highest index, whatever order
+    // the candidates come in. Once a candidate's bound exceeds the best t,
+    // it and every later one have roots above it: none of them could be
+    // chosen, not even by a tie.
+    auto& roots = t;
+    double best = -1.0;
+    std::int16_t index = -1;
+    for (int k = 0; k < count; ++k) {
+        const std::size_t i = std::size_t(candidates[k]);
+        if (index != -1 && nearest[i] > best) break;
+        const double ti = sphere_root(a, to_origin[i], c_part[i], ray.dir);
+        roots[i] = ti;
+        if (ti > 0 && (index == -1 || ti < best || (ti == best && std::int16_t(i) > index))) {
+            best = ti;
+            index = std::int16_t(i);
+        }
+    }
     return get_intersect_info(ray, index);
 }
 
 bool culled_search_tests(std::int16_t sphere, std::int16_t x, std::int16_t y) {
     if (x < 0 || y < 0 || x >= extent_x || y >= extent_y) return true;
-    const std::size_t s = std::size_t(sphere);
-    const Box& box = boxes[s];
-    const SphereSet& set = tiles[std::size_t((y >> shift_y) * tiles_x + (x >> shift_x))];
-    const bool listed = (set.word[s / 64] >> (s % 64) & 1) != 0;
-    return listed && x >= box.x0 && x <= box.x1 && y >= box.y0 && y <= box.y1;
+    const Columns columns = row_columns(sphere, y);
+    return x >= columns.x0 && x <= columns.x1;
 }
+
+int culled_columns() { return extent_x; }
 
 CullingSummary culling_summary() { return summary; }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "scene/scene.h"
@@ -7,21 +8,50 @@
 namespace molray {
 
 /// Builds the per-image tables of the culled search: for every sphere the box
-/// of pixels whose primary ray could meet it in front of the eye, the boxes binned into a fixed
-/// grid of tiles, and the parts of the root that stay the same for every ray
-/// from the eye. Reads viewer, width, height, num_spheres, sph_cptr and
-/// sph_radius; call it after placement, before the first pixel, and again
-/// whenever one of them changes.
+/// of pixels whose primary ray could meet it in front of the eye (and, for a
+/// sphere across the eye's plane, the columns of each row of tiles that can
+/// see it), a bound below its roots, and the parts of the root that stay the
+/// same for every ray from the eye. Reads viewer, width, height, num_spheres,
+/// sph_cptr and sph_radius; call it after placement, before the first pixel,
+/// and again whenever one of them changes. Fixed in size, whatever the image.
 void prepare_culling();
 
-/// The same Hit as get_closest_intersection(ray) when `ray` is get_ray(x, y, 0):
-/// only the spheres of the pixel's tile whose box holds the pixel are tested,
-/// in index order, and every other sphere is one whose root cannot be positive
-/// for this ray. Any other ray falls back to the exhaustive search. Writes t
-/// for the spheres tested.
-Hit get_culled_intersection(Ray ray, std::int16_t x, std::int16_t y);
+inline constexpr int culling_mask_words = (int(max_spheres) + 63) / 64;
 
-/// Whether the culled search tests `sphere` at pixel (x, y); every sphere it
+/// Where one row's candidate spheres change: a private scan of one row, kept
+/// by its caller (each thread its own), fixed in size.
+struct RowScan {
+    struct Event {
+        int x;                // column from which it holds
+        std::int16_t sphere;  // i: sphere i joins; -1 - i: it leaves
+    };
+    std::array<Event, 2 * max_spheres> events;
+    int count, next;  // events in use, and the first not yet passed
+    int x;            // first column of the next run
+    std::array<std::uint64_t, culling_mask_words> active;
+};
+
+/// Begins the runs of row y (0 .. height - 1) for next_row_segment. Reads
+/// only what prepare_culling made and viewer.
+void start_row_scan(std::int16_t y, RowScan& scan);
+
+/// The next run of columns [x0, x1) of the row, from column 0 to the last
+/// pixel, with the spheres its pixels test, in index order, in
+/// `candidates` (room for max_spheres). Every sphere not listed has a root
+/// of -1.0 or a negative one for each of these pixels' primary rays; no
+/// candidates means no ray can hit anything. False after the last run.
+bool next_row_segment(RowScan& scan, int& x0, int& x1, std::int16_t* candidates, int& count);
+
+/// The same Hit as get_closest_intersection(ray) when `ray` is get_ray(x, y, 0)
+/// and `candidates` are those of its run; a is dot(ray.dir, ray.dir) as
+/// check_sphere_intersection stores it. Writes t for the spheres tested.
+Hit get_candidate_intersection(Ray ray, double a, const std::int16_t* candidates, int count);
+
+/// The number of columns the runs cover.
+int culled_columns();
+
+/// Whether the culled search may test `sphere` at pixel (x, y), i.e. whether
+/// the pixel's column lies in the sphere's span of row y; every sphere it
 /// does not test has a root of -1.0 there, or a negative one.
 bool culled_search_tests(std::int16_t sphere, std::int16_t x, std::int16_t y);
 
@@ -32,7 +62,7 @@ struct CullingSummary {
     int everywhere;               // spheres whose box could not be trusted
     int by_tile;                  // spheres across the eye's plane, tried tile by tile
     int nowhere;                  // spheres no pixel's ray can meet in front of the eye
-    long long tile_entries;       // sum over tiles of the candidates listed
+    long long tile_entries;       // sum over tiles of the spheres whose box or side reaches them
 };
 CullingSummary culling_summary();
 

@@ -1,5 +1,12 @@
 #include "tracer/ray_trace.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cmath>
+
+#include "scene/numeric.h"
+
 #include "tracer/culling.h"
 #include "tracer/intersection.h"
 #include "tracer/primary_ray.h"
@@ -11,6 +18,7 @@ namespace {
 
 // The same for every pixel of the image, so worked out once.
 IntPoint pixel_origin{0, 0, 0};
+unsigned image_count = 0;  // images prepared, so each thread knows when its colours are stale
 
 // The background on a miss, else what `shade` gives the hit.
 template <Color (*shade)(Ray, Hit)>
@@ -30,21 +38,102 @@ Color ray_trace(Ray ray) { return colour_of<get_local_cont>(ray, get_closest_int
 
 void prepare_image() {
     pixel_origin = get_ray_origin();
+    ++image_count;
     prepare_culling();
     prepare_shading();
 }
 
-Color trace_pixel_culled(std::int16_t x, std::int16_t y) {
-    const Ray ray = {pixel_origin, get_ray_direction(x, y, 0)};
-    return colour_of<get_local_cont_skipping>(ray, get_culled_intersection(ray, x, y));
+namespace {
+
+// Colours of hits shaded on this thread, by sphere and integer point; each
+// thread its own, of a fixed size. Forgotten between images.
+struct Shaded {
+    IntPoint point;
+    std::int16_t sphere;  // -1: empty
+    Color colour;
+};
+constexpr std::size_t shaded_size = 4096;
+thread_local constinit std::array<Shaded, shaded_size> shaded_points{};
+thread_local constinit unsigned shaded_image = 0;
+
+std::size_t shaded_slot(const Hit& hit) {
+    const auto key = std::uint32_t(std::uint16_t(hit.point.x)) * 0x9E3779B1u ^
+                     std::uint32_t(std::uint16_t(hit.point.y)) * 0x85EBCA77u ^
+                     std::uint32_t(std::uint16_t(hit.point.z)) * 0xC2B2AE3Du ^ std::uint32_t(hit.sphere);
+    return std::size_t(key >> 20) & (shaded_size - 1);
 }
 
-Color trace_pixel(std::int16_t x, std::int16_t y) {
+// The row through the culled search, run by run.
+[[maybe_unused]] void trace_row_culled(std::int16_t y, Color* row, std::int16_t* spheres) {
+    // What every ray of the row shares: the y and z parts of its direction
+    // and their squares, held wide as normalize holds them before its sum.
+    const double dy = double(wide(y) - viewer.y);
+    const double dz = double(wide(0) - viewer.z);
+    const wide dy2 = wide(dy) * dy;
+    const wide dz2 = wide(dz) * dz;
+    if (shaded_image != image_count) {
+        for (Shaded& known : shaded_points) known.sphere = -1;
+        shaded_image = image_count;
+    }
+    RowScan scan;
+    std::int16_t candidates[max_spheres];
+    int x0 = 0, x1 = 0, count = 0;
+    auto& shaded = shaded_points;
+    start_row_scan(y, scan);
+    while (next_row_segment(scan, x0, x1, candidates, count)) {
+        if (count == 0) {
+            // Nothing to hit: the background, with no ray built.
+            inted = -1;
+            for (int x = x0; x < x1; ++x) row[x] = background;
+            if (spheres != nullptr) std::fill(spheres + x0, spheres + x1, std::int16_t(-1));
+            continue;
+        }
+        for (int x = x0; x < x1; ++x) {
+            // get_ray's direction, normalize's arithmetic step by step.
+            const double dx = double(wide(std::int16_t(x)) - viewer.x);
+            Vec3 dir = {dx, dy, dz};
+            const double length = std::sqrt(double(wide(dx) * dx + dy2 + dz2));
+            if (length != 0.0) {
+                dir = {double(wide(dx) / length), double(wide(dy) / length), double(wide(dz) / length)};
+            }
+            const Ray ray = {pixel_origin, dir};
+            const double a = double(wide(dir.x) * dir.x + wide(dir.y) * dir.y + wide(dir.z) * dir.z);
+            const Hit hit = get_candidate_intersection(ray, a, candidates, count);
+            // The shading of a hit depends on the ray only through its origin,
+            // which all share: a pixel that hit the same integer point of the
+            // same sphere as one traced before on this thread has the colour
+            // already. Near spheres are seen at several pixels per unit.
+            if (hit.sphere == -1) {
+                row[x] = colour_of<get_local_cont_skipping>(ray, hit);
+            } else {
+                Shaded& known = shaded[shaded_slot(hit)];
+                if (known.sphere == hit.sphere && known.point.x == hit.point.x &&
+                    known.point.y == hit.point.y && known.point.z == hit.point.z) {
+                    inted = hit.sphere;
+                    row[x] = known.colour;
+                } else {
+                    row[x] = colour_of<get_local_cont_skipping>(ray, hit);
+                    known = {hit.point, hit.sphere, row[x]};
+                }
+            }
+            if (spheres != nullptr) spheres[x] = inted;
+        }
+    }
+}
+
+}  // namespace
+
+void trace_row(std::int16_t y, Color* row, std::int16_t* spheres) {
 #ifdef MOLRAY_EXHAUSTIVE_SEARCH
-    return ray_trace(get_ray(x, y, 0));
+    for (int x = 0; x < row_length(); ++x) {
+        row[x] = ray_trace(get_ray(std::int16_t(x), y, 0));
+        if (spheres != nullptr) spheres[x] = inted;
+    }
 #else
-    return trace_pixel_culled(x, y);
+    trace_row_culled(y, row, spheres);
 #endif
 }
+
+int row_length() { return culled_columns(); }
 
 }  // namespace molray

@@ -15,13 +15,17 @@ Color ray_trace(Ray ray);
 /// the light tables, before the first pixel.
 void prepare_image();
 
-/// The colour of pixel (x, y), giving the same pixel bytes as
-/// ray_trace(get_ray(x, y, 0)). Writes inted.
-Color trace_pixel(std::int16_t x, std::int16_t y);
+/// The colours of row y, columns 0 .. width - 1, into `row`: the same pixel
+/// bytes as ray_trace(get_ray(x, y, 0)) for each column x, and in `spheres`,
+/// unless it is null, the sphere each pixel shows (-1 for none). Builds no ray
+/// where no sphere can be hit. Reads the scene tables and what prepare_image
+/// made, and writes only this thread's work tables, so threads may trace
+/// different rows at once. Builds made with MOLRAY_EXHAUSTIVE_SEARCH trace
+/// every pixel by ray_trace instead, as the reference the benchmark compares
+/// with.
+void trace_row(std::int16_t y, Color* row, std::int16_t* spheres = nullptr);
 
-/// trace_pixel with the culled search and the light shortcut, whatever the
-/// build; builds made with MOLRAY_EXHAUSTIVE_SEARCH trace every pixel by
-/// ray_trace instead, as the reference the benchmark compares with.
-Color trace_pixel_culled(std::int16_t x, std::int16_t y);
+/// The number of colours trace_row writes: one per image column.
+int row_length();
 
 }  // namespace molray

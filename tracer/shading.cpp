@@ -49,7 +49,10 @@ Color sum_lights(const Color& kd, const std::int16_t* lights, std::int16_t count
         const std::int16_t i = lights[k];
         const Color& intensity = *light_iptr[std::size_t(i)];
         // The same power serves the three channels; it carries no sphere colour.
-        const double highlight = std::pow(cos_phi[i], n[s]);
+        // +0 to any positive power is +0: no power where the mirror
+        // direction points away from the eye.
+        const double cp = cos_phi[i];
+        const double highlight = cp == 0 && !std::signbit(cp) && n[s] > 0 ? 0.0 : std::pow(cp, n[s]);
         const double term_r = double(wide(ks[s]) * highlight + wide(cos_theta[i]) * kd.r);
         sum.r = double(wide(sum.r) + wide(term_r) * (wide(ff[i]) * intensity.r));
         const double term_g = double(wide(ks[s]) * highlight + wide(cos_theta[i]) * kd.g);
@@ -112,9 +115,34 @@ void prepare_shading() {
 std::int16_t count_active_lights() { return num_active; }
 
 Color get_local_cont_skipping(Ray ray, Hit hit) {
+    // get_costp for each light kept, with the same arithmetic, sharing what
+    // every light of one hit needs: the unit normal and the view direction,
+    // normalised at most once.
+    Vec3 nn = hit.normal;
+    normalize(nn);
+    Vec3 v = {double(int(ray.origin.x) - int(hit.point.x)), double(int(ray.origin.y) - int(hit.point.y)),
+              double(int(ray.origin.z) - int(hit.point.z))};
+    bool v_normalised = false;
     for (std::int16_t k = 0; k < num_active; ++k) {
         const std::int16_t i = active_lights[std::size_t(k)];
-        get_costp(i, *light_sptr[std::size_t(i)], ray, hit);
+        const Vec3& light = *light_sptr[std::size_t(i)];
+        Vec3 l = {double(wide(light.x) - hit.point.x), double(wide(light.y) - hit.point.y),
+                  double(wide(light.z) - hit.point.z)};
+        normalize(l);
+        double ct = dot(l, nn);
+        if (ct < 0) ct = 0;
+        const double twice = double(wide(2) * ct);
+        Vec3 r = {double(wide(twice) * nn.x - l.x), double(wide(twice) * nn.y - l.y),
+                  double(wide(twice) * nn.z - l.z)};
+        normalize(r);
+        if (!v_normalised) {
+            normalize(v);
+            v_normalised = true;
+        }
+        double cp = dot(r, v);
+        if (cp < 0) cp = 0;
+        cos_theta[i] = ct;
+        cos_phi[i] = cp;
     }
     return sum_lights(*kd_ptr[inted], active_lights.data(), num_active);
 }

@@ -197,6 +197,28 @@ TEST(Run, OutputCannotBeOpened) {
     EXPECT_EQ(r.status, 1);
 }
 
+TEST(Run, LoneAtomOffCentrePixelWorkedOutByHand) {
+    // Carbon at (1, 0, 0): k = 200, so in the default 400 x 400 image the
+    // sphere has centre (400, 200, -700) and radius 200; the eye is at
+    // (200, 200, 1000). Pixel (305, 199): D = (105, -1, -1000) / sqrt(1011026),
+    // L = O - C = (-200, 0, 1700), b = L.D, c = L.L - 200^2, and the nearer
+    // root t = -b - sqrt(b^2 - c) = 1512.7434670 puts the hit at
+    // (357.96957, 198.49553, -504.47205), so the point is (357, 198, -504)
+    // and the normal (-43, -2, 196). Toward the light (0, 0, 1000):
+    // (-357, -198, 1504), cos theta = 0.99296828; the mirror direction with
+    // the view (-157, 2, 1504) gives cos phi = 0.98989777, whose 100th power
+    // is 0.36227. Red = 0.15 + 0.55 (cos theta + 0.9 cos phi^100) =
+    // 0.87545721 -> 223; green and blue = 0.55 * 0.9 cos phi^100 =
+    // 0.17932465 -> 45. Every value lies far from a truncation step.
+    TempDir dir;
+    write_file(dir / "m.mol", "6 1 0 0\n");
+    const auto r = run_molray(dir, {"/Im.mol", "/Tout.tga"});
+    ASSERT_EQ(r.status, 0);
+    const std::string image = read_file(dir / "out.tga");
+    ASSERT_EQ(image.size(), 18u + 3u * 400 * 400);
+    EXPECT_EQ(pixel(image, 400, 305, 199), "\x2d\x2d\xdf");  // blue 45, green 45, red 223
+}
+
 // The regular-file rule is proven first, in the same test, so that the device
 // is never handed to a program that would remove what it failed to write.
 TEST(Run, WriteErrorRemovesARegularFileButNeverADevice) {

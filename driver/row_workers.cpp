@@ -1,0 +1,145 @@
+#include "driver/row_workers.h"
+
+#include <cmath>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "output/targa.h"
+#include "tracer/ray_trace.h"
+
+namespace molray {
+
+namespace {
+
+// A thread takes a band of neighbouring rows at a time: they hit many of the
+// same points, which it then shades once. Rooms for two bands per thread:
+// enough that a thread rarely waits for the writer, few enough that rows in
+// flight stay bounded.
+constexpr int band = 4;
+constexpr int rooms_per_thread = 2 * band;
+constexpr int max_threads = 256;
+
+std::mutex lock;
+std::condition_variable row_done;   // a worker finished a row
+std::condition_variable room_free;  // the writer released a row, or stop
+std::vector<std::thread> workers;
+std::vector<std::uint8_t> rooms;  // rooms of row_length() pixels' bytes each
+std::vector<Color> own_colours;   // one row of colours for each thread that traces
+std::vector<int> row_in_room;     // the row a room holds once traced, else -1
+int room_count = 1;
+int rows = 0;                     // rows 0 .. rows - 1 are traced
+int next_row = 0;                 // the next row a worker takes
+int released = 0;                 // rows 0 .. released - 1 are written
+int asked = 0;                    // the row the writer asked for last
+bool stopping = false;
+bool exit_hook = false;
+
+int image_rows() {
+    // As many as the pixel loop's row counter takes: 0.0, 1.0, ... < height.
+    if (!(height > 0)) return 0;
+    return height >= 32767.0 ? 32767 : int(std::ceil(height));
+}
+
+std::uint8_t* room_of(int y) {
+    return rooms.data() + std::size_t(y % room_count) * 3 * std::size_t(row_length());
+}
+
+// Traces row y into its room, through `colours` (row_length() of them).
+void trace_into_room(int y, Color* colours) {
+    trace_row(std::int16_t(y), colours);
+    get_pixel_bytes(colours, row_length(), room_of(y));
+}
+
+// One worker: takes bands of rows, in order, while there are rooms for them.
+void work(Color* colours) {
+    std::unique_lock<std::mutex> held(lock);
+    for (;;) {
+        // A row may be taken once the row that last used its room is written.
+        room_free.wait(held, [] {
+            return stopping || next_row >= rows || next_row + band <= released + room_count;
+        });
+        if (stopping || next_row >= rows) return;
+        const int first = next_row;
+        const int end = first + band < rows ? first + band : rows;
+        next_row = end;
+        for (int y = first; y < end; ++y) {
+            held.unlock();
+            trace_into_room(y, colours);
+            held.lock();
+            row_in_room[std::size_t(y % room_count)] = y;
+            row_done.notify_one();
+        }
+    }
+}
+
+}  // namespace
+
+int row_worker_count(int wanted) {
+    int count = wanted < 1 ? 1 : wanted;
+    if (count > max_threads) count = max_threads;
+    const int image = image_rows();
+    if (count > image) count = image < 1 ? 1 : image;
+    return count;
+}
+
+void start_row_workers(int threads) {
+    stop_row_workers();
+    const int count = row_worker_count(threads);
+    rows = image_rows();
+    next_row = 0;
+    released = 0;
+    asked = 0;
+    stopping = false;
+    room_count = count == 1 ? 1 : count * rooms_per_thread;
+    const std::size_t columns = std::size_t(row_length());
+    rooms.assign(std::size_t(room_count) * 3 * columns, 0);
+    row_in_room.assign(std::size_t(room_count), -1);
+    // Every thread's colours are allocated here, before the first row.
+    own_colours.assign(columns * std::size_t(count == 1 ? 1 : count), Color{0, 0, 0});
+    if (count == 1) return;
+    if (!exit_hook) exit_hook = std::atexit(stop_row_workers) == 0;
+    workers.reserve(std::size_t(count));
+    for (int k = 0; k < count; ++k) {
+        try {
+            workers.emplace_back(work, own_colours.data() + std::size_t(k) * columns);
+        } catch (const std::system_error&) {
+            break;  // fewer threads, or the caller traces the rows itself
+        }
+    }
+}
+
+const std::uint8_t* get_traced_row(std::int16_t y) {
+    asked = y;
+    if (workers.empty()) {
+        trace_into_room(y, own_colours.data());
+        return room_of(y);
+    }
+    std::unique_lock<std::mutex> held(lock);
+    row_done.wait(held, [y] { return row_in_room[std::size_t(y % room_count)] == y; });
+    return room_of(y);
+}
+
+void release_traced_row() {
+    if (workers.empty()) return;
+    {
+        std::lock_guard<std::mutex> held(lock);
+        released = asked + 1;
+    }
+    room_free.notify_one();
+}
+
+void stop_row_workers() {
+    {
+        std::lock_guard<std::mutex> held(lock);
+        stopping = true;
+    }
+    room_free.notify_all();
+    for (std::thread& worker : workers) worker.join();
+    workers.clear();
+}
+
+}  // namespace molray

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+
+#include "scene/scene.h"
+
+namespace molray {
+
+/// Starts tracing the image's rows, bottom row first, with `threads` threads
+/// (at least 1) besides the caller, each row's pixel bytes into a room of
+/// their own. A few rooms per thread, so memory does not grow with the
+/// image's height. With one thread no thread is started: each row is traced
+/// when it is asked for. Call after prepare_image; the scene tables must not
+/// change until stop_row_workers.
+void start_row_workers(int threads);
+
+/// Row y's pixel bytes, row_length() pixels as get_pixel_bytes gives them for
+/// the colours of trace_row; waits until the row is traced. Rows are asked
+/// for in order from 0, each after the one before was released.
+const std::uint8_t* get_traced_row(std::int16_t y);
+
+/// The row last asked for is written: its room may take a later row.
+void release_traced_row();
+
+/// Stops every thread and waits for it; harmless when none runs. Also runs
+/// at exit, so no thread outlives main however the run ends.
+void stop_row_workers();
+
+/// The threads start_row_workers uses for a wish of `wanted`: never more than
+/// one per row, nor more than a fixed cap.
+int row_worker_count(int wanted);
+
+}  // namespace molray

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace molray {
+
+/// The threads to trace with: MOLRAY_THREADS when it is set, else the number
+/// of cores this process may run on. 0 when MOLRAY_THREADS is set but is not
+/// a positive integer; the message has then been written to stderr.
+int get_thread_count();
+
+}  // namespace molray

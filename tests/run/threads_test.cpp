@@ -1,0 +1,79 @@
+// Whole-program runs with several tracing threads: the same bytes and the
+// same console text as with one.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace molray {
+namespace {
+
+using testing::read_file;
+using testing::run_molray;
+using testing::TempDir;
+
+namespace fs = std::filesystem;
+
+const fs::path examples = fs::path(MOLRAY_SOURCE_DIR) / "examples";
+
+TEST(Threads, EveryCountGivesTheBytesAndTextOfOne) {
+    struct Scene {
+        const char* name;
+        std::vector<std::string> args;
+    };
+    // Sizes that no band of rows divides, fewer rows than threads, no
+    // columns at all, and molecules near enough to the eye to fill the image.
+    const Scene scenes[] = {
+        {"gdp at night", {"/I" + (examples / "gdp.mol").string(), "/W203", "/H157", "/C" + (examples / "night.dat").string()}},
+        {"turned tryptophan",
+         {"/I" + (examples / "tryptophan.mol").string(), "/W120", "/H301", "/X33", "/Y-71", "/Z5"}},
+        {"atpair in the studio",
+         {"/I" + (examples / "atpair.mol").string(), "/W640", "/H480", "/C" + (examples / "studio.dat").string(),
+          "/F" + (examples / "cpk.dat").string()}},
+        {"two rows", {"/I" + (examples / "guanine.mol").string(), "/W50", "/H2"}},
+        {"no columns", {"/I" + (examples / "cysteine.mol").string(), "/W0", "/H9"}},
+    };
+    for (const Scene& scene : scenes) {
+        SCOPED_TRACE(scene.name);
+        TempDir dir;
+        std::vector<std::string> args = scene.args;
+        args.push_back("/Tout.tga");
+        const auto one = run_molray(dir, args, "MOLRAY_THREADS=1 ");
+        ASSERT_EQ(one.status, 0);
+        ASSERT_EQ(one.err, "");
+        const std::string image = read_file(dir / "out.tga");
+        for (const char* count : {"2", "3", "8", ""}) {
+            SCOPED_TRACE(std::string("MOLRAY_THREADS ") + (*count ? count : "unset"));
+            fs::remove(dir / "out.tga");
+            const std::string prefix = *count ? std::string("MOLRAY_THREADS=") + count + " " : "unset MOLRAY_THREADS; ";
+            const auto many = run_molray(dir, args, prefix);
+            EXPECT_EQ(many.status, 0);
+            EXPECT_EQ(many.err, "");
+            EXPECT_EQ(many.out, one.out);
+            EXPECT_TRUE(read_file(dir / "out.tga") == image);
+        }
+    }
+}
+
+TEST(Threads, ACountThatIsNotAPositiveIntegerIsRefused) {
+    const std::string usage =
+        "usage: molray /Ifile.mol /Tfile.tga [/Wwidth] [/Hheight] [/Xdeg] [/Ydeg] [/Zdeg] "
+        "[/Fatoms.dat] [/Cattributes.dat]\n";
+    for (const char* value : {"0", "-2", "abc", "", "3x", " 4", "1.5", "+2"}) {
+        SCOPED_TRACE(std::string("MOLRAY_THREADS '") + value + "'");
+        TempDir dir;
+        const auto r = run_molray(dir, {"/I" + (examples / "guanine.mol").string(), "/Tout.tga", "/W8", "/H8"},
+                                  std::string("MOLRAY_THREADS='") + value + "' ");
+        EXPECT_EQ(r.err, std::string("molray: MOLRAY_THREADS must be a positive integer, not \"") + value + "\"\n" +
+                             usage);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out.find("generating image file"), std::string::npos);
+        EXPECT_FALSE(fs::exists(dir / "out.tga"));
+    }
+}
+
+}  // namespace
+}  // namespace molray
