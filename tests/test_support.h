@@ -77,16 +77,16 @@ inline RunResult run_molray(const TempDir& dir, const std::vector<std::string>& 
     return r;
 }
 
-// Text printed to standard output while `body` runs.
+// Text written to `stream` (standard output or error) while `body` runs.
 template <class F>
-std::string captured_stdout(F body) {
-    std::fflush(stdout);
+std::string captured(std::FILE* stream, F body) {
+    std::fflush(stream);
     std::FILE* sink = std::tmpfile();
-    const int saved = dup(fileno(stdout));
-    dup2(fileno(sink), fileno(stdout));
+    const int saved = dup(fileno(stream));
+    dup2(fileno(sink), fileno(stream));
     body();
-    std::fflush(stdout);
-    dup2(saved, fileno(stdout));
+    std::fflush(stream);
+    dup2(saved, fileno(stream));
     close(saved);
     std::string text;
     std::rewind(sink);
@@ -94,6 +94,16 @@ std::string captured_stdout(F body) {
     std::fclose(sink);
     return text;
 }
+
+template <class F>
+std::string captured_stdout(F body) {
+    return captured(stdout, body);
+}
+
+// What every run that ends without an image writes to standard error.
+inline const std::string usage =
+    "usage: molray /Ifile.mol /Tfile.tga [/Wwidth] [/Hheight] [/Xdeg] [/Ydeg] [/Zdeg] "
+    "[/Fatoms.dat] [/Cattributes.dat]\n";
 
 inline const std::string banner =
     "\n\n\n"

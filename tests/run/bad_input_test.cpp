@@ -18,28 +18,21 @@
 #include <string>
 #include <vector>
 
+#include "test_support.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string usage =
-    "usage: molray /Ifile.mol /Tfile.tga [/Wwidth] [/Hheight] [/Xdeg] [/Ydeg] [/Zdeg] "
-    "[/Fatoms.dat] [/Cattributes.dat]\n";
+using molray::testing::usage;
 
 // A 4 x 4 image: 18 header bytes and 16 pixels.
 constexpr std::uintmax_t image_4x4 = 18 + 3 * 16;
 
 const std::string carbon_and_oxygen = "6 1 0 0\n8 -1 0.5 0\n";
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_file(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
+using molray::testing::read_file;
+using molray::testing::write_file;
 
 struct Result {
     int status = -1;

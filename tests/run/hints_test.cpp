@@ -29,25 +29,11 @@ using testing::write_file;
 
 namespace fs = std::filesystem;
 
-const std::string usage =
-    "usage: molray /Ifile.mol /Tfile.tga [/Wwidth] [/Hheight] [/Xdeg] [/Ydeg] [/Zdeg] "
-    "[/Fatoms.dat] [/Cattributes.dat]\n";
+using testing::usage;
 
 template <class F>
 std::string captured_stderr(F body) {
-    std::fflush(stderr);
-    std::FILE* sink = std::tmpfile();
-    const int saved = dup(fileno(stderr));
-    dup2(fileno(sink), fileno(stderr));
-    body();
-    std::fflush(stderr);
-    dup2(saved, fileno(stderr));
-    close(saved);
-    std::string text;
-    std::rewind(sink);
-    for (int c; (c = std::fgetc(sink)) != EOF;) text += static_cast<char>(c);
-    std::fclose(sink);
-    return text;
+    return testing::captured(stderr, body);
 }
 
 TEST(Hints, AnArgumentThatIsNotASwitchIsNamedWithTheSwitchMeant) {

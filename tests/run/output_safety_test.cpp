@@ -24,27 +24,20 @@
 #include <thread>
 #include <vector>
 
+#include "test_support.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string usage =
-    "usage: molray /Ifile.mol /Tfile.tga [/Wwidth] [/Hheight] [/Xdeg] [/Ydeg] [/Zdeg] "
-    "[/Fatoms.dat] [/Cattributes.dat]\n";
+using molray::testing::usage;
 
 // Carbon and oxygen off the origin: every image size has something drawn.
 const std::string molecule = "6 1 0 0\n8 -1 0.5 0\n";
 const std::string old_image = "an earlier image, which must survive";
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_file(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
+using molray::testing::read_file;
+using molray::testing::write_file;
 
 std::size_t image_size(int w, int h) { return 18 + 3 * static_cast<std::size_t>(w) * static_cast<std::size_t>(h); }
 

@@ -24,9 +24,7 @@ using testing::write_file;
 
 namespace fs = std::filesystem;
 
-const std::string usage =
-    "usage: molray /Ifile.mol /Tfile.tga [/Wwidth] [/Hheight] [/Xdeg] [/Ydeg] [/Zdeg] "
-    "[/Fatoms.dat] [/Cattributes.dat]\n";
+using testing::usage;
 
 std::string dots(int count) { return std::string(static_cast<std::size_t>(count), '.'); }
 

@@ -14,6 +14,7 @@ namespace {
 using testing::read_file;
 using testing::run_molray;
 using testing::TempDir;
+using testing::usage;
 
 namespace fs = std::filesystem;
 
@@ -59,9 +60,6 @@ TEST(Threads, EveryCountGivesTheBytesAndTextOfOne) {
 }
 
 TEST(Threads, ACountThatIsNotAPositiveIntegerIsRefused) {
-    const std::string usage =
-        "usage: molray /Ifile.mol /Tfile.tga [/Wwidth] [/Hheight] [/Xdeg] [/Ydeg] [/Zdeg] "
-        "[/Fatoms.dat] [/Cattributes.dat]\n";
     for (const char* value : {"0", "-2", "abc", "", "3x", " 4", "1.5", "+2"}) {
         SCOPED_TRACE(std::string("MOLRAY_THREADS '") + value + "'");
         TempDir dir;
