@@ -1,6 +1,8 @@
 // Scratch directories, files and whole-program runs for the tests.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -113,5 +115,43 @@ inline const std::string banner =
     "Copyright (c) 2026 the molray developers, MIT License (see LICENSE)"
     "\n\n           *************  VERSION   1.20 *************\n"
     "\t\t\t   Limited to first 200 atoms.\n";
+
+// A scratch root with a run directory inside it: the program runs in the run
+// directory, while its console text and any copy of the program stay beside
+// it in the root, where what a test leaves in the run directory is not mixed
+// up with them. A test may take away the run directory's permissions.
+class ScratchRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "molray-run-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root_ = pattern;
+        dir_ = root_ / "run";
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::permissions(dir_, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, ignored);
+        std::filesystem::remove_all(root_, ignored);
+    }
+
+    std::filesystem::path path(const std::string& name) const { return dir_ / name; }
+
+    // Root ignores permission bits, so a test of them runs a copy of the
+    // program as the user nobody, which must reach it and the run directory.
+    // The prefix that does so, and `program` set to the copy; empty when it
+    // cannot be (not root, or no setpriv), and then `program` is unchanged.
+    std::vector<std::string> as_nobody(std::string& program) {
+        if (geteuid() != 0 || access("/usr/bin/setpriv", X_OK) != 0) return {};
+        using std::filesystem::perms;
+        std::filesystem::permissions(root_, perms::all & ~perms::group_write & ~perms::others_write);
+        std::filesystem::copy_file(MOLRAY_EXE, root_ / "molray");
+        program = (root_ / "molray").string();
+        return {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    }
+
+    std::filesystem::path root_, dir_;
+};
 
 }  // namespace molray::testing

@@ -39,23 +39,9 @@ struct Result {
     std::string out, err;
 };
 
-// A scratch directory; the program runs inside it, its console text is kept
-// beside it.
-class BadInput : public ::testing::Test {
+// The program runs in the run directory; its console text is kept beside it.
+class BadInput : public molray::testing::ScratchRun {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "molray-bad-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
-        dir_ = root_ / "run";
-        fs::create_directories(dir_);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(root_, ignored);
-    }
-
     // Runs `program` (the built one unless given) with `args` in the run
     // directory; `prefix` goes before it on the command line (setpriv).
     Result run(const std::vector<std::string>& args, const std::vector<std::string>& prefix = {},
@@ -98,9 +84,6 @@ protected:
         return files;
     }
 
-    fs::path path(const std::string& name) const { return dir_ / name; }
-
-    fs::path root_, dir_;
 };
 
 std::string cannot_open_molecule(const std::string& name) {
@@ -309,16 +292,9 @@ TEST_F(BadInput, ReadOnlyOutputFile) {
     write_file(path("m.mol"), carbon_and_oxygen);
     write_file(path("o.tga"), "keep me");
     fs::permissions(path("o.tga"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    std::vector<std::string> prefix;
     std::string program = MOLRAY_EXE;
-    if (geteuid() == 0) {
-        if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "root ignores permission bits and setpriv is missing";
-        // nobody must reach the program and the run directory.
-        fs::permissions(root_, fs::perms::all & ~fs::perms::group_write & ~fs::perms::others_write);
-        fs::copy_file(MOLRAY_EXE, root_ / "molray");
-        program = (root_ / "molray").string();
-        prefix = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
-    }
+    const std::vector<std::string> prefix = as_nobody(program);
+    if (geteuid() == 0 && prefix.empty()) GTEST_SKIP() << "root ignores permission bits and setpriv is missing";
     const Result r = run({"/Im.mol", "/To.tga", "/W4", "/H4"}, prefix, program);
     if (r.status == 127 || r.status == 126) GTEST_SKIP() << "cannot run the program as another user here";
     EXPECT_EQ(r.status, 1);

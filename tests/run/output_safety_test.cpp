@@ -69,23 +69,12 @@ Ended wait_for(pid_t pid) {
 
 // Runs the program in a scratch directory. Every run gets a time limit (an
 // alarm survives exec), so that a fault that hangs fails the test instead.
-class OutputSafety : public ::testing::Test {
+class OutputSafety : public molray::testing::ScratchRun {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "molray-safe-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
-        dir_ = root_ / "run";
-        fs::create_directories(dir_);
+        ScratchRun::SetUp();
         write_file(path("m.mol"), molecule);
     }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(root_, ignored);
-    }
-
-    fs::path path(const std::string& name) const { return dir_ / name; }
 
     // Starts `argv` (the program unless argv[0] is given) in the run
     // directory with standard output on `out_fd` (closed when -1, left alone
@@ -158,18 +147,6 @@ protected:
         return image;
     }
 
-    // A copy of the program and a run directory that the user nobody reaches,
-    // and the prefix that runs the copy as nobody; empty when it cannot be.
-    std::vector<std::string> as_nobody(std::string& program) {
-        if (geteuid() != 0) return {};
-        if (access("/usr/bin/setpriv", X_OK) != 0) return {};
-        fs::permissions(root_, fs::perms::all & ~fs::perms::group_write & ~fs::perms::others_write);
-        fs::copy_file(MOLRAY_EXE, root_ / "molray");
-        program = (root_ / "molray").string();
-        return {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
-    }
-
-    fs::path root_, dir_;
 };
 
 // Reads the child's standard output until `text` has arrived; false when it
