@@ -116,6 +116,23 @@ inline const std::string banner =
     "\n\n           *************  VERSION   1.20 *************\n"
     "\t\t\t   Limited to first 200 atoms.\n";
 
+// The words of a command line, held whole, and the argv that execvp takes,
+// pointing into them.
+struct CommandLine {
+    CommandLine(const std::vector<std::string>& prefix, const std::string& program,
+                const std::vector<std::string>& args)
+        : words(prefix) {
+        words.push_back(program);
+        words.insert(words.end(), args.begin(), args.end());
+        for (std::string& w : words) argv.push_back(w.data());
+        argv.push_back(nullptr);
+    }
+    CommandLine(const CommandLine&) = delete;
+    CommandLine& operator=(const CommandLine&) = delete;
+    std::vector<std::string> words;
+    std::vector<char*> argv;
+};
+
 // A scratch root with a run directory inside it: the program runs in the run
 // directory, while its console text and any copy of the program stay beside
 // it in the root, where what a test leaves in the run directory is not mixed

@@ -47,12 +47,7 @@ protected:
     Result run(const std::vector<std::string>& args, const std::vector<std::string>& prefix = {},
                const std::string& program = MOLRAY_EXE) {
         const fs::path out = root_ / "stdout", err = root_ / "stderr";
-        std::vector<std::string> all = prefix;
-        all.push_back(program);
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& a : all) argv.push_back(a.data());
-        argv.push_back(nullptr);
+        molray::testing::CommandLine command(prefix, program, args);
 
         const pid_t pid = fork();
         if (pid == 0) {
@@ -63,7 +58,7 @@ protected:
             dup2(o, 1);
             dup2(e, 2);
             dup2(in, 0);
-            execvp(argv[0], argv.data());
+            execvp(command.argv[0], command.argv.data());
             _exit(127);
         }
         Result r;

@@ -81,12 +81,7 @@ protected:
     // when -2) and standard error to a file; `child` runs just before exec.
     pid_t start(std::vector<std::string> args, int out_fd = -2, const std::function<void()>& child = {},
                 const std::vector<std::string>& prefix = {}, const std::string& program = MOLRAY_EXE) {
-        std::vector<std::string> all = prefix;
-        all.push_back(program);
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& a : all) argv.push_back(a.data());
-        argv.push_back(nullptr);
+        molray::testing::CommandLine command(prefix, program, args);
         const std::string err = (root_ / "stderr").string();
         const pid_t pid = fork();
         if (pid == 0) {
@@ -103,7 +98,7 @@ protected:
             if (out_fd >= 0) dup2(out_fd, 1);
             if (out_fd == -1) close(1);
             if (child) child();
-            execvp(argv[0], argv.data());
+            execvp(command.argv[0], command.argv.data());
             _exit(127);
         }
         return pid;
