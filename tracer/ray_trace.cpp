@@ -111,12 +111,13 @@ std::size_t shaded_slot(const Hit& hit) {
             // which all share: a pixel that hit the same integer point of the
             // same sphere as one traced before on this thread has the colour
             // already. Near spheres are seen at several pixels per unit. The
-            // others are shaded together.
+            // others are shaded together, each point once.
             Hit unknown[shade_batch];
-            int unknown_at[shade_batch];
+            int shaded_as[shade_batch];  // the unknown that gives pixel j its colour, or -1
             int unknowns = 0;
             for (int j = 0; j < m; ++j) {
                 const Hit& hit = hits[j];
+                shaded_as[j] = -1;
                 if (hit.sphere == -1) {
                     row[xb + j] = background;
                     continue;
@@ -125,17 +126,24 @@ std::size_t shaded_slot(const Hit& hit) {
                 if (known.sphere == hit.sphere && known.point.x == hit.point.x &&
                     known.point.y == hit.point.y && known.point.z == hit.point.z) {
                     row[xb + j] = known.colour;
-                } else {
-                    unknown[unknowns] = hit;
-                    unknown_at[unknowns++] = j;
+                    continue;
                 }
+                int u = 0;
+                while (u < unknowns && !(unknown[u].sphere == hit.sphere && unknown[u].point.x == hit.point.x &&
+                                         unknown[u].point.y == hit.point.y && unknown[u].point.z == hit.point.z)) {
+                    ++u;
+                }
+                if (u == unknowns) unknown[unknowns++] = hit;
+                shaded_as[j] = u;
             }
             if (unknowns > 0) {
                 Color colours[shade_batch];
                 shade_hits({pixel_origin, {0, 0, 0}}, unknown, unknowns, colours);
                 for (int u = 0; u < unknowns; ++u) {
-                    row[xb + unknown_at[u]] = colours[u];
                     shaded[shaded_slot(unknown[u])] = {unknown[u].point, unknown[u].sphere, colours[u]};
+                }
+                for (int j = 0; j < m; ++j) {
+                    if (shaded_as[j] != -1) row[xb + j] = colours[shaded_as[j]];
                 }
             }
             if (spheres != nullptr) {
