@@ -106,7 +106,7 @@ std::size_t shaded_slot(const Hit& hit) {
                 as[j] = double(wide(dir.x) * dir.x + wide(dir.y) * dir.y + wide(dir.z) * dir.z);
             }
             Hit hits[shade_batch];
-            for (int j = 0; j < m; ++j) hits[j] = get_candidate_intersection(rays[j], as[j], candidates, count);
+            get_candidate_intersections(rays, as, m, candidates, count, hits);
             // The shading of a hit depends on the ray only through its origin,
             // which all share: a pixel that hit the same integer point of the
             // same sphere as one traced before on this thread has the colour
