@@ -41,19 +41,22 @@ namespace {
 std::array<std::int16_t, max_lights> active_lights{};
 std::int16_t num_active = 0;
 
-// The Phong sum over the given lights, in the given order, for sphere s
-// with the cosines of each light by its index.
-Color sum_lights(std::int16_t s, const Color& kd, const std::int16_t* lights, std::int16_t count,
-                 const double* theta, const double* phi) {
+// The highlight of a specular cosine on sphere s. The same power serves the
+// three channels; it carries no sphere colour. +0 to any positive power is
+// +0: no power where the mirror direction points away from the eye.
+double highlight_of(std::int16_t s, double cp) {
+    return cp == 0 && !std::signbit(cp) && n[s] > 0 ? 0.0 : std::pow(cp, n[s]);
+}
+
+// The Phong sum over the given lights, in the given order, for sphere s,
+// with the diffuse cosine and the highlight of each light by its index.
+Color sum_terms(std::int16_t s, const Color& kd, const std::int16_t* lights, std::int16_t count,
+                const double* theta, const double* highlights) {
     Color sum = {0, 0, 0};
     for (std::int16_t k = 0; k < count; ++k) {
         const std::int16_t i = lights[k];
         const Color& intensity = *light_iptr[std::size_t(i)];
-        // The same power serves the three channels; it carries no sphere colour.
-        // +0 to any positive power is +0: no power where the mirror
-        // direction points away from the eye.
-        const double cp = phi[i];
-        const double highlight = cp == 0 && !std::signbit(cp) && n[s] > 0 ? 0.0 : std::pow(cp, n[s]);
+        const double highlight = highlights[i];
         const double term_r = double(wide(ks[s]) * highlight + wide(theta[i]) * kd.r);
         sum.r = double(wide(sum.r) + wide(term_r) * (wide(ff[i]) * intensity.r));
         const double term_g = double(wide(ks[s]) * highlight + wide(theta[i]) * kd.g);
@@ -63,6 +66,17 @@ Color sum_lights(std::int16_t s, const Color& kd, const std::int16_t* lights, st
     }
     return {double(wide(ambient_l.r) * kd.r + sum.r), double(wide(ambient_l.g) * kd.g + sum.g),
             double(wide(ambient_l.b) * kd.b + sum.b)};
+}
+
+// The Phong sum with the specular cosine of each light by its index.
+Color sum_lights(std::int16_t s, const Color& kd, const std::int16_t* lights, std::int16_t count,
+                 const double* theta, const double* phi) {
+    std::array<double, max_lights> highlights{};
+    for (std::int16_t k = 0; k < count; ++k) {
+        const std::size_t i = std::size_t(lights[k]);
+        highlights[i] = highlight_of(s, phi[i]);
+    }
+    return sum_terms(s, kd, lights, count, theta, highlights.data());
 }
 
 bool finite_and_within(double v, double limit) { return std::isfinite(v) && std::fabs(v) <= limit; }
@@ -187,9 +201,17 @@ void shade_hits(Ray ray, const Hit* hits, int count, Color* colours) {
             cp[h][i] = c;
         }
     }
+    // Every power, then every sum.
+    double highlight[shade_batch][max_lights];
+    for (int h = 0; h < count; ++h) {
+        for (std::int16_t k = 0; k < num_active; ++k) {
+            const std::size_t i = std::size_t(active_lights[std::size_t(k)]);
+            highlight[h][i] = highlight_of(hits[h].sphere, cp[h][i]);
+        }
+    }
     for (int h = 0; h < count; ++h) {
         const std::int16_t s = hits[h].sphere;
-        colours[h] = sum_lights(s, *kd_ptr[s], active_lights.data(), num_active, ct[h], cp[h]);
+        colours[h] = sum_terms(s, *kd_ptr[s], active_lights.data(), num_active, ct[h], highlight[h]);
     }
 }
 
