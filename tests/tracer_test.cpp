@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
 
 #include "scene/scene.h"
 #include "output/targa.h"
@@ -288,6 +293,73 @@ TEST_F(SphereScene, RayTraceMissAndHit) {
     EXPECT_EQ(inted, 0);
     EXPECT_NEAR(c.r, 1.195, 1e-15);
     EXPECT_NEAR(c.g, 0.495, 1e-16);
+}
+
+// Hits shaded side by side give, to the bit, the colour each gives when
+// shaded alone by the plain formula: random points, normals and lights, with
+// zero vectors, points on the light or the eye, and values that are not
+// numbers or infinite among them.
+TEST(ShadeHits, SideBySideAsEachAlone) {
+    load_scene_defaults();
+    light_sptr = {&light_s1, &light_s2, &light_s3, &light_s4, &light_s5};
+    light_iptr = {&light_i1, &light_i2, &light_i3, &light_i4, &light_i5};
+    std::mt19937_64 engine(13);
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    auto any = [&](double scale) {
+        switch (engine() % 16) {
+            case 0: return 0.0;
+            case 1: return nan;
+            case 2: return engine() % 2 == 0 ? inf : -inf;
+            case 3: return double(std::int16_t(engine()));
+            default: return (double(engine() >> 11) * 0x1p-53 - 0.5) * scale;
+        }
+    };
+    auto same = [](const Color& a, const Color& b) {
+        return std::memcmp(&a, &b, sizeof a) == 0;
+    };
+    constexpr int spheres = 4;
+    num_spheres = spheres;
+    for (int round = 0; round < 400; ++round) {
+        for (std::size_t s = 0; s < spheres; ++s) {
+            spherray[s].color = {any(2), any(2), any(2)};
+            kd_ptr[s] = &spherray[s].color;
+            spherray[s].center = {any(2000), any(2000), any(2000)};
+            sph_cptr[s] = &spherray[s].center;
+            n[s] = engine() % 4 == 0 ? any(300) : double(engine() % 120);
+            ks[s] = any(2);
+        }
+        for (std::size_t i = 0; i < max_lights; ++i) {
+            *const_cast<Vec3*>(light_sptr[i]) = {any(3000), any(3000), any(3000)};
+            *const_cast<Color*>(light_iptr[i]) = {any(2), any(2), any(2)};
+            ff[i] = engine() % 3 == 0 ? 0.0 : any(2);
+        }
+        num_lights = std::int16_t(engine() % (max_lights + 1));
+        prepare_shading();
+        const Ray ray{{std::int16_t(engine() % 2000), std::int16_t(engine() % 2000), 1000}, {0, 0, -1}};
+        Hit hits[shade_batch];
+        const int count = 1 + int(engine() % shade_batch);
+        for (int h = 0; h < count; ++h) {
+            const std::int16_t s = std::int16_t(engine() % spheres);
+            const bool on_light = engine() % 8 == 0, on_eye = engine() % 8 == 0;
+            IntPoint p{std::int16_t(engine()), std::int16_t(engine()), std::int16_t(engine())};
+            if (engine() % 2 == 0) p = {std::int16_t(engine() % 2000), std::int16_t(engine() % 2000), 0};
+            if (on_light) {
+                light_s1 = {double(p.x), double(p.y), double(p.z)};
+            }
+            if (on_eye) p = ray.origin;
+            const Vec3 normal = engine() % 8 == 0 ? Vec3{0, 0, 0}
+                                                  : Vec3{any(500), any(500), any(500)};
+            hits[h] = {p, normal, s};
+        }
+        Color side_by_side[shade_batch];
+        shade_hits(ray, hits, count, side_by_side);
+        for (int h = 0; h < count; ++h) {
+            inted = hits[h].sphere;
+            const Color alone = get_local_cont(ray, hits[h]);
+            ASSERT_TRUE(same(side_by_side[h], alone)) << "round " << round << ", hit " << h;
+        }
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -55,6 +56,43 @@ TEST(TruncInRange, PixelBytesOfEveryProductNearAStep) {
             const int expected = !(product > 0) ? 0 : product >= 255 ? 255 : x87_trunc(product);
             EXPECT_EQ(molray::component_byte(c), expected) << c;
         }
+    }
+}
+
+// The byte as the wide product alone gives it.
+int byte_of_wide_product(double c) {
+    const wide product = wide(c) * 255;
+    return !(product > 0) ? 0 : product >= 255 ? 255 : x87_trunc(product);
+}
+
+TEST(TruncInRange, PixelBytesOfAnyComponent) {
+    // Components at and beside every step, beside 0 and 1, of any exponent,
+    // and not numbers, against the wide product.
+    std::mt19937_64 engine(11);
+    const double inf = std::numeric_limits<double>::infinity();
+    const double specials[] = {0.0, -0.0, inf, -inf, std::numeric_limits<double>::quiet_NaN(),
+                               std::numeric_limits<double>::denorm_min(), -std::numeric_limits<double>::denorm_min(),
+                               std::numeric_limits<double>::min(), std::numeric_limits<double>::max(), 1.0,
+                               std::nextafter(1.0, 0.0), std::nextafter(1.0, 2.0), 255.0 / 256, 1.0 / 255};
+    for (const double c : specials) EXPECT_EQ(molray::component_byte(c), byte_of_wide_product(c)) << c;
+    for (int i = 0; i < 300000; ++i) {
+        double c = 0;
+        switch (engine() % 3) {
+            case 0: {  // a few units beside a step
+                c = double(engine() % 257) / 255.0;
+                for (int k = int(engine() % 9) - 4; k != 0; k += k > 0 ? -1 : 1) {
+                    c = std::nextafter(c, k > 0 ? 2.0 : -1.0);
+                }
+                break;
+            }
+            case 1:  // anywhere in [0, 1.1)
+                c = double(engine() >> 11) * 0x1p-53 * 1.1;
+                break;
+            default:  // any bits at all
+                c = std::bit_cast<double>(engine());
+                break;
+        }
+        ASSERT_EQ(molray::component_byte(c), byte_of_wide_product(c)) << c;
     }
 }
 

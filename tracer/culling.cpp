@@ -10,6 +10,7 @@
 #include "scene/numeric.h"
 #include "tracer/intersection.h"
 #include "tracer/primary_ray.h"
+#include "tracer/shading.h"
 #include "tracer/vector_ops.h"
 
 namespace molray {
@@ -434,6 +435,40 @@ Hit get_candidate_intersection(Ray ray, double a, const std::int16_t* candidates
         }
     }
     return get_intersect_info(ray, index);
+}
+
+void get_candidate_intersections(const Ray* rays, const double* as, int m, const std::int16_t* candidates,
+                                 int count, Hit* hits) {
+    // get_candidate_intersection for each ray, but the first candidate, which
+    // every ray tests and which is most often the only one, for all of them
+    // at once: their roots, independent of each other, then overlap. The
+    // rest as there, ray by ray; t ends as the rays one by one leave it.
+    if (m <= 0) return;
+    if (m > shade_batch) m = shade_batch;
+    if (count == 0) {
+        for (int j = 0; j < m; ++j) hits[j] = get_intersect_info_at(rays[j], -1, -1.0);
+        return;
+    }
+    auto& roots = t;
+    const std::size_t first = std::size_t(candidates[0]);
+    double best[shade_batch] = {};
+    for (int j = 0; j < m; ++j) best[j] = sphere_root(as[j], to_origin[first], c_part[first], rays[j].dir);
+    roots[first] = best[m - 1];
+    for (int j = 0; j < m; ++j) {
+        std::int16_t index = best[j] > 0 ? std::int16_t(first) : std::int16_t(-1);
+        double nearest_t = index == -1 ? -1.0 : best[j];
+        for (int k = 1; k < count; ++k) {
+            const std::size_t i = std::size_t(candidates[k]);
+            if (index != -1 && nearest[i] > nearest_t) break;
+            const double ti = sphere_root(as[j], to_origin[i], c_part[i], rays[j].dir);
+            roots[i] = ti;
+            if (ti > 0 && (index == -1 || ti < nearest_t || (ti == nearest_t && std::int16_t(i) > index))) {
+                nearest_t = ti;
+                index = std::int16_t(i);
+            }
+        }
+        hits[j] = get_intersect_info_at(rays[j], index, nearest_t);
+    }
 }
 
 bool culled_search_tests(std::int16_t sphere, std::int16_t x, std::int16_t y) {

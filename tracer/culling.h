@@ -47,6 +47,12 @@ bool next_row_segment(RowScan& scan, int& x0, int& x1, std::int16_t* candidates,
 /// check_sphere_intersection stores it. Writes t for the spheres tested.
 Hit get_candidate_intersection(Ray ray, double a, const std::int16_t* candidates, int count);
 
+/// get_candidate_intersection(rays[j], as[j], candidates, count) into
+/// hits[j] for each of the first m rays (at most shade_batch), all from the
+/// run of `candidates`.
+void get_candidate_intersections(const Ray* rays, const double* as, int m, const std::int16_t* candidates,
+                                 int count, Hit* hits);
+
 /// The number of columns the runs cover.
 int culled_columns();
 

@@ -40,9 +40,12 @@ Hit get_closest_intersection(Ray ray) {
 }
 
 Hit get_intersect_info(Ray ray, std::int16_t index) {
+    return get_intersect_info_at(ray, index, index == -1 ? -1.0 : t[index]);
+}
+
+Hit get_intersect_info_at(Ray ray, std::int16_t index, double tt) {
     Hit hit{{0, 0, 0}, {0, 0, 0}, -1};
     if (index == -1) return hit;
-    const double tt = t[index];
     hit.point = {trunc_i16(wide(ray.origin.x) + wide(tt) * ray.dir.x),
                  trunc_i16(wide(ray.origin.y) + wide(tt) * ray.dir.y),
                  trunc_i16(wide(ray.origin.z) + wide(tt) * ray.dir.z)};

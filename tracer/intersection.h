@@ -35,4 +35,7 @@ Hit get_closest_intersection(Ray ray);
 /// The hit on sphere `index` (-1 for none) at parameter t[index].
 Hit get_intersect_info(Ray ray, std::int16_t index);
 
+/// The same hit at parameter tt, where t[index] may since hold another ray's.
+Hit get_intersect_info_at(Ray ray, std::int16_t index, double tt);
+
 }  // namespace molray

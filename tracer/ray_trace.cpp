@@ -88,35 +88,68 @@ std::size_t shaded_slot(const Hit& hit) {
             if (spheres != nullptr) std::fill(spheres + x0, spheres + x1, std::int16_t(-1));
             continue;
         }
-        for (int x = x0; x < x1; ++x) {
-            // get_ray's direction, normalize's arithmetic step by step.
-            const double dx = double(wide(std::int16_t(x)) - viewer.x);
-            Vec3 dir = {dx, dy, dz};
-            const double length = std::sqrt(double(wide(dx) * dx + dy2 + dz2));
-            if (length != 0.0) {
-                dir = {double(wide(dx) / length), double(wide(dy) / length), double(wide(dz) / length)};
+        for (int xb = x0; xb < x1; xb += shade_batch) {
+            // A few pixels at a time, each step for all of them before the
+            // next: their chains of wide divisions and roots then overlap.
+            const int m = x1 - xb < shade_batch ? x1 - xb : shade_batch;
+            Ray rays[shade_batch];
+            double as[shade_batch];
+            for (int j = 0; j < m; ++j) {
+                // get_ray's direction, normalize's arithmetic step by step.
+                const double dx = double(wide(std::int16_t(xb + j)) - viewer.x);
+                Vec3 dir = {dx, dy, dz};
+                const double length = std::sqrt(double(wide(dx) * dx + dy2 + dz2));
+                if (length != 0.0) {
+                    dir = {double(wide(dx) / length), double(wide(dy) / length), double(wide(dz) / length)};
+                }
+                rays[j] = {pixel_origin, dir};
+                as[j] = double(wide(dir.x) * dir.x + wide(dir.y) * dir.y + wide(dir.z) * dir.z);
             }
-            const Ray ray = {pixel_origin, dir};
-            const double a = double(wide(dir.x) * dir.x + wide(dir.y) * dir.y + wide(dir.z) * dir.z);
-            const Hit hit = get_candidate_intersection(ray, a, candidates, count);
+            Hit hits[shade_batch];
+            get_candidate_intersections(rays, as, m, candidates, count, hits);
             // The shading of a hit depends on the ray only through its origin,
             // which all share: a pixel that hit the same integer point of the
             // same sphere as one traced before on this thread has the colour
-            // already. Near spheres are seen at several pixels per unit.
-            if (hit.sphere == -1) {
-                row[x] = colour_of<get_local_cont_skipping>(ray, hit);
-            } else {
-                Shaded& known = shaded[shaded_slot(hit)];
+            // already. Near spheres are seen at several pixels per unit. The
+            // others are shaded together, each point once.
+            Hit unknown[shade_batch];
+            int shaded_as[shade_batch];  // the unknown that gives pixel j its colour, or -1
+            int unknowns = 0;
+            for (int j = 0; j < m; ++j) {
+                const Hit& hit = hits[j];
+                shaded_as[j] = -1;
+                if (hit.sphere == -1) {
+                    row[xb + j] = background;
+                    continue;
+                }
+                const Shaded& known = shaded[shaded_slot(hit)];
                 if (known.sphere == hit.sphere && known.point.x == hit.point.x &&
                     known.point.y == hit.point.y && known.point.z == hit.point.z) {
-                    inted = hit.sphere;
-                    row[x] = known.colour;
-                } else {
-                    row[x] = colour_of<get_local_cont_skipping>(ray, hit);
-                    known = {hit.point, hit.sphere, row[x]};
+                    row[xb + j] = known.colour;
+                    continue;
+                }
+                int u = 0;
+                while (u < unknowns && !(unknown[u].sphere == hit.sphere && unknown[u].point.x == hit.point.x &&
+                                         unknown[u].point.y == hit.point.y && unknown[u].point.z == hit.point.z)) {
+                    ++u;
+                }
+                if (u == unknowns) unknown[unknowns++] = hit;
+                shaded_as[j] = u;
+            }
+            if (unknowns > 0) {
+                Color colours[shade_batch];
+                shade_hits({pixel_origin, {0, 0, 0}}, unknown, unknowns, colours);
+                for (int u = 0; u < unknowns; ++u) {
+                    shaded[shaded_slot(unknown[u])] = {unknown[u].point, unknown[u].sphere, colours[u]};
+                }
+                for (int j = 0; j < m; ++j) {
+                    if (shaded_as[j] != -1) row[xb + j] = colours[shaded_as[j]];
                 }
             }
-            if (spheres != nullptr) spheres[x] = inted;
+            if (spheres != nullptr) {
+                for (int j = 0; j < m; ++j) spheres[xb + j] = hits[j].sphere;
+            }
+            inted = hits[m - 1].sphere;
         }
     }
 }

@@ -41,27 +41,42 @@ namespace {
 std::array<std::int16_t, max_lights> active_lights{};
 std::int16_t num_active = 0;
 
-// The Phong sum over the given lights, in the given order.
-Color sum_lights(const Color& kd, const std::int16_t* lights, std::int16_t count) {
-    const std::int16_t s = inted;
+// The highlight of a specular cosine on sphere s. The same power serves the
+// three channels; it carries no sphere colour. +0 to any positive power is
+// +0: no power where the mirror direction points away from the eye.
+double highlight_of(std::int16_t s, double cp) {
+    return cp == 0 && !std::signbit(cp) && n[s] > 0 ? 0.0 : std::pow(cp, n[s]);
+}
+
+// The Phong sum over the given lights, in the given order, for sphere s,
+// with the diffuse cosine and the highlight of each light by its index.
+Color sum_terms(std::int16_t s, const Color& kd, const std::int16_t* lights, std::int16_t count,
+                const double* theta, const double* highlights) {
     Color sum = {0, 0, 0};
     for (std::int16_t k = 0; k < count; ++k) {
         const std::int16_t i = lights[k];
         const Color& intensity = *light_iptr[std::size_t(i)];
-        // The same power serves the three channels; it carries no sphere colour.
-        // +0 to any positive power is +0: no power where the mirror
-        // direction points away from the eye.
-        const double cp = cos_phi[i];
-        const double highlight = cp == 0 && !std::signbit(cp) && n[s] > 0 ? 0.0 : std::pow(cp, n[s]);
-        const double term_r = double(wide(ks[s]) * highlight + wide(cos_theta[i]) * kd.r);
+        const double highlight = highlights[i];
+        const double term_r = double(wide(ks[s]) * highlight + wide(theta[i]) * kd.r);
         sum.r = double(wide(sum.r) + wide(term_r) * (wide(ff[i]) * intensity.r));
-        const double term_g = double(wide(ks[s]) * highlight + wide(cos_theta[i]) * kd.g);
+        const double term_g = double(wide(ks[s]) * highlight + wide(theta[i]) * kd.g);
         sum.g = double(wide(sum.g) + wide(term_g) * (wide(ff[i]) * intensity.g));
-        const double term_b = double(wide(ks[s]) * highlight + wide(cos_theta[i]) * kd.b);
+        const double term_b = double(wide(ks[s]) * highlight + wide(theta[i]) * kd.b);
         sum.b = double(wide(sum.b) + wide(term_b) * (wide(ff[i]) * intensity.b));
     }
     return {double(wide(ambient_l.r) * kd.r + sum.r), double(wide(ambient_l.g) * kd.g + sum.g),
             double(wide(ambient_l.b) * kd.b + sum.b)};
+}
+
+// The Phong sum with the specular cosine of each light by its index.
+Color sum_lights(std::int16_t s, const Color& kd, const std::int16_t* lights, std::int16_t count,
+                 const double* theta, const double* phi) {
+    std::array<double, max_lights> highlights{};
+    for (std::int16_t k = 0; k < count; ++k) {
+        const std::size_t i = std::size_t(lights[k]);
+        highlights[i] = highlight_of(s, phi[i]);
+    }
+    return sum_terms(s, kd, lights, count, theta, highlights.data());
 }
 
 bool finite_and_within(double v, double limit) { return std::isfinite(v) && std::fabs(v) <= limit; }
@@ -70,7 +85,7 @@ bool finite_and_within(double v, double limit) { return std::isfinite(v) && std:
 
 Color get_intensities(const Color& kd) {
     constexpr std::array<std::int16_t, max_lights> every = {0, 1, 2, 3, 4};
-    return sum_lights(kd, every.data(), num_lights);
+    return sum_lights(inted, kd, every.data(), num_lights, cos_theta.data(), cos_phi.data());
 }
 
 Color get_local_cont(Ray ray, Hit hit) {
@@ -144,7 +159,60 @@ Color get_local_cont_skipping(Ray ray, Hit hit) {
         cos_theta[i] = ct;
         cos_phi[i] = cp;
     }
-    return sum_lights(*kd_ptr[inted], active_lights.data(), num_active);
+    return sum_lights(inted, *kd_ptr[inted], active_lights.data(), num_active, cos_theta.data(), cos_phi.data());
+}
+
+void shade_hits(Ray ray, const Hit* hits, int count, Color* colours) {
+    // get_local_cont_skipping for each hit, step by step across the hits:
+    // every hit's arithmetic is a long chain of wide divisions and square
+    // roots, and the chains of different hits, side by side, overlap in the
+    // processor where one after the other they would wait on each other.
+    // The same operations on the same values, so the same colours.
+    if (count > shade_batch) count = shade_batch;
+    Vec3 nn[shade_batch], v[shade_batch], l[shade_batch];
+    double ct[shade_batch][max_lights], cp[shade_batch][max_lights];
+    for (int h = 0; h < count; ++h) {
+        const Hit& hit = hits[h];
+        nn[h] = hit.normal;
+        normalize(nn[h]);
+        v[h] = {double(int(ray.origin.x) - int(hit.point.x)), double(int(ray.origin.y) - int(hit.point.y)),
+                double(int(ray.origin.z) - int(hit.point.z))};
+        if (num_active > 0) normalize(v[h]);
+    }
+    for (std::int16_t k = 0; k < num_active; ++k) {
+        const std::int16_t i = active_lights[std::size_t(k)];
+        const Vec3& light = *light_sptr[std::size_t(i)];
+        for (int h = 0; h < count; ++h) {
+            const IntPoint& point = hits[h].point;
+            l[h] = {double(wide(light.x) - point.x), double(wide(light.y) - point.y),
+                    double(wide(light.z) - point.z)};
+            normalize(l[h]);
+            double c = dot(l[h], nn[h]);
+            if (c < 0) c = 0;
+            ct[h][i] = c;
+        }
+        for (int h = 0; h < count; ++h) {
+            const double twice = double(wide(2) * ct[h][i]);
+            Vec3 r = {double(wide(twice) * nn[h].x - l[h].x), double(wide(twice) * nn[h].y - l[h].y),
+                      double(wide(twice) * nn[h].z - l[h].z)};
+            normalize(r);
+            double c = dot(r, v[h]);
+            if (c < 0) c = 0;
+            cp[h][i] = c;
+        }
+    }
+    // Every power, then every sum.
+    double highlight[shade_batch][max_lights];
+    for (int h = 0; h < count; ++h) {
+        for (std::int16_t k = 0; k < num_active; ++k) {
+            const std::size_t i = std::size_t(active_lights[std::size_t(k)]);
+            highlight[h][i] = highlight_of(hits[h].sphere, cp[h][i]);
+        }
+    }
+    for (int h = 0; h < count; ++h) {
+        const std::int16_t s = hits[h].sphere;
+        colours[h] = sum_terms(s, *kd_ptr[s], active_lights.data(), num_active, ct[h], highlight[h]);
+    }
 }
 
 }  // namespace molray

@@ -30,4 +30,12 @@ std::int16_t count_active_lights();
 /// prepare_shading found to add only a zero.
 Color get_local_cont_skipping(Ray ray, Hit hit);
 
+/// The most hits shade_hits takes at once.
+inline constexpr int shade_batch = 8;
+
+/// get_local_cont_skipping(ray, hits[h]) into colours[h] for each of the
+/// first `count` hits (at most shade_batch), each of which has a sphere;
+/// leaves inted, cos_theta and cos_phi as they were.
+void shade_hits(Ray ray, const Hit* hits, int count, Color* colours);
+
 }  // namespace molray
