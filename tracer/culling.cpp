@@ -78,6 +78,21 @@ int shift_for(int extent) {
     return shift;
 }
 
+// The whole pixels 0 .. extent - 1 from p1 to p2, widened outwards to whole
+// pixels; lo > hi when none lies between them. False when either end
+// overflowed, so that the caller can fall back to testing everywhere.
+bool pixel_span(wide p1, wide p2, int extent, int& lo, int& hi) {
+    if (!std::isfinite(p1) || !std::isfinite(p2)) return false;
+    if (p2 < 0 || p1 > wide(extent - 1)) {
+        lo = 1;
+        hi = 0;
+        return true;
+    }
+    lo = p1 <= 0 ? 0 : int(std::floor(p1));
+    hi = p2 >= wide(extent - 1) ? extent - 1 : int(std::ceil(p2));
+    return true;
+}
+
 // The pixel coordinates p on one axis for which the line from the eye (at v
 // on this axis, eye_z above the image plane) through p can pass within reach
 // of a centre at cc, depth h below the eye: the tangents of the circle of
@@ -93,15 +108,7 @@ bool axis_span(wide v, wide eye_z, wide cc, wide h, wide reach, int extent, int&
     // One more pixel each side for the rounding of this arithmetic itself.
     const wide p1 = v + u1 * eye_z - 1;
     const wide p2 = v + u2 * eye_z + 1;
-    if (!std::isfinite(p1) || !std::isfinite(p2)) return false;
-    if (p2 < 0 || p1 > wide(extent - 1)) {
-        lo = 1;
-        hi = 0;
-        return true;
-    }
-    lo = p1 <= 0 ? 0 : int(std::floor(p1));
-    hi = p2 >= wide(extent - 1) ? extent - 1 : int(std::ceil(p2));
-    return true;
+    return pixel_span(p1, p2, extent, lo, hi);
 }
 
 // Whether the moved sphere lies wholly beyond one of the four planes through
@@ -243,15 +250,7 @@ bool across_plane_span(const Moved& m, std::int16_t y, int& lo, int& hi) {
     wide u1 = q / a, u2 = c / q;
     if (u1 > u2) std::swap(u1, u2);
     const wide p1 = vx + u1 - 1, p2 = vx + u2 + 1;
-    if (!std::isfinite(p1) || !std::isfinite(p2)) return false;
-    if (p2 < 0 || p1 > wide(extent_x - 1)) {
-        lo = 1;
-        hi = 0;
-        return true;
-    }
-    lo = p1 <= 0 ? 0 : int(std::floor(p1));
-    hi = p2 >= wide(extent_x - 1) ? extent_x - 1 : int(std::ceil(p2));
-    return true;
+    return pixel_span(p1, p2, extent_x, lo, hi);
 }
 
 // The columns of row y whose rays sphere i may be tested with; every other
