@@ -414,34 +414,16 @@ bool next_row_segment(RowScan& scan, int& x0, int& x1, std::int16_t* candidates,
     return true;
 }
 
-Hit get_candidate_intersection(Ray ray, double a, const std::int16_t* candidates, int count) {
+void get_candidate_intersections(const Ray* rays, const double* as, int m, const std::int16_t* candidates,
+                                 int count, Hit* hits) {
     // The same sphere as the two passes of the exhaustive search: the
     // smallest positive t, and of equals the highest index, whatever order
     // the candidates come in. Once a candidate's bound exceeds the best t,
     // it and every later one have roots above it: none of them could be
-    // chosen, not even by a tie.
-    auto& roots = t;
-    double best = -1.0;
-    std::int16_t index = -1;
-    for (int k = 0; k < count; ++k) {
-        const std::size_t i = std::size_t(candidates[k]);
-        if (index != -1 && nearest[i] > best) break;
-        const double ti = sphere_root(a, to_origin[i], c_part[i], ray.dir);
-        roots[i] = ti;
-        if (ti > 0 && (index == -1 || ti < best || (ti == best && std::int16_t(i) > index))) {
-            best = ti;
-            index = std::int16_t(i);
-        }
-    }
-    return get_intersect_info(ray, index);
-}
-
-void get_candidate_intersections(const Ray* rays, const double* as, int m, const std::int16_t* candidates,
-                                 int count, Hit* hits) {
-    // get_candidate_intersection for each ray, but the first candidate, which
-    // every ray tests and which is most often the only one, for all of them
-    // at once: their roots, independent of each other, then overlap. The
-    // rest as there, ray by ray; t ends as the rays one by one leave it.
+    // chosen, not even by a tie. The first candidate, which every ray tests
+    // and which is most often the only one, for all rays at once: their
+    // roots, independent of each other, then overlap. The rest ray by ray;
+    // t ends as the rays one by one leave it.
     if (m <= 0) return;
     if (m > shade_batch) m = shade_batch;
     if (count == 0) {

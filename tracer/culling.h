@@ -42,14 +42,11 @@ void start_row_scan(std::int16_t y, RowScan& scan);
 /// candidates means no ray can hit anything. False after the last run.
 bool next_row_segment(RowScan& scan, int& x0, int& x1, std::int16_t* candidates, int& count);
 
-/// The same Hit as get_closest_intersection(ray) when `ray` is get_ray(x, y, 0)
-/// and `candidates` are those of its run; a is dot(ray.dir, ray.dir) as
-/// check_sphere_intersection stores it. Writes t for the spheres tested.
-Hit get_candidate_intersection(Ray ray, double a, const std::int16_t* candidates, int count);
-
-/// get_candidate_intersection(rays[j], as[j], candidates, count) into
-/// hits[j] for each of the first m rays (at most shade_batch), all from the
-/// run of `candidates`.
+/// For each of the first m rays (at most shade_batch), all from the run of
+/// `candidates`, into hits[j]: the same Hit as get_closest_intersection(rays[j])
+/// when rays[j] is get_ray(x, y, 0) for a pixel of that run; as[j] is
+/// dot(rays[j].dir, rays[j].dir) as check_sphere_intersection stores it.
+/// Writes t for the spheres tested.
 void get_candidate_intersections(const Ray* rays, const double* as, int m, const std::int16_t* candidates,
                                  int count, Hit* hits);
 

@@ -63,6 +63,12 @@ std::size_t shaded_slot(const Hit& hit) {
     return std::size_t(key >> 20) & (shaded_size - 1);
 }
 
+// Whether `hit` is on the same integer point of the same sphere, so that it
+// has the same colour.
+bool same_point(std::int16_t sphere, const IntPoint& point, const Hit& hit) {
+    return sphere == hit.sphere && point.x == hit.point.x && point.y == hit.point.y && point.z == hit.point.z;
+}
+
 // The row through the culled search, run by run.
 [[maybe_unused]] void trace_row_culled(std::int16_t y, Color* row, std::int16_t* spheres) {
     // What every ray of the row shares: the y and z parts of its direction
@@ -123,16 +129,12 @@ std::size_t shaded_slot(const Hit& hit) {
                     continue;
                 }
                 const Shaded& known = shaded[shaded_slot(hit)];
-                if (known.sphere == hit.sphere && known.point.x == hit.point.x &&
-                    known.point.y == hit.point.y && known.point.z == hit.point.z) {
+                if (same_point(known.sphere, known.point, hit)) {
                     row[xb + j] = known.colour;
                     continue;
                 }
                 int u = 0;
-                while (u < unknowns && !(unknown[u].sphere == hit.sphere && unknown[u].point.x == hit.point.x &&
-                                         unknown[u].point.y == hit.point.y && unknown[u].point.z == hit.point.z)) {
-                    ++u;
-                }
+                while (u < unknowns && !same_point(unknown[u].sphere, unknown[u].point, hit)) ++u;
                 if (u == unknowns) unknown[unknowns++] = hit;
                 shaded_as[j] = u;
             }

@@ -130,40 +130,16 @@ void prepare_shading() {
 std::int16_t count_active_lights() { return num_active; }
 
 Color get_local_cont_skipping(Ray ray, Hit hit) {
-    // get_costp for each light kept, with the same arithmetic, sharing what
-    // every light of one hit needs: the unit normal and the view direction,
-    // normalised at most once.
-    Vec3 nn = hit.normal;
-    normalize(nn);
-    Vec3 v = {double(int(ray.origin.x) - int(hit.point.x)), double(int(ray.origin.y) - int(hit.point.y)),
-              double(int(ray.origin.z) - int(hit.point.z))};
-    bool v_normalised = false;
-    for (std::int16_t k = 0; k < num_active; ++k) {
-        const std::int16_t i = active_lights[std::size_t(k)];
-        const Vec3& light = *light_sptr[std::size_t(i)];
-        Vec3 l = {double(wide(light.x) - hit.point.x), double(wide(light.y) - hit.point.y),
-                  double(wide(light.z) - hit.point.z)};
-        normalize(l);
-        double ct = dot(l, nn);
-        if (ct < 0) ct = 0;
-        const double twice = double(wide(2) * ct);
-        Vec3 r = {double(wide(twice) * nn.x - l.x), double(wide(twice) * nn.y - l.y),
-                  double(wide(twice) * nn.z - l.z)};
-        normalize(r);
-        if (!v_normalised) {
-            normalize(v);
-            v_normalised = true;
-        }
-        double cp = dot(r, v);
-        if (cp < 0) cp = 0;
-        cos_theta[i] = ct;
-        cos_phi[i] = cp;
-    }
-    return sum_lights(inted, *kd_ptr[inted], active_lights.data(), num_active, cos_theta.data(), cos_phi.data());
+    // As the pixel loop shades, a batch of one; the sphere is inted's, as
+    // for get_local_cont.
+    hit.sphere = inted;
+    Color colour;
+    shade_hits(ray, &hit, 1, &colour);
+    return colour;
 }
 
 void shade_hits(Ray ray, const Hit* hits, int count, Color* colours) {
-    // get_local_cont_skipping for each hit, step by step across the hits:
+    // get_costp for each light kept and each hit, step by step across the hits:
     // every hit's arithmetic is a long chain of wide divisions and square
     // roots, and the chains of different hits, side by side, overlap in the
     // processor where one after the other they would wait on each other.

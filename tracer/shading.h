@@ -26,16 +26,18 @@ void prepare_shading();
 /// The lights prepare_shading kept.
 std::int16_t count_active_lights();
 
-/// get_local_cont to the pixel byte, leaving out the lights that
-/// prepare_shading found to add only a zero.
+/// get_local_cont to the pixel byte for the sphere inted, leaving out the
+/// lights that prepare_shading found to add only a zero; as shade_hits, it
+/// leaves cos_theta and cos_phi as they were.
 Color get_local_cont_skipping(Ray ray, Hit hit);
 
 /// The most hits shade_hits takes at once.
 inline constexpr int shade_batch = 8;
 
-/// get_local_cont_skipping(ray, hits[h]) into colours[h] for each of the
-/// first `count` hits (at most shade_batch), each of which has a sphere;
-/// leaves inted, cos_theta and cos_phi as they were.
+/// get_local_cont's colour, to the pixel byte and without the lights that
+/// prepare_shading left out, into colours[h] for each of the first `count`
+/// hits (at most shade_batch), each of which has a sphere; leaves inted,
+/// cos_theta and cos_phi as they were.
 void shade_hits(Ray ray, const Hit* hits, int count, Color* colours);
 
 }  // namespace molray
