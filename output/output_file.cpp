@@ -137,6 +137,13 @@ bool open_in_place() {
     return true;
 }
 
+// Removes the file this run wrote, if the name still leads to it and not to
+// one that has taken its place since.
+void remove_written() {
+    struct stat named {};
+    if (stat(written_name.c_str(), &named) == 0 && same_file(named, written_id)) unlink(written_name.c_str());
+}
+
 // Removes what a run wrote in place without finishing it. The file was
 // emptied when it was opened, so emptying it again loses nothing; it also
 // clears the file under its other hard links and where it cannot be removed.
@@ -149,16 +156,12 @@ void discard_in_place() {
         close(spare_fd);
         spare_fd = -1;
     }
-    struct stat named {};
-    if (stat(written_name.c_str(), &named) == 0 && same_file(named, written_id)) {
-        std::remove(written_name.c_str());
-    }
+    remove_written();
 }
 
 void discard_replacement() {
     forget_on_interruption();
-    struct stat named {};
-    if (stat(written_name.c_str(), &named) == 0 && same_file(named, written_id)) unlink(written_name.c_str());
+    remove_written();
 }
 
 }  // namespace
