@@ -67,13 +67,9 @@ std::uint8_t component_byte(double component) {
 }
 
 void write_ixo_file(Color colour) {
-    const std::uint8_t red = component_byte(colour.r);
-    const std::uint8_t green = component_byte(colour.g);
-    const std::uint8_t blue = component_byte(colour.b);
-    // The program is single-threaded, so the stream need not be locked per byte.
-    putc_unlocked(blue, file3);
-    putc_unlocked(green, file3);
-    putc_unlocked(red, file3);
+    std::uint8_t bytes[3];
+    get_pixel_bytes(&colour, 1, bytes);
+    write_pixel_bytes(bytes, 1);
 }
 
 void get_pixel_bytes(const Color* row, int count, std::uint8_t* bytes) {

@@ -14,7 +14,7 @@ void put_targa_header();
 /// Appends one pixel to file3: blue, green, red.
 void write_ixo_file(Color colour);
 
-/// The bytes write_ixo_file would append for each of `count` colours, into
+/// The bytes of each of `count` colours, blue, green, red, into
 /// `bytes` (room for 3 * count). Touches no file, so threads may call it.
 void get_pixel_bytes(const Color* row, int count, std::uint8_t* bytes);
 
