@@ -38,6 +38,14 @@ bool ends_with_nocase(std::string_view text, std::string_view suffix) {
     return true;
 }
 
+// A picture name that promises another format than the Targa molray writes.
+bool named_as_other_image(std::string_view name) {
+    for (std::string_view ext : {".png", ".jpg", ".jpeg", ".gif"}) {
+        if (ends_with_nocase(name, ext)) return true;
+    }
+    return false;
+}
+
 bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
@@ -206,8 +214,7 @@ void explain_not_a_switch(const std::string& arg) {
         return;
     } else if (ends_with_nocase(arg, ".dat")) {
         meant = "/F" + arg + " or /C" + arg;
-    } else if (ends_with_nocase(arg, ".tga") || ends_with_nocase(arg, ".png") || ends_with_nocase(arg, ".jpg") ||
-               ends_with_nocase(arg, ".jpeg") || ends_with_nocase(arg, ".gif")) {
+    } else if (ends_with_nocase(arg, ".tga") || named_as_other_image(arg)) {
         meant = "/T" + arg;
     } else {
         meant = "/I" + arg;
@@ -239,9 +246,7 @@ void explain_molecule_format(const std::string& filename) {
 }
 
 void explain_image_name(const std::string& filename) {
-    bool named_otherwise = false;
-    for (std::string_view ext : {".png", ".jpg", ".jpeg", ".gif"}) named_otherwise |= ends_with_nocase(filename, ext);
-    if (!named_otherwise) return;
+    if (!named_as_other_image(filename)) return;
     const std::string stem = without_extension(filename);
     say(filename + " holds a Targa image whatever its name says; to make a PNG of it: mv " + shell_word(filename) +
         " " + shell_word(stem + ".tga") + " && convert " + shell_word(stem + ".tga") + " -auto-orient " +
