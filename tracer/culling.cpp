@@ -40,11 +40,7 @@ struct Box {
 };
 
 std::array<Box, max_spheres> boxes;
-// The parts of the root that are the same for every ray from the eye.
-std::array<Vec3, max_spheres> to_origin;  // origin - centre
-std::array<double, max_spheres> c_part;   // to_origin . to_origin - r * r
-// No ray's positive root for sphere i is below nearest[i] (-inf when unknown).
-std::array<double, max_spheres> nearest;
+std::array<FromEye, max_spheres> from_eye_of;
 IntPoint origin{0, 0, 0};
 std::array<Seen, max_spheres> seen_as;
 std::array<Moved, max_spheres> moved_as;
@@ -315,15 +311,16 @@ void prepare_culling() {
         // 2. The ray-independent parts of the root, stored as the root stores them.
         const Vec3& centre = *sph_cptr[i];
         const std::size_t s = std::size_t(i);
-        to_origin[s] = {double(wide(origin.x) - centre.x), double(wide(origin.y) - centre.y),
+        FromEye& terms = from_eye_of[s];
+        terms.to_origin = {double(wide(origin.x) - centre.x), double(wide(origin.y) - centre.y),
                         double(wide(origin.z) - centre.z)};
-        c_part[s] = double(wide(dot(to_origin[s], to_origin[s])) - wide(sph_radius[s]) * sph_radius[s]);
-        nearest[s] = nearest_root(centre, sph_radius[s], view_trusted);
+        terms.c = double(wide(dot(terms.to_origin, terms.to_origin)) - wide(sph_radius[s]) * sph_radius[s]);
+        terms.nearest = nearest_root(centre, sph_radius[s], view_trusted);
 
         // 3. The box, every pixel, or none.
         Box box{};
         Moved moved{};
-        const Seen seen = sphere_seen(i, view_trusted, c_part[s], box, moved);
+        const Seen seen = sphere_seen(i, view_trusted, terms.c, box, moved);
         if (seen == Seen::everywhere || seen == Seen::by_tile) {
             box = {0, extent_x - 1, 0, extent_y - 1};
             ++(seen == Seen::everywhere ? summary.everywhere : summary.by_tile);
@@ -405,7 +402,8 @@ bool next_row_segment(RowScan& scan, int& x0, int& x1, std::int16_t* candidates,
         for (std::uint64_t bits = scan.active[std::size_t(w)]; bits != 0; bits &= bits - 1) {
             const std::int16_t i = std::int16_t(w * 64 + std::countr_zero(bits));
             int k = count++;
-            for (; k > 0 && nearest[std::size_t(candidates[k - 1])] > nearest[std::size_t(i)]; --k) {
+            for (; k > 0 && from_eye_of[std::size_t(candidates[k - 1])].nearest > from_eye_of[std::size_t(i)].nearest;
+                 --k) {
                 candidates[k] = candidates[k - 1];
             }
             candidates[k] = i;
@@ -433,15 +431,16 @@ void get_candidate_intersections(const Ray* rays, const double* as, int m, const
     auto& roots = t;
     const std::size_t first = std::size_t(candidates[0]);
     double best[shade_batch] = {};
-    for (int j = 0; j < m; ++j) best[j] = sphere_root(as[j], to_origin[first], c_part[first], rays[j].dir);
+    for (int j = 0; j < m; ++j) best[j] = sphere_root(as[j], from_eye_of[first].to_origin, from_eye_of[first].c, rays[j].dir);
     roots[first] = best[m - 1];
     for (int j = 0; j < m; ++j) {
         std::int16_t index = best[j] > 0 ? std::int16_t(first) : std::int16_t(-1);
         double nearest_t = index == -1 ? -1.0 : best[j];
         for (int k = 1; k < count; ++k) {
             const std::size_t i = std::size_t(candidates[k]);
-            if (index != -1 && nearest[i] > nearest_t) break;
-            const double ti = sphere_root(as[j], to_origin[i], c_part[i], rays[j].dir);
+            const FromEye& terms = from_eye_of[i];
+            if (index != -1 && terms.nearest > nearest_t) break;
+            const double ti = sphere_root(as[j], terms.to_origin, terms.c, rays[j].dir);
             roots[i] = ti;
             if (ti > 0 && (index == -1 || ti < nearest_t || (ti == nearest_t && std::int16_t(i) > index))) {
                 nearest_t = ti;
@@ -459,6 +458,8 @@ bool culled_search_tests(std::int16_t sphere, std::int16_t x, std::int16_t y) {
 }
 
 int culled_columns() { return extent_x; }
+
+const FromEye& from_eye(std::int16_t sphere) { return from_eye_of[std::size_t(sphere)]; }
 
 CullingSummary culling_summary() { return summary; }
 

@@ -50,6 +50,15 @@ bool next_row_segment(RowScan& scan, int& x0, int& x1, std::int16_t* candidates,
 void get_candidate_intersections(const Ray* rays, const double* as, int m, const std::int16_t* candidates,
                                  int count, Hit* hits);
 
+/// The parts of sphere i's root that are the same for every ray from the
+/// eye, as sphere_root takes them, and a bound below its positive roots.
+struct FromEye {
+    Vec3 to_origin;  // origin - centre
+    double c;        // to_origin . to_origin - r * r
+    double nearest;  // no ray's positive root is below it (-inf when unknown)
+};
+const FromEye& from_eye(std::int16_t sphere);
+
 /// The number of columns the runs cover.
 int culled_columns();
 

@@ -44,17 +44,18 @@ Hit get_intersect_info(Ray ray, std::int16_t index) {
 }
 
 Hit get_intersect_info_at(Ray ray, std::int16_t index, double tt) {
-    Hit hit{{0, 0, 0}, {0, 0, 0}, -1};
-    if (index == -1) return hit;
-    hit.point = {trunc_i16(wide(ray.origin.x) + wide(tt) * ray.dir.x),
-                 trunc_i16(wide(ray.origin.y) + wide(tt) * ray.dir.y),
-                 trunc_i16(wide(ray.origin.z) + wide(tt) * ray.dir.z)};
+    if (index == -1) return {{0, 0, 0}, {0, 0, 0}, -1};
+    return hit_at(index, {trunc_i16(wide(ray.origin.x) + wide(tt) * ray.dir.x),
+                          trunc_i16(wide(ray.origin.y) + wide(tt) * ray.dir.y),
+                          trunc_i16(wide(ray.origin.z) + wide(tt) * ray.dir.z)});
+}
+
+Hit hit_at(std::int16_t index, IntPoint point) {
     // The normal comes from the truncated point, so it is not exactly radial.
     const Vec3& center = *sph_cptr[index];
-    hit.normal = {double(wide(hit.point.x) - center.x), double(wide(hit.point.y) - center.y),
-                  double(wide(hit.point.z) - center.z)};
-    hit.sphere = index;
-    return hit;
+    return {point,
+            {double(wide(point.x) - center.x), double(wide(point.y) - center.y), double(wide(point.z) - center.z)},
+            index};
 }
 
 }  // namespace molray

@@ -38,4 +38,7 @@ Hit get_intersect_info(Ray ray, std::int16_t index);
 /// The same hit at parameter tt, where t[index] may since hold another ray's.
 Hit get_intersect_info_at(Ray ray, std::int16_t index, double tt);
 
+/// The hit on sphere `index` (not -1) at the truncated point `point`.
+Hit hit_at(std::int16_t index, IntPoint point);
+
 }  // namespace molray

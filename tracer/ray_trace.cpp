@@ -7,6 +7,7 @@
 
 #include "scene/numeric.h"
 
+#include "tracer/bounded_search.h"
 #include "tracer/culling.h"
 #include "tracer/intersection.h"
 #include "tracer/primary_ray.h"
@@ -40,6 +41,7 @@ void prepare_image() {
     pixel_origin = get_ray_origin();
     ++image_count;
     prepare_culling();
+    prepare_bounded_search();
     prepare_shading();
 }
 
@@ -69,6 +71,32 @@ bool same_point(std::int16_t sphere, const IntPoint& point, const Hit& hit) {
     return sphere == hit.sphere && point.x == hit.point.x && point.y == hit.point.y && point.z == hit.point.z;
 }
 
+// The pixels of a batch that the bounded search left undecided, by the
+// exact search.
+void exact_intersections(int xb, int m, double dy, double dz, wide dy2, wide dz2, const std::int16_t* candidates,
+                         int count, Hit* hits, const bool* decided) {
+    Ray rays[shade_batch];
+    double as[shade_batch];
+    int which[shade_batch];
+    int n = 0;
+    for (int j = 0; j < m; ++j) {
+        if (decided[j]) continue;
+        // get_ray's direction, normalize's arithmetic step by step.
+        const double dx = double(wide(std::int16_t(xb + j)) - viewer.x);
+        Vec3 dir = {dx, dy, dz};
+        const double length = std::sqrt(double(wide(dx) * dx + dy2 + dz2));
+        if (length != 0.0) {
+            dir = {double(wide(dx) / length), double(wide(dy) / length), double(wide(dz) / length)};
+        }
+        rays[n] = {pixel_origin, dir};
+        as[n] = double(wide(dir.x) * dir.x + wide(dir.y) * dir.y + wide(dir.z) * dir.z);
+        which[n++] = j;
+    }
+    Hit found[shade_batch];
+    get_candidate_intersections(rays, as, n, candidates, count, found);
+    for (int k = 0; k < n; ++k) hits[which[k]] = found[k];
+}
+
 // The row through the culled search, run by run.
 [[maybe_unused]] void trace_row_culled(std::int16_t y, Color* row, std::int16_t* spheres) {
     // What every ray of the row shares: the y and z parts of its direction
@@ -81,6 +109,7 @@ bool same_point(std::int16_t sphere, const IntPoint& point, const Hit& hit) {
         for (Shaded& known : shaded_points) known.sphere = -1;
         shaded_image = image_count;
     }
+    const RowDirections directions = row_directions(y);
     RowScan scan;
     std::int16_t candidates[max_spheres];
     int x0 = 0, x1 = 0, count = 0;
@@ -98,21 +127,11 @@ bool same_point(std::int16_t sphere, const IntPoint& point, const Hit& hit) {
             // A few pixels at a time, each step for all of them before the
             // next: their chains of wide divisions and roots then overlap.
             const int m = x1 - xb < shade_batch ? x1 - xb : shade_batch;
-            Ray rays[shade_batch];
-            double as[shade_batch];
-            for (int j = 0; j < m; ++j) {
-                // get_ray's direction, normalize's arithmetic step by step.
-                const double dx = double(wide(std::int16_t(xb + j)) - viewer.x);
-                Vec3 dir = {dx, dy, dz};
-                const double length = std::sqrt(double(wide(dx) * dx + dy2 + dz2));
-                if (length != 0.0) {
-                    dir = {double(wide(dx) / length), double(wide(dy) / length), double(wide(dz) / length)};
-                }
-                rays[j] = {pixel_origin, dir};
-                as[j] = double(wide(dir.x) * dir.x + wide(dir.y) * dir.y + wide(dir.z) * dir.z);
-            }
             Hit hits[shade_batch];
-            get_candidate_intersections(rays, as, m, candidates, count, hits);
+            bool decided[shade_batch];
+            if (bounded_intersections(directions, xb, m, candidates, count, hits, decided) > 0) {
+                exact_intersections(xb, m, dy, dz, dy2, dz2, candidates, count, hits, decided);
+            }
             // The shading of a hit depends on the ray only through its origin,
             // which all share: a pixel that hit the same integer point of the
             // same sphere as one traced before on this thread has the colour
@@ -135,7 +154,7 @@ bool same_point(std::int16_t sphere, const IntPoint& point, const Hit& hit) {
                 }
                 int u = 0;
                 while (u < unknowns && !same_point(unknown[u].sphere, unknown[u].point, hit)) ++u;
-                if (u == unknowns) unknown[unknowns++] = hit;
+                if (u == unknowns) unknown[unknowns++] = hit_at(hit.sphere, hit.point);
                 shaded_as[j] = u;
             }
             if (unknowns > 0) {

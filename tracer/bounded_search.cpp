@@ -1,0 +1,161 @@
+#include "tracer/bounded_search.h"
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+
+#include "tracer/culling.h"
+#include "tracer/primary_ray.h"
+#include "tracer/shading.h"
+
+namespace molray {
+
+// The exact search rounds through the wide format at every step; its sphere
+// and integer point depend on those roundings only where a root or a
+// coordinate lies within rounding of a decision: a tie, the edge of a
+// sphere, a whole number. Away from them plain doubles decide the same, with
+// a square root and one division per ray instead of two roots and four wide
+// divisions.
+//
+// The bound. With u = 2^-53, both searches start from the same direction
+// D = (x - eye.x, dy, dz), exact (the eye lies on half pixels), and the same
+// |D|^2, exact, and both take the same l = origin - centre and c = l.l - r^2
+// from prepare_culling. Each unit direction is within 6u of D/|D| (the
+// exact: a root and a division twice rounded; this: a root, a reciprocal and
+// a product), so the two are within 8u of each other, and a = d.d is within
+// 5u of 1. Then for each sphere, with L2 = |l|^2 + r^2 (at least |c| and b^2):
+//   b = l.d      the two within 8u |l| + roundings 4u |l|;
+//   disc         within 2 |b| 12u |l| + 5u |c| + roundings 8u L2 <= 40u L2;
+//   sqrt(disc)   within 40u L2 / sqrt(disc) + 2u sqrt(disc) for disc above
+//                that difference (the root's slope), and
+//   t            within all of that plus 7u |t| (the division by a).
+// A coordinate of the point, origin + t d, is then within the difference
+// of the roots times |d| <= 1 + 8u, plus |t| 8u plus its roundings. The
+// bounds below take 2^-42 (2048u) for each of those multiples of u, so
+// every one holds with room to spare, and a decision stands only when the
+// whole interval around this search's value leads to it.
+namespace {
+
+constexpr double slack = 0x1p-42;
+// Below any value whose rounding could be lost to the subnormal range.
+constexpr double floor_term = 0x1p-900;
+// Beyond it a sphere is left to the exact search: its squares would lose
+// the headroom the bound assumes.
+constexpr double largest = 0x1p24;
+
+struct Terms {
+    Vec3 l;
+    double c;
+    double nearest;
+    double b_bound;     // how far the two b can differ
+    double disc_bound;  // how far the two disc can differ
+    bool usable;
+};
+std::array<Terms, max_spheres> terms_of;
+IntPoint origin{0, 0, 0};
+double origin_bound[3] = {0, 0, 0};
+bool eye_on_half_pixels = false;
+
+// Whether 2v is a whole number of at most 2^20, so that v, the
+// differences x - v of the pixel loop and their squares are exact doubles.
+bool on_half_steps(double v) { return std::fabs(v) <= 0x1p20 && std::trunc(2 * v) == 2 * v; }
+
+bool within(double v) { return std::isfinite(v) && std::fabs(v) <= largest; }
+
+// Whether trunc gives the same for every value in [v - bound, v + bound], and
+// that inside the 16-bit range; sets `whole` to it.
+bool truncates_alike(double v, double bound, std::int16_t& whole) {
+    const double lo = v - bound, hi = v + bound;
+    if (!(lo > -32767.0 && hi < 32767.0)) return false;
+    const int a = int(lo), b = int(hi);
+    whole = std::int16_t(a);
+    return a == b;
+}
+
+}  // namespace
+
+void prepare_bounded_search() {
+    eye_on_half_pixels = on_half_steps(viewer.x) && on_half_steps(viewer.y) && on_half_steps(viewer.z);
+    origin = get_ray_origin();
+    origin_bound[0] = slack * (std::fabs(double(origin.x)) + 1);
+    origin_bound[1] = slack * (std::fabs(double(origin.y)) + 1);
+    origin_bound[2] = slack * (std::fabs(double(origin.z)) + 1);
+    for (std::int16_t i = 0; i < num_spheres; ++i) {
+        const FromEye& e = from_eye(i);
+        Terms& s = terms_of[std::size_t(i)];
+        const double r = sph_radius[std::size_t(i)];
+        s.l = e.to_origin;
+        s.c = e.c;
+        s.nearest = e.nearest;
+        s.usable = within(s.l.x) && within(s.l.y) && within(s.l.z) && within(r) && std::isfinite(s.c) &&
+                   !std::isnan(s.nearest);
+        const double l2 = s.l.x * s.l.x + s.l.y * s.l.y + s.l.z * s.l.z;
+        s.b_bound = slack * std::sqrt(l2) + floor_term;
+        s.disc_bound = slack * (l2 + r * r) + floor_term;
+    }
+}
+
+RowDirections row_directions(std::int16_t y) {
+    const double dy = double(y) - viewer.y;
+    const double dz = 0.0 - viewer.z;
+    return {dy, dz, dy * dy + dz * dz, eye_on_half_pixels};
+}
+
+int bounded_intersections(const RowDirections& row, int x0, int m, const std::int16_t* candidates, int count,
+                          Hit* hits, bool* decided) {
+    if (m > shade_batch) m = shade_batch;
+    if (!row.usable) {
+        for (int j = 0; j < m; ++j) decided[j] = false;
+        return m;
+    }
+    int undecided = 0;
+    for (int j = 0; j < m; ++j) {
+        const double dx = double(x0 + j) - viewer.x;
+        const double inverse = 1.0 / std::sqrt(dx * dx + row.dyz2);
+        const Vec3 d = {dx * inverse, row.dy * inverse, row.dz * inverse};
+        // The nearest sphere, and of each candidate whether the exact search
+        // surely finds its root farther, or not ahead of the eye.
+        int best = -1;
+        double best_t = 0, best_bound = 0;
+        bool sure = true;
+        for (int k = 0; k < count && sure; ++k) {
+            const Terms& s = terms_of[std::size_t(candidates[k])];
+            // Candidates come nearest first: past this one, none can be nearer.
+            if (best != -1 && s.nearest > best_t + best_bound) break;
+            const double b = s.l.x * d.x + s.l.y * d.y + s.l.z * d.z;
+            const double disc = b * b - s.c;
+            if (disc < -s.disc_bound && s.usable) continue;  // both miss it
+            if (!(disc > 2 * s.disc_bound) || !s.usable) {
+                sure = false;
+                break;
+            }
+            const double root = std::sqrt(disc);
+            const double along = -b - root;
+            const double bound = s.b_bound + 2 * s.disc_bound / root + slack * (std::fabs(along) + root);
+            if (!(along - bound > 0)) {
+                sure = along + bound < 0;  // behind the eye either way
+                continue;
+            }
+            if (best == -1 || along + bound < best_t - best_bound) {
+                best = candidates[k];
+                best_t = along;
+                best_bound = bound;
+            } else if (!(along - bound > best_t + best_bound)) {
+                sure = false;  // too near the best to tell, a tie among them
+            }
+        }
+        std::int16_t px = 0, py = 0, pz = 0;
+        if (sure && best != -1) {
+            const double reach = best_bound * (1 + slack) + slack * std::fabs(best_t);
+            sure = truncates_alike(double(origin.x) + best_t * d.x, reach + origin_bound[0], px) &&
+                   truncates_alike(double(origin.y) + best_t * d.y, reach + origin_bound[1], py) &&
+                   truncates_alike(double(origin.z) + best_t * d.z, reach + origin_bound[2], pz);
+        }
+        decided[j] = sure;
+        undecided += sure ? 0 : 1;
+        hits[j] = {{px, py, pz}, {0, 0, 0}, std::int16_t(best)};
+    }
+    return undecided;
+}
+
+}  // namespace molray
