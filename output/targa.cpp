@@ -45,27 +45,6 @@ void put_targa_header() {
     std::fwrite(header, 1, sizeof header, file3);
 }
 
-std::uint8_t component_byte(double component) {
-    // The product stays wide: the double nearest 1/3 gives 84.99999999999999
-    // and so 84, where a product rounded to double would give 85. It is
-    // exact there (53 bits times 8 fit in 64), so its double p is the double
-    // nearest the exact product, and rounding keeps the order: p > 0 exactly
-    // when the product is (255 times the least positive double is no zero),
-    // and no integer lies strictly between them (it would be a nearer
-    // double). So unless p is itself a whole number, p truncates as the
-    // product does, and p > 255 gives 255 as it does; the x87 unit, slower
-    // by a store and a load, decides only for a whole p.
-    const double p = component * 255.0;
-    if (!(p > 0)) return 0;  // negative, or not a number
-    if (p > 255) return 255;
-    const std::int32_t whole = static_cast<std::int32_t>(p);
-    if (double(whole) != p) return static_cast<std::uint8_t>(whole);
-    const wide product = wide(component) * 255;
-    if (!(product > 0)) return 0;  // negative, or not a number
-    if (product >= 255) return 255;
-    return static_cast<std::uint8_t>(trunc_in_range(product));  // toward zero
-}
-
 void write_ixo_file(Color colour) {
     std::uint8_t bytes[3];
     get_pixel_bytes(&colour, 1, bytes);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "scene/pixel_byte.h"
 #include "scene/scene.h"
 
 namespace molray {
@@ -20,8 +21,5 @@ void get_pixel_bytes(const Color* row, int count, std::uint8_t* bytes);
 
 /// Appends `count` pixels' bytes, as get_pixel_bytes gives them, to file3.
 void write_pixel_bytes(const std::uint8_t* bytes, int count);
-
-/// One colour component as its pixel byte.
-std::uint8_t component_byte(double component);
 
 }  // namespace molray

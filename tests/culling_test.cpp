@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "scene/numeric.h"
+#include "scene/pixel_byte.h"
 #include "scene/scene.h"
 #include "input/element_binding.h"
-#include "output/targa.h"
 #include "placement/scaling.h"
 #include "tracer/culling.h"
 #include "tracer/intersection.h"

@@ -7,8 +7,8 @@
 #include <limits>
 #include <random>
 
+#include "scene/pixel_byte.h"
 #include "scene/scene.h"
-#include "output/targa.h"
 #include "tracer/intersection.h"
 #include "tracer/primary_ray.h"
 #include "tracer/ray_trace.h"

@@ -9,7 +9,7 @@
 #include <random>
 
 #include "scene/numeric.h"
-#include "output/targa.h"
+#include "scene/pixel_byte.h"
 
 namespace {
 

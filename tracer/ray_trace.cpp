@@ -8,6 +8,7 @@
 #include "scene/numeric.h"
 
 #include "tracer/bounded_search.h"
+#include "tracer/bounded_shading.h"
 #include "tracer/culling.h"
 #include "tracer/intersection.h"
 #include "tracer/primary_ray.h"
@@ -43,6 +44,7 @@ void prepare_image() {
     prepare_culling();
     prepare_bounded_search();
     prepare_shading();
+    prepare_bounded_shading();
 }
 
 namespace {
@@ -95,6 +97,24 @@ void exact_intersections(int xb, int m, double dy, double dz, wide dy2, wide dz2
     Hit found[shade_batch];
     get_candidate_intersections(rays, as, n, candidates, count, found);
     for (int k = 0; k < n; ++k) hits[which[k]] = found[k];
+}
+
+// The colours of hits on points not shaded before, to the pixel byte: in
+// plain doubles where their bound settles every byte, the rest exactly and
+// side by side.
+void shade_points(const Hit* hits, int count, Color* colours) {
+    Hit exact[shade_batch];
+    int exact_of[shade_batch];
+    int exacts = 0;
+    for (int u = 0; u < count; ++u) {
+        if (bounded_colour(pixel_origin, hits[u], colours[u])) continue;
+        exact[exacts] = hits[u];
+        exact_of[exacts++] = u;
+    }
+    if (exacts == 0) return;
+    Color found[shade_batch];
+    shade_hits({pixel_origin, {0, 0, 0}}, exact, exacts, found);
+    for (int e = 0; e < exacts; ++e) colours[exact_of[e]] = found[e];
 }
 
 // The row through the culled search, run by run.
@@ -159,7 +179,7 @@ void exact_intersections(int xb, int m, double dy, double dz, wide dy2, wide dz2
             }
             if (unknowns > 0) {
                 Color colours[shade_batch];
-                shade_hits({pixel_origin, {0, 0, 0}}, unknown, unknowns, colours);
+                shade_points(unknown, unknowns, colours);
                 for (int u = 0; u < unknowns; ++u) {
                     shaded[shaded_slot(unknown[u])] = {unknown[u].point, unknown[u].sphere, colours[u]};
                 }

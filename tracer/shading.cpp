@@ -129,6 +129,8 @@ void prepare_shading() {
 
 std::int16_t count_active_lights() { return num_active; }
 
+std::int16_t active_light(std::int16_t k) { return active_lights[std::size_t(k)]; }
+
 Color get_local_cont_skipping(Ray ray, Hit hit) {
     // As the pixel loop shades, a batch of one; the sphere is inted's, as
     // for get_local_cont.

@@ -26,6 +26,9 @@ void prepare_shading();
 /// The lights prepare_shading kept.
 std::int16_t count_active_lights();
 
+/// The k-th of them (k below count_active_lights()), in index order.
+std::int16_t active_light(std::int16_t k);
+
 /// get_local_cont to the pixel byte for the sphere inted, leaving out the
 /// lights that prepare_shading found to add only a zero; as shade_hits, it
 /// leaves cos_theta and cos_phi as they were.

@@ -1,0 +1,164 @@
+#include "tracer/bounded_shading.h"
+
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+#include "scene/pixel_byte.h"
+#include "tracer/shading.h"
+
+namespace molray {
+
+// Only the pixel bytes of a colour reach the image, and a byte changes only
+// where 255 times the colour crosses a whole number. shade_hits rounds every
+// step through the wide format, four normalisations and a power for each
+// light; plain doubles, a reciprocal root for each normalisation and the
+// power by squaring, land within a bound of it, and where the whole interval
+// gives one byte for each component that byte is the exact one.
+//
+// The bound. With u = 2^-53: each unit vector of either computation is
+// within 7u of the exact unit vector of its input (the normal is the hit's,
+// shared; toward the eye exact integers; toward a light one rounding apart),
+// so the two diffuse cosines are within 30u of each other; the mirror
+// directions, 2 ct N - L of exact length 1 (with the clamped cosine too),
+// within 100u, and after their normalisation 200u; the specular cosines
+// within 210u, so their n-th powers, n at most 1024 and cosines at most
+// 1 + 210u, within 250 n u with the rounding of the squarings and of pow.
+// The sums add a few roundings of their largest terms. Each component is then
+// within 250 u M of the other's, M being its ambient term plus, for each
+// light, its weight times (ks (n + 2) + kd + 1); the bound takes 2^-38 M,
+// 2^15 u M, and the square roots of vectors of no tiny or huge length.
+namespace {
+
+constexpr double slack = 0x1p-38;
+constexpr double shortest = 0x1p-900, longest = 0x1p900;  // squared lengths, far from under- and overflow
+constexpr double place_limit = 0x1p24;
+constexpr double material_limit = 1e6;
+constexpr double highest_power = 1024;
+
+struct Light {
+    Vec3 place;
+    Color weight;  // ff times the intensity
+};
+std::array<Light, max_lights> lights_in_use{};
+int num_in_use = 0;
+Color ambient{0, 0, 0};
+
+struct Material {
+    Color kd;
+    double ks;
+    int power;     // the exponent, a whole number
+    Color bound;   // how far the two colours can differ
+    bool served;
+};
+std::array<Material, max_spheres> materials{};
+
+bool bounded(double v, double limit) { return std::isfinite(v) && std::fabs(v) <= limit; }
+bool bounded(const Vec3& v, double limit) { return bounded(v.x, limit) && bounded(v.y, limit) && bounded(v.z, limit); }
+bool bounded(const Color& c, double limit) { return bounded(c.r, limit) && bounded(c.g, limit) && bounded(c.b, limit); }
+
+// Replaces v by its unit vector; false for a length too near 0 or infinity.
+bool to_unit(Vec3& v) {
+    const double square = v.x * v.x + v.y * v.y + v.z * v.z;
+    if (!(square >= shortest && square <= longest)) return false;
+    const double inverse = 1.0 / std::sqrt(square);
+    v = {v.x * inverse, v.y * inverse, v.z * inverse};
+    return true;
+}
+
+double plain_dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+double power_of(double x, int power) {
+    double result = 1.0;
+    for (; power > 0; power >>= 1) {
+        if (power & 1) result *= x;
+        x *= x;
+    }
+    return result;
+}
+
+// Whether every component within `bound` of c gives c's byte.
+bool byte_settled(double c, double bound) {
+    return std::isfinite(c) && component_byte(c - bound) == component_byte(c + bound);
+}
+
+double margin(double ambient_c, double kd_c, double ks, double power, double Color::*part) {
+    double m = std::fabs(ambient_c * kd_c);
+    for (int k = 0; k < num_in_use; ++k) {
+        m += std::fabs(lights_in_use[std::size_t(k)].weight.*part) * (std::fabs(ks) * (power + 2) + std::fabs(kd_c) + 1);
+    }
+    return slack * m + shortest;
+}
+
+}  // namespace
+
+void prepare_bounded_shading() {
+    num_in_use = count_active_lights();
+    bool lights_bounded = bounded(ambient_l, material_limit);
+    for (int k = 0; k < num_in_use; ++k) {
+        const std::size_t i = std::size_t(active_light(std::int16_t(k)));
+        const Color& intensity = *light_iptr[i];
+        Light& light = lights_in_use[std::size_t(k)];
+        light.place = *light_sptr[i];
+        light.weight = {ff[i] * intensity.r, ff[i] * intensity.g, ff[i] * intensity.b};
+        lights_bounded = lights_bounded && bounded(light.place, place_limit) && bounded(intensity, material_limit) &&
+                         bounded(ff[i], material_limit);
+    }
+    ambient = ambient_l;
+    for (std::int16_t s = 0; s < num_spheres; ++s) {
+        Material& m = materials[std::size_t(s)];
+        const double exponent = n[std::size_t(s)];
+        m.kd = *kd_ptr[std::size_t(s)];
+        m.ks = ks[std::size_t(s)];
+        m.served = lights_bounded && bounded(m.kd, material_limit) && bounded(m.ks, material_limit) &&
+                   exponent >= 0 && exponent <= highest_power && std::trunc(exponent) == exponent;
+        if (!m.served) continue;
+        m.power = int(exponent);
+        m.bound = {margin(ambient.r, m.kd.r, m.ks, exponent, &Color::r),
+                   margin(ambient.g, m.kd.g, m.ks, exponent, &Color::g),
+                   margin(ambient.b, m.kd.b, m.ks, exponent, &Color::b)};
+    }
+}
+
+bool bounded_colour(IntPoint origin, const Hit& hit, Color& colour) {
+    const Material& m = materials[std::size_t(hit.sphere)];
+    if (!m.served) return false;
+    Vec3 normal = hit.normal;
+    if (!to_unit(normal)) return false;
+    // A power of 0 is 1 whatever the specular cosine, so then neither it nor
+    // the way to the eye is needed.
+    Vec3 to_eye = {double(int(origin.x) - int(hit.point.x)), double(int(origin.y) - int(hit.point.y)),
+                   double(int(origin.z) - int(hit.point.z))};
+    if (m.power != 0 && !to_unit(to_eye)) return false;
+    Color sum = {0, 0, 0};
+    for (int k = 0; k < num_in_use; ++k) {
+        const Light& light = lights_in_use[std::size_t(k)];
+        Vec3 to_light = {light.place.x - hit.point.x, light.place.y - hit.point.y, light.place.z - hit.point.z};
+        if (!to_unit(to_light)) return false;
+        double ct = plain_dot(to_light, normal);
+        if (ct < 0) ct = 0;
+        double highlight = 1.0;
+        if (m.power != 0) {
+            const double twice = 2 * ct;
+            Vec3 mirror = {twice * normal.x - to_light.x, twice * normal.y - to_light.y,
+                           twice * normal.z - to_light.z};
+            if (!to_unit(mirror)) return false;
+            double cp = plain_dot(mirror, to_eye);
+            if (cp < 0) cp = 0;
+            highlight = power_of(cp, m.power);
+        }
+        const double specular = m.ks * highlight;
+        sum.r += (specular + ct * m.kd.r) * light.weight.r;
+        sum.g += (specular + ct * m.kd.g) * light.weight.g;
+        sum.b += (specular + ct * m.kd.b) * light.weight.b;
+    }
+    const Color c = {ambient.r * m.kd.r + sum.r, ambient.g * m.kd.g + sum.g, ambient.b * m.kd.b + sum.b};
+    if (!byte_settled(c.r, m.bound.r) || !byte_settled(c.g, m.bound.g) || !byte_settled(c.b, m.bound.b)) {
+        return false;
+    }
+    colour = c;
+    return true;
+}
+
+}  // namespace molray
