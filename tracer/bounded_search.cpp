@@ -49,6 +49,8 @@ struct Terms {
     double nearest;
     double b_bound;     // how far the two b can differ
     double disc_bound;  // how far the two disc can differ
+    double steep;       // from this disc on, root_term bounds the root's part
+    double root_term;   // 2 disc_bound / sqrt(steep), rounded up
     bool usable;
 };
 std::array<Terms, max_spheres> terms_of;
@@ -92,6 +94,11 @@ void prepare_bounded_search() {
         const double l2 = s.l.x * s.l.x + s.l.y * s.l.y + s.l.z * s.l.z;
         s.b_bound = slack * std::sqrt(l2) + floor_term;
         s.disc_bound = slack * (l2 + r * r) + floor_term;
+        // The root's part of the bound, 2 disc_bound / sqrt(disc), needs a
+        // division; where the half chord is at least 1/64 of the radius, its
+        // value at that chord serves instead, a little larger.
+        s.steep = r * r / 4096;
+        s.root_term = 2 * s.disc_bound / std::sqrt(s.steep) * (1 + slack);
     }
 }
 
@@ -104,15 +111,29 @@ RowDirections row_directions(std::int16_t y) {
 int bounded_intersections(const RowDirections& row, int x0, int m, const std::int16_t* candidates, int count,
                           Hit* hits, bool* decided) {
     if (m > shade_batch) m = shade_batch;
-    if (!row.usable) {
-        for (int j = 0; j < m; ++j) decided[j] = false;
-        return m;
+    if (!row.usable || count == 0) {
+        for (int j = 0; j < m; ++j) decided[j] = count == 0;
+        for (int j = 0; j < m; ++j) hits[j] = {{0, 0, 0}, {0, 0, 0}, -1};
+        return count == 0 ? 0 : m;
     }
-    int undecided = 0;
+    // Step by step for all the rays, as far as no step depends on a
+    // decision: the directions, and the first candidate's root, the only one
+    // for most rays. Roots and divisions of different rays then overlap.
+    Vec3 d[shade_batch];
     for (int j = 0; j < m; ++j) {
         const double dx = double(x0 + j) - viewer.x;
         const double inverse = 1.0 / std::sqrt(dx * dx + row.dyz2);
-        const Vec3 d = {dx * inverse, row.dy * inverse, row.dz * inverse};
+        d[j] = {dx * inverse, row.dy * inverse, row.dz * inverse};
+    }
+    const Terms& first = terms_of[std::size_t(candidates[0])];
+    double first_b[shade_batch], first_disc[shade_batch], first_root[shade_batch];
+    for (int j = 0; j < m; ++j) {
+        first_b[j] = first.l.x * d[j].x + first.l.y * d[j].y + first.l.z * d[j].z;
+        first_disc[j] = first_b[j] * first_b[j] - first.c;
+        first_root[j] = std::sqrt(first_disc[j] > 0 ? first_disc[j] : 0.0);
+    }
+    int undecided = 0;
+    for (int j = 0; j < m; ++j) {
         // The nearest sphere, and of each candidate whether the exact search
         // surely finds its root farther, or not ahead of the eye.
         int best = -1;
@@ -122,16 +143,24 @@ int bounded_intersections(const RowDirections& row, int x0, int m, const std::in
             const Terms& s = terms_of[std::size_t(candidates[k])];
             // Candidates come nearest first: past this one, none can be nearer.
             if (best != -1 && s.nearest > best_t + best_bound) break;
-            const double b = s.l.x * d.x + s.l.y * d.y + s.l.z * d.z;
-            const double disc = b * b - s.c;
+            double b = 0, disc = 0, root = 0;
+            if (k == 0) {
+                b = first_b[j];
+                disc = first_disc[j];
+                root = first_root[j];
+            } else {
+                b = s.l.x * d[j].x + s.l.y * d[j].y + s.l.z * d[j].z;
+                disc = b * b - s.c;
+                root = std::sqrt(disc > 0 ? disc : 0.0);
+            }
             if (disc < -s.disc_bound && s.usable) continue;  // both miss it
             if (!(disc > 2 * s.disc_bound) || !s.usable) {
                 sure = false;
                 break;
             }
-            const double root = std::sqrt(disc);
             const double along = -b - root;
-            const double bound = s.b_bound + 2 * s.disc_bound / root + slack * (std::fabs(along) + root);
+            const double from_root = disc >= s.steep ? s.root_term : 2 * s.disc_bound / root;
+            const double bound = s.b_bound + from_root + slack * (std::fabs(along) + root);
             if (!(along - bound > 0)) {
                 sure = along + bound < 0;  // behind the eye either way
                 continue;
@@ -147,9 +176,9 @@ int bounded_intersections(const RowDirections& row, int x0, int m, const std::in
         std::int16_t px = 0, py = 0, pz = 0;
         if (sure && best != -1) {
             const double reach = best_bound * (1 + slack) + slack * std::fabs(best_t);
-            sure = truncates_alike(double(origin.x) + best_t * d.x, reach + origin_bound[0], px) &&
-                   truncates_alike(double(origin.y) + best_t * d.y, reach + origin_bound[1], py) &&
-                   truncates_alike(double(origin.z) + best_t * d.z, reach + origin_bound[2], pz);
+            sure = truncates_alike(double(origin.x) + best_t * d[j].x, reach + origin_bound[0], px) &&
+                   truncates_alike(double(origin.y) + best_t * d[j].y, reach + origin_bound[1], py) &&
+                   truncates_alike(double(origin.z) + best_t * d[j].z, reach + origin_bound[2], pz);
         }
         decided[j] = sure;
         undecided += sure ? 0 : 1;

@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "scene/pixel_byte.h"
 #include "tracer/shading.h"
 
 namespace molray {
@@ -78,9 +77,18 @@ double power_of(double x, int power) {
     return result;
 }
 
-// Whether every component within `bound` of c gives c's byte.
+// The byte of a product p of 255 and a component, as component_byte gives
+// it: 0 below 1, 255 from 255 on, else p truncated. It never decreases as p
+// grows.
+int byte_of_product(double p) { return p < 1 ? 0 : p >= 255 ? 255 : int(p); }
+
+// Whether every component within `bound` of c gives c's byte. The ends of
+// the interval, widened by a bound far above their own rounding, enclose 255
+// times each of those components, so where the two ends give one byte, so
+// does every component between them.
 bool byte_settled(double c, double bound) {
-    return std::isfinite(c) && component_byte(c - bound) == component_byte(c + bound);
+    const double lo = (c - 2 * bound) * 255, hi = (c + 2 * bound) * 255;
+    return lo <= hi && byte_of_product(lo) == byte_of_product(hi);
 }
 
 double margin(double ambient_c, double kd_c, double ks, double power, double Color::*part) {
