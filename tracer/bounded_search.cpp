@@ -64,9 +64,16 @@ bool on_half_steps(double v) { return std::fabs(v) <= 0x1p20 && std::trunc(2 * v
 
 bool within(double v) { return std::isfinite(v) && std::fabs(v) <= largest; }
 
-// Whether trunc gives the same for every value in [v - bound, v + bound], and
-// that inside the 16-bit range; sets `whole` to it.
-bool truncates_alike(double v, double bound, std::int16_t& whole) {
+// Whether the exact search's coordinate origin + t d, within `bound` of this
+// one's, o + t d, truncates as this one does, inside the 16-bit range; sets
+// `whole` to it. A part of the direction that is 0 is 0 in both, and leaves
+// the origin's whole coordinate as it is.
+bool truncates_alike(std::int16_t o, double t, double d, double bound, std::int16_t& whole) {
+    if (d == 0) {
+        whole = o;
+        return true;
+    }
+    const double v = double(o) + t * d;
     const double lo = v - bound, hi = v + bound;
     if (!(lo > -32767.0 && hi < 32767.0)) return false;
     const int a = int(lo), b = int(hi);
@@ -176,9 +183,9 @@ int bounded_intersections(const RowDirections& row, int x0, int m, const std::in
         std::int16_t px = 0, py = 0, pz = 0;
         if (sure && best != -1) {
             const double reach = best_bound * (1 + slack) + slack * std::fabs(best_t);
-            sure = truncates_alike(double(origin.x) + best_t * d[j].x, reach + origin_bound[0], px) &&
-                   truncates_alike(double(origin.y) + best_t * d[j].y, reach + origin_bound[1], py) &&
-                   truncates_alike(double(origin.z) + best_t * d[j].z, reach + origin_bound[2], pz);
+            sure = truncates_alike(origin.x, best_t, d[j].x, reach + origin_bound[0], px) &&
+                   truncates_alike(origin.y, best_t, d[j].y, reach + origin_bound[1], py) &&
+                   truncates_alike(origin.z, best_t, d[j].z, reach + origin_bound[2], pz);
         }
         decided[j] = sure;
         undecided += sure ? 0 : 1;

@@ -1,0 +1,283 @@
+// The searches and shading in plain doubles against the exact ones: whatever
+// they decide must be what the exact arithmetic gives, above all where the
+// real-number answer lies on a whole coordinate or on the edge of a byte, and
+// they must decide nearly everything elsewhere.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
+
+#include "scene/numeric.h"
+#include "scene/pixel_byte.h"
+#include "scene/scene.h"
+#include "tracer/bounded_search.h"
+#include "tracer/bounded_shading.h"
+#include "tracer/culling.h"
+#include "tracer/intersection.h"
+#include "tracer/primary_ray.h"
+#include "tracer/ray_trace.h"
+#include "tracer/shading.h"
+
+namespace molray {
+namespace {
+
+struct Tally {
+    long decided = 0, undecided = 0;
+};
+
+void use_light_tables() {
+    light_sptr = {&light_s1, &light_s2, &light_s3, &light_s4, &light_s5};
+    light_iptr = {&light_i1, &light_i2, &light_i3, &light_i4, &light_i5};
+}
+
+void add_sphere(const Vec3& centre, double radius, const Color& colour) {
+    const std::size_t i = std::size_t(num_spheres++);
+    spherray[i] = {6, centre, colour};
+    sph_cptr[i] = &spherray[i].center;
+    kd_ptr[i] = &spherray[i].color;
+    sph_radius[i] = radius;
+    n[i] = 100.0;
+    ks[i] = 0.9;
+}
+
+void new_scene(double side) {
+    load_scene_defaults();
+    use_light_tables();
+    width = height = side;
+    viewer = {double(wide(width) / 2), double(wide(height) / 2), 1000};
+}
+
+// Every pixel of row y that the bounded search decides, against the
+// exhaustive search of its primary ray: the same sphere and integer point.
+void check_row(std::int16_t y, Tally& tally, const std::string& what) {
+    RowScan scan;
+    std::int16_t candidates[max_spheres];
+    int x0 = 0, x1 = 0, count = 0;
+    start_row_scan(y, scan);
+    while (next_row_segment(scan, x0, x1, candidates, count)) {
+        for (int xb = x0; xb < x1; xb += shade_batch) {
+            const int m = x1 - xb < shade_batch ? x1 - xb : shade_batch;
+            Hit hits[shade_batch];
+            bool decided[shade_batch];
+            bounded_intersections(row_directions(y), xb, m, candidates, count, hits, decided);
+            for (int j = 0; j < m; ++j) {
+                if (!decided[j]) {
+                    ++tally.undecided;
+                    continue;
+                }
+                ++tally.decided;
+                const Hit exact = get_closest_intersection(get_ray(std::int16_t(xb + j), y, 0));
+                ASSERT_EQ(hits[j].sphere, exact.sphere) << what << " pixel (" << xb + j << ", " << y << ")";
+                if (exact.sphere == -1) continue;
+                ASSERT_EQ(hits[j].point.x, exact.point.x) << what << " pixel (" << xb + j << ", " << y << ")";
+                ASSERT_EQ(hits[j].point.y, exact.point.y) << what << " pixel (" << xb + j << ", " << y << ")";
+                ASSERT_EQ(hits[j].point.z, exact.point.z) << what << " pixel (" << xb + j << ", " << y << ")";
+            }
+        }
+    }
+}
+
+// Spheres through a whole point of a pixel's ray, entered there: on the ray
+// toward (x, y, 0) from the eye at (200, 200, 1000), P = eye + D / 2 has whole
+// coordinates for even x and y, and a sphere of radius 13 k centred at
+// P + k (3, 4, 12) passes through it with its outward normal toward the eye.
+// Rounding puts the exact search's point a little to one side of the whole
+// number or the other, and only the exact arithmetic knows which.
+TEST(BoundedSearch, WholePointsOnTheRayAreLeftToTheExactSearch) {
+    Tally tally;
+    for (int k = 1; k <= 6; ++k) {
+        for (int x = 150; x <= 260; x += 10) {
+            for (int y = 140; y <= 250; y += 22) {
+                new_scene(400);
+                const Vec3 p = {200 + (x - 200) / 2.0, 200 + (y - 200) / 2.0, 500};
+                add_sphere({p.x + 3.0 * k, p.y + 4.0 * k, p.z + 12.0 * k}, 13.0 * k, {1, 0, 0});
+                prepare_image();
+                check_row(std::int16_t(y), tally, "k " + std::to_string(k) + " at (" + std::to_string(x) + ", " +
+                                                      std::to_string(y) + ")");
+                if (HasFatalFailure()) return;
+            }
+        }
+    }
+    EXPECT_GT(tally.decided, 50 * tally.undecided);
+}
+
+// Spheres tangent to a pixel's ray at a whole point P = eye + D / 2: with
+// (dx, dy) a multiple of a Pythagorean pair, the centre P + k (dy, -dx, 0) / s
+// lies at exactly the radius k from the ray's line. The exact discriminant is
+// then 0 or a rounding either side of it, and a ray that grazes at 0 hits;
+// some of the radii below put the exact one on the other side of this one's.
+TEST(BoundedSearch, GrazingRaysAreLeftToTheExactSearch) {
+    Tally tally;
+    const struct {
+        int dx, dy, s;  // s = |(dx, dy)|
+    } rays[] = {{30, 40, 50}, {-40, 30, 50}, {50, 120, 130}, {-120, -50, 130}, {80, -60, 100}, {16, 30, 34}};
+    for (const auto& ray : rays) {
+        for (int k = 1; k <= 300; k += 1) {
+            new_scene(400);
+            const Vec3 p = {200 + ray.dx / 2.0, 200 + ray.dy / 2.0, 500};
+            const double kx = double(k) * ray.dy / ray.s, ky = -double(k) * ray.dx / ray.s;
+            add_sphere({p.x + kx, p.y + ky, p.z}, k, {1, 0, 0});
+            prepare_image();
+            check_row(std::int16_t(200 + ray.dy), tally,
+                      "pair (" + std::to_string(ray.dx) + ", " + std::to_string(ray.dy) + ") k " + std::to_string(k));
+            if (HasFatalFailure()) return;
+        }
+    }
+    EXPECT_GT(tally.decided, 50 * tally.undecided);
+}
+
+// Two spheres whose roots on many rays are equal, or equal but for rounding:
+// the same sphere twice, one inside the other touching it at the front, and
+// a slightly smaller copy; the exact search's tie rule decides those.
+TEST(BoundedSearch, TiesAreLeftToTheExactSearch) {
+    Tally tally;
+    const struct {
+        Vec3 second_centre;
+        double second_radius;
+    } cases[] = {{{200, 200, 0}, 40}, {{200, 200, -1e-12}, 40}, {{200, 200, -10}, 30}, {{200, 200, 0}, 40 - 1e-13}};
+    for (const auto& c : cases) {
+        new_scene(400);
+        add_sphere({200, 200, 0}, 40, {1, 0, 0});
+        add_sphere(c.second_centre, c.second_radius, {0, 0, 1});
+        prepare_image();
+        for (int y = 150; y < 250; y += 7) {
+            check_row(std::int16_t(y), tally, "second radius " + std::to_string(c.second_radius));
+            if (HasFatalFailure()) return;
+        }
+    }
+    EXPECT_GT(tally.decided, 0);
+}
+
+// A molecule-like crowd, spheres behind each other and across the eye's
+// plane: almost every pixel is decided, each as the exact search decides.
+TEST(BoundedSearch, CrowdedScenesAreDecidedAsTheExactSearch) {
+    std::mt19937_64 engine(7);
+    auto unit = [&] { return double(engine() >> 11) * 0x1.0p-53; };
+    Tally tally;
+    for (int scene = 0; scene < 6; ++scene) {
+        new_scene(scene < 4 ? 120 : 700);
+        const int spheres = 20 + scene * 30;
+        for (int i = 0; i < spheres; ++i) {
+            const double z = scene == 5 ? 1000 + (unit() - 0.5) * 200 : (unit() - 0.5) * 300;
+            add_sphere({unit() * width, unit() * height, z}, 2 + unit() * 25, {unit(), unit(), unit()});
+        }
+        prepare_image();
+        for (int y = 0; y < int(height); y += scene < 4 ? 1 : 9) {
+            check_row(std::int16_t(y), tally, "scene " + std::to_string(scene));
+            if (HasFatalFailure()) return;
+        }
+    }
+    EXPECT_GT(tally.decided, 200 * tally.undecided) << tally.undecided << " undecided";
+}
+
+// The bytes of a colour as the exact shading gives it.
+bool same_bytes(const Color& a, const Color& b) {
+    return component_byte(a.r) == component_byte(b.r) && component_byte(a.g) == component_byte(b.g) &&
+           component_byte(a.b) == component_byte(b.b);
+}
+
+Color exact_colour(IntPoint origin, const Hit& hit) {
+    Color colour;
+    shade_hits({origin, {0, 0, 0}}, &hit, 1, &colour);
+    return colour;
+}
+
+// Points lit head on, normal and light along one line, and points whose
+// mirror direction runs straight to the eye: there the real-number colour
+// with kd = 1, ks = 1, one light of weight 1 and no ambient light is exactly
+// 1 (or 2 with the highlight), on the edge of byte 255, and rounding alone
+// puts each computation's colour on one side of it.
+TEST(BoundedShading, ColoursOnTheEdgeOfAByteAreLeftToTheExactShading) {
+    long decided = 0, undecided = 0;
+    const IntPoint eye = {0, 0, 1000};
+    for (int a = 1; a <= 9; ++a) {
+        for (int b = 0; b <= 9; ++b) {
+            for (int c = 1; c <= 9; ++c) {
+                for (const bool highlight : {false, true}) {
+                    load_scene_defaults();
+                    use_light_tables();
+                    ambient_l = {0, 0, 0};
+                    ff[0] = 1;
+                    light_i1 = {1, 1, 1};
+                    add_sphere({0, 0, 0}, 1, {1, 1, 1});
+                    ks[0] = highlight ? 1 : 0;
+                    n[0] = highlight ? 7 : 0;
+                    // The point P = (a, b, c) k on the sphere's surface, the light
+                    // straight out along the normal, and for the highlight the
+                    // eye there too.
+                    const int k = 1 + (a + b + c) % 3;
+                    const IntPoint p = {std::int16_t(a * k), std::int16_t(b * k), std::int16_t(c * k)};
+                    light_s1 = {double(a * 40), double(b * 40), double(c * 40)};
+                    const IntPoint origin = highlight ? IntPoint{std::int16_t(a * 50), std::int16_t(b * 50),
+                                                                 std::int16_t(c * 50)}
+                                                      : eye;
+                    num_lights = 1;
+                    prepare_shading();
+                    prepare_bounded_shading();
+                    const Hit hit = hit_at(0, p);
+                    Color fast{-1, -1, -1};
+                    if (!bounded_colour(origin, hit, fast)) {
+                        ++undecided;
+                        continue;
+                    }
+                    ++decided;
+                    const Color exact = exact_colour(origin, hit);
+                    ASSERT_TRUE(same_bytes(fast, exact))
+                        << "(" << a << ", " << b << ", " << c << ") k " << k << ": " << fast.r << " against "
+                        << exact.r;
+                }
+            }
+        }
+    }
+    EXPECT_GT(undecided, 0);
+}
+
+// Random points, normals, materials and lights, a few of them out of the
+// bound's reach (a point on the light or the eye, a zero normal, an
+// exponent that is no whole number, a light far beyond the scene): what is
+// decided has the exact bytes, and nearly everything is decided.
+TEST(BoundedShading, RandomHitsHaveTheExactBytes) {
+    std::mt19937_64 engine(11);
+    auto unit = [&] { return double(engine() >> 11) * 0x1.0p-53; };
+    long decided = 0, undecided = 0;
+    for (int round = 0; round < 4000; ++round) {
+        load_scene_defaults();
+        use_light_tables();
+        const int spheres = 1 + int(engine() % 4);
+        for (int s = 0; s < spheres; ++s) {
+            add_sphere({unit() * 400, unit() * 400, unit() * 200}, 10, {unit(), unit(), unit()});
+            n[std::size_t(s)] = engine() % 16 == 0 ? 2.5 : double(engine() % 200);
+            ks[std::size_t(s)] = unit();
+        }
+        num_lights = std::int16_t(1 + engine() % max_lights);
+        for (std::size_t i = 0; i < max_lights; ++i) {
+            *const_cast<Vec3*>(light_sptr[i]) = {unit() * 2000 - 1000, unit() * 2000 - 1000, unit() * 2000};
+            *const_cast<Color*>(light_iptr[i]) = {unit(), unit(), unit()};
+            ff[i] = engine() % 3 == 0 ? 0.0 : unit();
+        }
+        if (engine() % 32 == 0) light_s2 = {1e30, 0, 0};
+        const IntPoint origin = {std::int16_t(engine() % 400), std::int16_t(engine() % 400), 1000};
+        const std::int16_t s = std::int16_t(engine() % std::uint64_t(spheres));
+        IntPoint p = {std::int16_t(engine() % 400), std::int16_t(engine() % 400), std::int16_t(engine() % 200)};
+        if (engine() % 32 == 0) p = origin;
+        if (engine() % 32 == 0) light_s1 = {double(p.x), double(p.y), double(p.z)};
+        prepare_shading();
+        prepare_bounded_shading();
+        Hit hit = hit_at(s, p);
+        if (engine() % 32 == 0) hit.normal = {0, 0, 0};
+        Color fast{-1, -1, -1};
+        if (!bounded_colour(origin, hit, fast)) {
+            ++undecided;
+            continue;
+        }
+        ++decided;
+        ASSERT_TRUE(same_bytes(fast, exact_colour(origin, hit))) << "round " << round;
+    }
+    EXPECT_GT(decided, 3 * undecided);
+}
+
+}  // namespace
+}  // namespace molray
