@@ -26,6 +26,7 @@ enum class Way {
 };
 
 Way way = Way::direct;
+unsigned rows_since_writeback = 0;
 std::string written_name;  // replace: the new file; in place: the file, links resolved
 std::string target;        // replace: the name the new file takes
 struct stat written_id {};  // the file written_name must still be to be removed
@@ -201,7 +202,19 @@ bool open_output() {
     return open_in_place();
 }
 
-bool output_row_written() { return std::ferror(file3) == 0; }
+bool output_row_written() {
+    // The disk starts on the rows written so far while later ones are traced,
+    // so that the sync at the end has little left to wait for. Only a hint:
+    // its result changes nothing.
+    constexpr unsigned rows_per_writeback = 32;
+    if (way == Way::replace && ++rows_since_writeback == rows_per_writeback) {
+        rows_since_writeback = 0;
+#ifdef SYNC_FILE_RANGE_WRITE
+        sync_file_range(fileno(file3), 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+    }
+    return std::ferror(file3) == 0;
+}
 
 bool close_output(bool keep) {
     bool written = std::fflush(file3) == 0 && std::ferror(file3) == 0;
