@@ -21,9 +21,10 @@ namespace molray {
 // shared; toward the eye exact integers; toward a light one rounding apart),
 // so the two diffuse cosines are within 30u of each other; the mirror
 // directions, 2 ct N - L of exact length 1 (with the clamped cosine too),
-// within 100u, and after their normalisation 200u; the specular cosines
-// within 210u, so their n-th powers, n at most 1024 and cosines at most
-// 1 + 210u, within 250 n u with the rounding of the squarings and of pow.
+// within 100u, and the exact one's normalisation moves it by 100u more; the
+// specular cosines within 210u, so their n-th powers, n at most 1024 and
+// cosines at most 1 + 210u, within 250 n u with the rounding of the
+// squarings and of pow (a power taken as 0 is below 2^-64, far less).
 // The sums add a few roundings of their largest terms. Each component is then
 // within 250 u M of the other's, M being its ambient term plus, for each
 // light, its weight times (ks (n + 2) + kd + 1); the bound takes 2^-38 M,
@@ -148,13 +149,15 @@ bool bounded_colour(IntPoint origin, const Hit& hit, Color& colour) {
         if (ct < 0) ct = 0;
         double highlight = 1.0;
         if (m.power != 0) {
+            // The mirror direction has length 1 but for roundings, so it
+            // is taken as it is; and a cosine of at most 1/2 to a power of 64
+            // or more is below 2^-64, which the bound covers as 0.
             const double twice = 2 * ct;
-            Vec3 mirror = {twice * normal.x - to_light.x, twice * normal.y - to_light.y,
-                           twice * normal.z - to_light.z};
-            if (!to_unit(mirror)) return false;
+            const Vec3 mirror = {twice * normal.x - to_light.x, twice * normal.y - to_light.y,
+                                 twice * normal.z - to_light.z};
             double cp = plain_dot(mirror, to_eye);
             if (cp < 0) cp = 0;
-            highlight = power_of(cp, m.power);
+            highlight = cp <= 0.5 && m.power >= 64 ? 0.0 : power_of(cp, m.power);
         }
         const double specular = m.ks * highlight;
         sum.r += (specular + ct * m.kd.r) * light.weight.r;
