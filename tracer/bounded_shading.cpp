@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "tracer/finite_within.h"
 #include "tracer/shading.h"
 
 namespace molray {
@@ -43,20 +44,15 @@ struct Light {
 };
 std::array<Light, max_lights> lights_in_use{};
 int num_in_use = 0;
-Color ambient{0, 0, 0};
 
 struct Material {
     Color kd;
     double ks;
-    int power;     // the exponent, a whole number
-    Color bound;   // how far the two colours can differ
+    int power;    // the exponent, a whole number
+    Color bound;  // how far the two colours can differ
     bool served;
 };
 std::array<Material, max_spheres> materials{};
-
-bool bounded(double v, double limit) { return std::isfinite(v) && std::fabs(v) <= limit; }
-bool bounded(const Vec3& v, double limit) { return bounded(v.x, limit) && bounded(v.y, limit) && bounded(v.z, limit); }
-bool bounded(const Color& c, double limit) { return bounded(c.r, limit) && bounded(c.g, limit) && bounded(c.b, limit); }
 
 // Replaces v by its unit vector; false for a length too near 0 or infinity.
 bool to_unit(Vec3& v) {
@@ -95,7 +91,8 @@ bool byte_settled(double c, double bound) {
 double margin(double ambient_c, double kd_c, double ks, double power, double Color::*part) {
     double m = std::fabs(ambient_c * kd_c);
     for (int k = 0; k < num_in_use; ++k) {
-        m += std::fabs(lights_in_use[std::size_t(k)].weight.*part) * (std::fabs(ks) * (power + 2) + std::fabs(kd_c) + 1);
+        const double weight = std::fabs(lights_in_use[std::size_t(k)].weight.*part);
+        m += weight * (std::fabs(ks) * (power + 2) + std::fabs(kd_c) + 1);
     }
     return slack * m + shortest;
 }
@@ -104,29 +101,28 @@ double margin(double ambient_c, double kd_c, double ks, double power, double Col
 
 void prepare_bounded_shading() {
     num_in_use = count_active_lights();
-    bool lights_bounded = bounded(ambient_l, material_limit);
+    bool lights_bounded = finite_within(ambient_l, material_limit);
     for (int k = 0; k < num_in_use; ++k) {
         const std::size_t i = std::size_t(active_light(std::int16_t(k)));
         const Color& intensity = *light_iptr[i];
         Light& light = lights_in_use[std::size_t(k)];
         light.place = *light_sptr[i];
         light.weight = {ff[i] * intensity.r, ff[i] * intensity.g, ff[i] * intensity.b};
-        lights_bounded = lights_bounded && bounded(light.place, place_limit) && bounded(intensity, material_limit) &&
-                         bounded(ff[i], material_limit);
+        lights_bounded = lights_bounded && finite_within(light.place, place_limit) &&
+                         finite_within(intensity, material_limit) && finite_within(ff[i], material_limit);
     }
-    ambient = ambient_l;
     for (std::int16_t s = 0; s < num_spheres; ++s) {
         Material& m = materials[std::size_t(s)];
         const double exponent = n[std::size_t(s)];
         m.kd = *kd_ptr[std::size_t(s)];
         m.ks = ks[std::size_t(s)];
-        m.served = lights_bounded && bounded(m.kd, material_limit) && bounded(m.ks, material_limit) &&
-                   exponent >= 0 && exponent <= highest_power && std::trunc(exponent) == exponent;
+        m.served = lights_bounded && finite_within(m.kd, material_limit) &&
+                   finite_within(m.ks, material_limit) && exponent >= 0 && exponent <= highest_power && std::trunc(exponent) == exponent;
         if (!m.served) continue;
         m.power = int(exponent);
-        m.bound = {margin(ambient.r, m.kd.r, m.ks, exponent, &Color::r),
-                   margin(ambient.g, m.kd.g, m.ks, exponent, &Color::g),
-                   margin(ambient.b, m.kd.b, m.ks, exponent, &Color::b)};
+        m.bound = {margin(ambient_l.r, m.kd.r, m.ks, exponent, &Color::r),
+                   margin(ambient_l.g, m.kd.g, m.ks, exponent, &Color::g),
+                   margin(ambient_l.b, m.kd.b, m.ks, exponent, &Color::b)};
     }
 }
 
@@ -164,7 +160,7 @@ bool bounded_colour(IntPoint origin, const Hit& hit, Color& colour) {
         sum.g += (specular + ct * m.kd.g) * light.weight.g;
         sum.b += (specular + ct * m.kd.b) * light.weight.b;
     }
-    const Color c = {ambient.r * m.kd.r + sum.r, ambient.g * m.kd.g + sum.g, ambient.b * m.kd.b + sum.b};
+    const Color c = {ambient_l.r * m.kd.r + sum.r, ambient_l.g * m.kd.g + sum.g, ambient_l.b * m.kd.b + sum.b};
     if (!byte_settled(c.r, m.bound.r) || !byte_settled(c.g, m.bound.g) || !byte_settled(c.b, m.bound.b)) {
         return false;
     }

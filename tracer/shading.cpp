@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "scene/numeric.h"
+#include "tracer/finite_within.h"
 #include "tracer/vector_ops.h"
 
 namespace molray {
@@ -79,8 +80,6 @@ Color sum_lights(std::int16_t s, const Color& kd, const std::int16_t* lights, st
     return sum_terms(s, kd, lights, count, theta, highlights.data());
 }
 
-bool finite_and_within(double v, double limit) { return std::isfinite(v) && std::fabs(v) <= limit; }
-
 }  // namespace
 
 Color get_intensities(const Color& kd) {
@@ -109,20 +108,16 @@ void prepare_shading() {
     for (std::int16_t s = 0; s < num_spheres; ++s) {
         const Vec3& c = *sph_cptr[s];
         const Color& kd = *kd_ptr[s];
-        bounded = bounded && std::isfinite(c.x) && std::isfinite(c.y) && std::isfinite(c.z) &&
-                  finite_and_within(kd.r, 1e6) && finite_and_within(kd.g, 1e6) &&
-                  finite_and_within(kd.b, 1e6) && finite_and_within(ks[s], 1e6) && n[s] >= 0 &&
-                  n[s] <= 200;
+        bounded = bounded && finite_within(c, no_limit) && finite_within(kd, 1e6) &&
+                  finite_within(ks[s], 1e6) && n[s] >= 0 && n[s] <= 200;
     }
     // 2. The lights that remain, in index order.
     num_active = 0;
     for (std::int16_t i = 0; i < num_lights && i < std::int16_t(max_lights); ++i) {
         const Vec3& place = *light_sptr[std::size_t(i)];
         const Color& intensity = *light_iptr[std::size_t(i)];
-        const bool adds_zero = bounded && ff[std::size_t(i)] == 0 && std::isfinite(place.x) &&
-                               std::isfinite(place.y) && std::isfinite(place.z) &&
-                               std::isfinite(intensity.r) && std::isfinite(intensity.g) &&
-                               std::isfinite(intensity.b);
+        const bool adds_zero = bounded && ff[std::size_t(i)] == 0 && finite_within(place, no_limit) &&
+                               finite_within(intensity, no_limit);
         if (!adds_zero) active_lights[std::size_t(num_active++)] = i;
     }
 }
