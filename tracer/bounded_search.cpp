@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "tracer/culling.h"
+#include "tracer/finite_within.h"
 #include "tracer/primary_ray.h"
 #include "tracer/shading.h"
 
@@ -62,8 +63,6 @@ bool eye_on_half_pixels = false;
 // differences x - v of the pixel loop and their squares are exact doubles.
 bool on_half_steps(double v) { return std::fabs(v) <= 0x1p20 && std::trunc(2 * v) == 2 * v; }
 
-bool within(double v) { return std::isfinite(v) && std::fabs(v) <= largest; }
-
 // Whether the exact search's coordinate origin + t d, within `bound` of this
 // one's, o + t d, truncates as this one does, inside the 16-bit range; sets
 // `whole` to it. A part of the direction that is 0 is 0 in both, and leaves
@@ -81,6 +80,17 @@ bool truncates_alike(std::int16_t o, double t, double d, double bound, std::int1
     return a == b;
 }
 
+// One candidate's b, disc and the root of disc (0 where disc is not
+// positive) for the unit direction d.
+struct RootParts {
+    double b, disc, root;
+};
+RootParts root_parts(const Terms& s, const Vec3& d) {
+    const double b = s.l.x * d.x + s.l.y * d.y + s.l.z * d.z;
+    const double disc = b * b - s.c;
+    return {b, disc, std::sqrt(disc > 0 ? disc : 0.0)};
+}
+
 }  // namespace
 
 void prepare_bounded_search() {
@@ -96,7 +106,7 @@ void prepare_bounded_search() {
         s.l = e.to_origin;
         s.c = e.c;
         s.nearest = e.nearest;
-        s.usable = within(s.l.x) && within(s.l.y) && within(s.l.z) && within(r) && std::isfinite(s.c) &&
+        s.usable = finite_within(s.l, largest) && finite_within(r, largest) && std::isfinite(s.c) &&
                    !std::isnan(s.nearest);
         const double l2 = s.l.x * s.l.x + s.l.y * s.l.y + s.l.z * s.l.z;
         s.b_bound = slack * std::sqrt(l2) + floor_term;
@@ -119,8 +129,10 @@ int bounded_intersections(const RowDirections& row, int x0, int m, const std::in
                           Hit* hits, bool* decided) {
     if (m > shade_batch) m = shade_batch;
     if (!row.usable || count == 0) {
-        for (int j = 0; j < m; ++j) decided[j] = count == 0;
-        for (int j = 0; j < m; ++j) hits[j] = {{0, 0, 0}, {0, 0, 0}, -1};
+        for (int j = 0; j < m; ++j) {
+            decided[j] = count == 0;  // nothing to hit
+            hits[j] = {{0, 0, 0}, {0, 0, 0}, -1};
+        }
         return count == 0 ? 0 : m;
     }
     // Step by step for all the rays, as far as no step depends on a
@@ -133,12 +145,8 @@ int bounded_intersections(const RowDirections& row, int x0, int m, const std::in
         d[j] = {dx * inverse, row.dy * inverse, row.dz * inverse};
     }
     const Terms& first = terms_of[std::size_t(candidates[0])];
-    double first_b[shade_batch], first_disc[shade_batch], first_root[shade_batch];
-    for (int j = 0; j < m; ++j) {
-        first_b[j] = first.l.x * d[j].x + first.l.y * d[j].y + first.l.z * d[j].z;
-        first_disc[j] = first_b[j] * first_b[j] - first.c;
-        first_root[j] = std::sqrt(first_disc[j] > 0 ? first_disc[j] : 0.0);
-    }
+    RootParts first_parts[shade_batch];
+    for (int j = 0; j < m; ++j) first_parts[j] = root_parts(first, d[j]);
     int undecided = 0;
     for (int j = 0; j < m; ++j) {
         // The nearest sphere, and of each candidate whether the exact search
@@ -150,16 +158,7 @@ int bounded_intersections(const RowDirections& row, int x0, int m, const std::in
             const Terms& s = terms_of[std::size_t(candidates[k])];
             // Candidates come nearest first: past this one, none can be nearer.
             if (best != -1 && s.nearest > best_t + best_bound) break;
-            double b = 0, disc = 0, root = 0;
-            if (k == 0) {
-                b = first_b[j];
-                disc = first_disc[j];
-                root = first_root[j];
-            } else {
-                b = s.l.x * d[j].x + s.l.y * d[j].y + s.l.z * d[j].z;
-                disc = b * b - s.c;
-                root = std::sqrt(disc > 0 ? disc : 0.0);
-            }
+            const auto [b, disc, root] = k == 0 ? first_parts[j] : root_parts(s, d[j]);
             if (disc < -s.disc_bound && s.usable) continue;  // both miss it
             if (!(disc > 2 * s.disc_bound) || !s.usable) {
                 sure = false;

@@ -313,7 +313,7 @@ void prepare_culling() {
         const std::size_t s = std::size_t(i);
         FromEye& terms = from_eye_of[s];
         terms.to_origin = {double(wide(origin.x) - centre.x), double(wide(origin.y) - centre.y),
-                        double(wide(origin.z) - centre.z)};
+                           double(wide(origin.z) - centre.z)};
         terms.c = double(wide(dot(terms.to_origin, terms.to_origin)) - wide(sph_radius[s]) * sph_radius[s]);
         terms.nearest = nearest_root(centre, sph_radius[s], view_trusted);
 
@@ -402,8 +402,8 @@ bool next_row_segment(RowScan& scan, int& x0, int& x1, std::int16_t* candidates,
         for (std::uint64_t bits = scan.active[std::size_t(w)]; bits != 0; bits &= bits - 1) {
             const std::int16_t i = std::int16_t(w * 64 + std::countr_zero(bits));
             int k = count++;
-            for (; k > 0 && from_eye_of[std::size_t(candidates[k - 1])].nearest > from_eye_of[std::size_t(i)].nearest;
-                 --k) {
+            const double nearest_i = from_eye_of[std::size_t(i)].nearest;
+            for (; k > 0 && from_eye_of[std::size_t(candidates[k - 1])].nearest > nearest_i; --k) {
                 candidates[k] = candidates[k - 1];
             }
             candidates[k] = i;
@@ -430,8 +430,9 @@ void get_candidate_intersections(const Ray* rays, const double* as, int m, const
     }
     auto& roots = t;
     const std::size_t first = std::size_t(candidates[0]);
+    const FromEye& first_terms = from_eye_of[first];
     double best[shade_batch] = {};
-    for (int j = 0; j < m; ++j) best[j] = sphere_root(as[j], from_eye_of[first].to_origin, from_eye_of[first].c, rays[j].dir);
+    for (int j = 0; j < m; ++j) best[j] = sphere_root(as[j], first_terms.to_origin, first_terms.c, rays[j].dir);
     roots[first] = best[m - 1];
     for (int j = 0; j < m; ++j) {
         std::int16_t index = best[j] > 0 ? std::int16_t(first) : std::int16_t(-1);

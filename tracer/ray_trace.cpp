@@ -119,8 +119,9 @@ void shade_points(const Hit* hits, int count, Color* colours) {
 
 // The row through the culled search, run by run.
 [[maybe_unused]] void trace_row_culled(std::int16_t y, Color* row, std::int16_t* spheres) {
-    // What every ray of the row shares: the y and z parts of its direction
-    // and their squares, held wide as normalize holds them before its sum.
+    // What every exact ray of the row shares: the y and z parts of its
+    // direction and their squares, held wide as normalize holds them before
+    // its sum. The bounded search has its own, in doubles.
     const double dy = double(wide(y) - viewer.y);
     const double dz = double(wide(0) - viewer.z);
     const wide dy2 = wide(dy) * dy;
@@ -145,7 +146,8 @@ void shade_points(const Hit* hits, int count, Color* colours) {
         }
         for (int xb = x0; xb < x1; xb += shade_batch) {
             // A few pixels at a time, each step for all of them before the
-            // next: their chains of wide divisions and roots then overlap.
+            // next: their roots and divisions then overlap. The bounded search
+            // decides nearly all; the exact one takes the rest.
             const int m = x1 - xb < shade_batch ? x1 - xb : shade_batch;
             Hit hits[shade_batch];
             bool decided[shade_batch];
