@@ -151,6 +151,27 @@ TEST(BoundedSearch, TiesAreLeftToTheExactSearch) {
     EXPECT_GT(tally.decided, 0);
 }
 
+// Spheres so far behind the image that their points lie beyond the 16-bit
+// range, where the exact search saturates the coordinate, or straddle its
+// edge: only the exact search may decide those points.
+TEST(BoundedSearch, PointsBeyondTheSixteenBitRangeAreLeftToTheExactSearch) {
+    Tally tally;
+    const struct {
+        double z, radius;
+    } cases[] = {{-60000, 25000}, {-33500, 3000}, {-32000, 1500}};
+    for (const auto& c : cases) {
+        new_scene(400);
+        add_sphere({200, 200, c.z}, c.radius, {1, 0, 0});
+        prepare_image();
+        for (int y = 0; y < 400; y += 5) {
+            check_row(std::int16_t(y), tally, "sphere at z " + std::to_string(c.z));
+            if (HasFatalFailure()) return;
+        }
+    }
+    EXPECT_GT(tally.undecided, 0);
+    EXPECT_GT(tally.decided, 0);
+}
+
 // A molecule-like crowd, spheres behind each other and across the eye's
 // plane: almost every pixel is decided, each as the exact search decides.
 TEST(BoundedSearch, CrowdedScenesAreDecidedAsTheExactSearch) {

@@ -1,5 +1,6 @@
 #include "tracer/bounded_search.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -57,6 +58,10 @@ struct Terms {
 std::array<Terms, max_spheres> terms_of;
 IntPoint origin{0, 0, 0};
 double origin_bound[3] = {0, 0, 0};
+// Where a root and its bound together stay below it, the point and its
+// bound lie inside the 16-bit range on every axis: |d| is within 2^-40 of 1,
+// and the origin's coordinates are the most it starts from.
+double inside_roots = 0;
 bool eye_on_half_pixels = false;
 
 // Whether 2v is a whole number of at most 2^20, so that v, the
@@ -66,7 +71,9 @@ bool on_half_steps(double v) { return std::fabs(v) <= 0x1p20 && std::trunc(2 * v
 // Whether the exact search's coordinate origin + t d, within `bound` of this
 // one's, o + t d, truncates as this one does, inside the 16-bit range; sets
 // `whole` to it. A part of the direction that is 0 is 0 in both, and leaves
-// the origin's whole coordinate as it is.
+// the origin's whole coordinate as it is. `Inside`: the caller knows that
+// the coordinate and its bound lie well inside the range.
+template <bool Inside>
 bool truncates_alike(std::int16_t o, double t, double d, double bound, std::int16_t& whole) {
     if (d == 0) {
         whole = o;
@@ -74,10 +81,19 @@ bool truncates_alike(std::int16_t o, double t, double d, double bound, std::int1
     }
     const double v = double(o) + t * d;
     const double lo = v - bound, hi = v + bound;
-    if (!(lo > -32767.0 && hi < 32767.0)) return false;
+    if (!Inside && !(lo > -32767.0 && hi < 32767.0)) return false;
     const int a = int(lo), b = int(hi);
     whole = std::int16_t(a);
     return a == b;
+}
+
+// The same for the three coordinates of the point at root t, within `reach`
+// but for the origin's own part.
+template <bool Inside>
+bool point_alike(double t, const Vec3& d, double reach, IntPoint& point) {
+    return truncates_alike<Inside>(origin.x, t, d.x, reach + origin_bound[0], point.x) &&
+           truncates_alike<Inside>(origin.y, t, d.y, reach + origin_bound[1], point.y) &&
+           truncates_alike<Inside>(origin.z, t, d.z, reach + origin_bound[2], point.z);
 }
 
 // One candidate's b, disc and the root of disc (0 where disc is not
@@ -91,6 +107,38 @@ RootParts root_parts(const Terms& s, const Vec3& d) {
     return {b, disc, std::sqrt(disc > 0 ? disc : 0.0)};
 }
 
+// The nearest sphere of a ray so far, and whether the exact search surely
+// agrees: of each candidate so far, that it finds its root farther, or not
+// ahead of the eye.
+struct Nearest {
+    int best = -1;
+    double t = 0, bound = 0;  // best's root and its bound
+    bool sure = true;
+
+    void consider(const Terms& s, std::int16_t index, const RootParts& parts) {
+        const auto [b, disc, root] = parts;
+        if (disc < -s.disc_bound && s.usable) return;  // both miss it
+        if (!(disc > 2 * s.disc_bound) || !s.usable) {
+            sure = false;
+            return;
+        }
+        const double along = -b - root;
+        const double from_root = disc >= s.steep ? s.root_term : 2 * s.disc_bound / root;
+        const double along_bound = s.b_bound + from_root + slack * (std::fabs(along) + root);
+        if (!(along - along_bound > 0)) {
+            sure = along + along_bound < 0;  // behind the eye either way
+            return;
+        }
+        if (best == -1 || along + along_bound < t - bound) {
+            best = index;
+            t = along;
+            bound = along_bound;
+        } else if (!(along - along_bound > t + bound)) {
+            sure = false;  // too near the best to tell, a tie among them
+        }
+    }
+};
+
 }  // namespace
 
 void prepare_bounded_search() {
@@ -99,6 +147,8 @@ void prepare_bounded_search() {
     origin_bound[0] = slack * (std::fabs(double(origin.x)) + 1);
     origin_bound[1] = slack * (std::fabs(double(origin.y)) + 1);
     origin_bound[2] = slack * (std::fabs(double(origin.z)) + 1);
+    inside_roots = 32000.0 - std::max({std::fabs(double(origin.x)), std::fabs(double(origin.y)),
+                                       std::fabs(double(origin.z))});
     for (std::int16_t i = 0; i < num_spheres; ++i) {
         const FromEye& e = from_eye(i);
         Terms& s = terms_of[std::size_t(i)];
@@ -151,44 +201,26 @@ int bounded_intersections(const RowDirections& row, int x0, int m, const std::in
     for (int j = 0; j < m; ++j) {
         // The nearest sphere, and of each candidate whether the exact search
         // surely finds its root farther, or not ahead of the eye.
-        int best = -1;
-        double best_t = 0, best_bound = 0;
-        bool sure = true;
-        for (int k = 0; k < count && sure; ++k) {
+        Nearest near;
+        near.consider(first, candidates[0], first_parts[j]);
+        for (int k = 1; k < count && near.sure; ++k) {
             const Terms& s = terms_of[std::size_t(candidates[k])];
             // Candidates come nearest first: past this one, none can be nearer.
-            if (best != -1 && s.nearest > best_t + best_bound) break;
-            const auto [b, disc, root] = k == 0 ? first_parts[j] : root_parts(s, d[j]);
-            if (disc < -s.disc_bound && s.usable) continue;  // both miss it
-            if (!(disc > 2 * s.disc_bound) || !s.usable) {
-                sure = false;
-                break;
-            }
-            const double along = -b - root;
-            const double from_root = disc >= s.steep ? s.root_term : 2 * s.disc_bound / root;
-            const double bound = s.b_bound + from_root + slack * (std::fabs(along) + root);
-            if (!(along - bound > 0)) {
-                sure = along + bound < 0;  // behind the eye either way
-                continue;
-            }
-            if (best == -1 || along + bound < best_t - best_bound) {
-                best = candidates[k];
-                best_t = along;
-                best_bound = bound;
-            } else if (!(along - bound > best_t + best_bound)) {
-                sure = false;  // too near the best to tell, a tie among them
-            }
+            if (near.best != -1 && s.nearest > near.t + near.bound) break;
+            near.consider(s, candidates[k], root_parts(s, d[j]));
         }
-        std::int16_t px = 0, py = 0, pz = 0;
+        const int best = near.best;
+        const double best_t = near.t, best_bound = near.bound;
+        bool sure = near.sure;
+        IntPoint point{0, 0, 0};
         if (sure && best != -1) {
             const double reach = best_bound * (1 + slack) + slack * std::fabs(best_t);
-            sure = truncates_alike(origin.x, best_t, d[j].x, reach + origin_bound[0], px) &&
-                   truncates_alike(origin.y, best_t, d[j].y, reach + origin_bound[1], py) &&
-                   truncates_alike(origin.z, best_t, d[j].z, reach + origin_bound[2], pz);
+            sure = best_t + reach < inside_roots ? point_alike<true>(best_t, d[j], reach, point)
+                                                 : point_alike<false>(best_t, d[j], reach, point);
         }
         decided[j] = sure;
         undecided += sure ? 0 : 1;
-        hits[j] = {{px, py, pz}, {0, 0, 0}, std::int16_t(best)};
+        hits[j] = {point, {0, 0, 0}, std::int16_t(best)};
     }
     return undecided;
 }

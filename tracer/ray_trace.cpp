@@ -49,28 +49,27 @@ void prepare_image() {
 
 namespace {
 
-// Colours of hits shaded on this thread, by sphere and integer point; each
-// thread its own, of a fixed size. Forgotten between images.
+// A hit's sphere and integer point in one word: what its colour depends on.
+// A miss has its own, as its point is 0.
+std::uint64_t point_key(const Hit& hit) {
+    return std::uint64_t(std::uint16_t(hit.point.x)) | std::uint64_t(std::uint16_t(hit.point.y)) << 16 |
+           std::uint64_t(std::uint16_t(hit.point.z)) << 32 | std::uint64_t(std::uint16_t(hit.sphere)) << 48;
+}
+// No hit has it: sphere -1 with a point other than 0.
+constexpr std::uint64_t no_key = ~std::uint64_t{0};
+
+// Colours of hits shaded on this thread, by point_key; each thread its own,
+// of a fixed size. Forgotten between images.
 struct Shaded {
-    IntPoint point;
-    std::int16_t sphere;  // -1: empty
+    std::uint64_t key;  // no_key: empty
     Color colour;
 };
 constexpr std::size_t shaded_size = 4096;
 thread_local constinit std::array<Shaded, shaded_size> shaded_points{};
 thread_local constinit unsigned shaded_image = 0;
 
-std::size_t shaded_slot(const Hit& hit) {
-    const auto key = std::uint32_t(std::uint16_t(hit.point.x)) * 0x9E3779B1u ^
-                     std::uint32_t(std::uint16_t(hit.point.y)) * 0x85EBCA77u ^
-                     std::uint32_t(std::uint16_t(hit.point.z)) * 0xC2B2AE3Du ^ std::uint32_t(hit.sphere);
-    return std::size_t(key >> 20) & (shaded_size - 1);
-}
-
-// Whether `hit` is on the same integer point of the same sphere, so that it
-// has the same colour.
-bool same_point(std::int16_t sphere, const IntPoint& point, const Hit& hit) {
-    return sphere == hit.sphere && point.x == hit.point.x && point.y == hit.point.y && point.z == hit.point.z;
+std::size_t shaded_slot(std::uint64_t key) {
+    return std::size_t((key * 0x9E3779B97F4A7C15u) >> 52) & (shaded_size - 1);
 }
 
 // The pixels of a batch that the bounded search left undecided, by the
@@ -127,7 +126,7 @@ void shade_points(const Hit* hits, int count, Color* colours) {
     const wide dy2 = wide(dy) * dy;
     const wide dz2 = wide(dz) * dz;
     if (shaded_image != image_count) {
-        for (Shaded& known : shaded_points) known.sphere = -1;
+        for (Shaded& known : shaded_points) known.key = no_key;
         shaded_image = image_count;
     }
     const RowDirections directions = row_directions(y);
@@ -135,6 +134,11 @@ void shade_points(const Hit* hits, int count, Color* colours) {
     std::int16_t candidates[max_spheres];
     int x0 = 0, x1 = 0, count = 0;
     auto& shaded = shaded_points;
+    // The pixel before: its key and colour, and the unknown that will give
+    // it, if any.
+    std::uint64_t last_key = no_key;
+    Color last_colour = background;
+    int last_unknown = -1;
     start_row_scan(y, scan);
     while (next_row_segment(scan, x0, x1, candidates, count)) {
         if (count == 0) {
@@ -142,6 +146,7 @@ void shade_points(const Hit* hits, int count, Color* colours) {
             inted = -1;
             for (int x = x0; x < x1; ++x) row[x] = background;
             if (spheres != nullptr) std::fill(spheres + x0, spheres + x1, std::int16_t(-1));
+            last_key = no_key;
             continue;
         }
         for (int xb = x0; xb < x1; xb += shade_batch) {
@@ -157,38 +162,48 @@ void shade_points(const Hit* hits, int count, Color* colours) {
             // The shading of a hit depends on the ray only through its origin,
             // which all share: a pixel that hit the same integer point of the
             // same sphere as one traced before on this thread has the colour
-            // already. Near spheres are seen at several pixels per unit. The
-            // others are shaded together, each point once.
+            // already, most often the pixel just before it, as near spheres
+            // are seen at several pixels per unit. The others are shaded
+            // together.
             Hit unknown[shade_batch];
             int shaded_as[shade_batch];  // the unknown that gives pixel j its colour, or -1
             int unknowns = 0;
             for (int j = 0; j < m; ++j) {
                 const Hit& hit = hits[j];
+                const std::uint64_t key = point_key(hit);
                 shaded_as[j] = -1;
+                if (key == last_key) {
+                    shaded_as[j] = last_unknown;
+                    row[xb + j] = last_colour;
+                    continue;
+                }
+                last_key = key;
+                last_unknown = -1;
                 if (hit.sphere == -1) {
-                    row[xb + j] = background;
+                    last_colour = row[xb + j] = background;
                     continue;
                 }
-                const Shaded& known = shaded[shaded_slot(hit)];
-                if (same_point(known.sphere, known.point, hit)) {
-                    row[xb + j] = known.colour;
+                const Shaded& known = shaded[shaded_slot(key)];
+                if (known.key == key) {
+                    last_colour = row[xb + j] = known.colour;
                     continue;
                 }
-                int u = 0;
-                while (u < unknowns && !same_point(unknown[u].sphere, unknown[u].point, hit)) ++u;
-                if (u == unknowns) unknown[unknowns++] = hit_at(hit.sphere, hit.point);
-                shaded_as[j] = u;
+                unknown[unknowns] = hit_at(hit.sphere, hit.point);
+                last_unknown = shaded_as[j] = unknowns++;
             }
             if (unknowns > 0) {
                 Color colours[shade_batch];
                 shade_points(unknown, unknowns, colours);
                 for (int u = 0; u < unknowns; ++u) {
-                    shaded[shaded_slot(unknown[u])] = {unknown[u].point, unknown[u].sphere, colours[u]};
+                    const std::uint64_t key = point_key(unknown[u]);
+                    shaded[shaded_slot(key)] = {key, colours[u]};
                 }
                 for (int j = 0; j < m; ++j) {
                     if (shaded_as[j] != -1) row[xb + j] = colours[shaded_as[j]];
                 }
+                if (last_unknown != -1) last_colour = colours[last_unknown];
             }
+            last_unknown = -1;
             if (spheres != nullptr) {
                 for (int j = 0; j < m; ++j) spheres[xb + j] = hits[j].sphere;
             }
