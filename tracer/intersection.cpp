@@ -50,12 +50,4 @@ Hit get_intersect_info_at(Ray ray, std::int16_t index, double tt) {
                           trunc_i16(wide(ray.origin.z) + wide(tt) * ray.dir.z)});
 }
 
-Hit hit_at(std::int16_t index, IntPoint point) {
-    // The normal comes from the truncated point, so it is not exactly radial.
-    const Vec3& center = *sph_cptr[index];
-    return {point,
-            {double(wide(point.x) - center.x), double(wide(point.y) - center.y), double(wide(point.z) - center.z)},
-            index};
-}
-
 }  // namespace molray

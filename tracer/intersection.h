@@ -38,7 +38,14 @@ Hit get_intersect_info(Ray ray, std::int16_t index);
 /// The same hit at parameter tt, where t[index] may since hold another ray's.
 Hit get_intersect_info_at(Ray ray, std::int16_t index, double tt);
 
-/// The hit on sphere `index` (not -1) at the truncated point `point`.
-Hit hit_at(std::int16_t index, IntPoint point);
+/// The hit on sphere `index` (not -1) at the truncated point `point`. Inline:
+/// it runs for every point shaded, and its result is best left in registers.
+inline Hit hit_at(std::int16_t index, IntPoint point) {
+    // The normal comes from the truncated point, so it is not exactly radial.
+    const Vec3& center = *sph_cptr[std::size_t(index)];
+    return {point,
+            {double(wide(point.x) - center.x), double(wide(point.y) - center.y), double(wide(point.z) - center.z)},
+            index};
+}
 
 }  // namespace molray
