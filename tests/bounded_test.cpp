@@ -256,10 +256,11 @@ TEST(BoundedShading, ColoursOnTheEdgeOfAByteAreLeftToTheExactShading) {
     EXPECT_GT(undecided, 0);
 }
 
-// Random points, normals, materials and lights, a few of them out of the
-// bound's reach (a point on the light or the eye, a zero normal, an
-// exponent that is no whole number, a light far beyond the scene): what is
-// decided has the exact bytes, and nearly everything is decided.
+// Random points, normals, materials and lights, shaded in batches, a few of
+// them out of the bound's reach (a point on the light or the eye, a zero
+// normal, an exponent that is no whole number, a light far beyond the
+// scene): what is decided has the exact bytes, whatever its neighbours in
+// the batch, and nearly everything is decided.
 TEST(BoundedShading, RandomHitsHaveTheExactBytes) {
     std::mt19937_64 engine(11);
     auto unit = [&] { return double(engine() >> 11) * 0x1.0p-53; };
@@ -281,21 +282,33 @@ TEST(BoundedShading, RandomHitsHaveTheExactBytes) {
         }
         if (engine() % 32 == 0) light_s2 = {1e30, 0, 0};
         const IntPoint origin = {std::int16_t(engine() % 400), std::int16_t(engine() % 400), 1000};
-        const std::int16_t s = std::int16_t(engine() % std::uint64_t(spheres));
-        IntPoint p = {std::int16_t(engine() % 400), std::int16_t(engine() % 400), std::int16_t(engine() % 200)};
-        if (engine() % 32 == 0) p = origin;
-        if (engine() % 32 == 0) light_s1 = {double(p.x), double(p.y), double(p.z)};
+        // A batch of hits side by side, one of them perhaps on the light.
+        const int count = 1 + int(engine() % shade_batch);
+        const int on_light = engine() % 4 == 0 ? int(engine() % std::uint64_t(count)) : -1;
+        IntPoint points[shade_batch];
+        for (int u = 0; u < count; ++u) {
+            points[u] = {std::int16_t(engine() % 400), std::int16_t(engine() % 400), std::int16_t(engine() % 200)};
+            if (engine() % 32 == 0) points[u] = origin;
+            if (u == on_light) light_s1 = {double(points[u].x), double(points[u].y), double(points[u].z)};
+        }
         prepare_shading();
         prepare_bounded_shading();
-        Hit hit = hit_at(s, p);
-        if (engine() % 32 == 0) hit.normal = {0, 0, 0};
-        Color fast{-1, -1, -1};
-        if (!bounded_colour(origin, hit, fast)) {
-            ++undecided;
-            continue;
+        Hit hits[shade_batch];
+        for (int u = 0; u < count; ++u) {
+            hits[u] = hit_at(std::int16_t(engine() % std::uint64_t(spheres)), points[u]);
+            if (engine() % 32 == 0) hits[u].normal = {0, 0, 0};
         }
-        ++decided;
-        ASSERT_TRUE(same_bytes(fast, exact_colour(origin, hit))) << "round " << round;
+        Color fast[shade_batch];
+        bool settled[shade_batch];
+        bounded_colours(origin, hits, count, fast, settled);
+        for (int u = 0; u < count; ++u) {
+            if (!settled[u]) {
+                ++undecided;
+                continue;
+            }
+            ++decided;
+            ASSERT_TRUE(same_bytes(fast[u], exact_colour(origin, hits[u]))) << "round " << round << " hit " << u;
+        }
     }
     EXPECT_GT(decided, 3 * undecided);
 }

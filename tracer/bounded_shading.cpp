@@ -126,46 +126,69 @@ void prepare_bounded_shading() {
     }
 }
 
-bool bounded_colour(IntPoint origin, const Hit& hit, Color& colour) {
-    const Material& m = materials[std::size_t(hit.sphere)];
-    if (!m.served) return false;
-    Vec3 normal = hit.normal;
-    if (!to_unit(normal)) return false;
+void bounded_colours(IntPoint origin, const Hit* hits, int count, Color* colours, bool* settled) {
+    // Step by step for all the hits, each step for every hit before the
+    // next: the roots and divisions of different hits then overlap. A hit
+    // that fails a step goes on with numbers that are not used.
+    if (count > shade_batch) count = shade_batch;
+    const Material* of[shade_batch];
+    Vec3 normal[shade_batch], to_eye[shade_batch];
+    Color sum[shade_batch];
+    for (int u = 0; u < count; ++u) {
+        of[u] = &materials[std::size_t(hits[u].sphere)];
+        normal[u] = hits[u].normal;
+        settled[u] = of[u]->served && to_unit(normal[u]);
+    }
     // A power of 0 is 1 whatever the specular cosine, so then neither it nor
     // the way to the eye is needed.
-    Vec3 to_eye = {double(int(origin.x) - int(hit.point.x)), double(int(origin.y) - int(hit.point.y)),
-                   double(int(origin.z) - int(hit.point.z))};
-    if (m.power != 0 && !to_unit(to_eye)) return false;
-    Color sum = {0, 0, 0};
+    for (int u = 0; u < count; ++u) {
+        const IntPoint& point = hits[u].point;
+        to_eye[u] = {double(int(origin.x) - int(point.x)), double(int(origin.y) - int(point.y)),
+                     double(int(origin.z) - int(point.z))};
+        if (of[u]->power != 0 && !to_unit(to_eye[u])) settled[u] = false;
+        sum[u] = {0, 0, 0};
+    }
     for (int k = 0; k < num_in_use; ++k) {
         const Light& light = lights_in_use[std::size_t(k)];
-        Vec3 to_light = {light.place.x - hit.point.x, light.place.y - hit.point.y, light.place.z - hit.point.z};
-        if (!to_unit(to_light)) return false;
-        double ct = plain_dot(to_light, normal);
-        if (ct < 0) ct = 0;
-        double highlight = 1.0;
-        if (m.power != 0) {
-            // The mirror direction has length 1 but for roundings, so it
-            // is taken as it is; and a cosine of at most 1/2 to a power of 64
-            // or more is below 2^-64, which the bound covers as 0.
-            const double twice = 2 * ct;
-            const Vec3 mirror = {twice * normal.x - to_light.x, twice * normal.y - to_light.y,
-                                 twice * normal.z - to_light.z};
-            double cp = plain_dot(mirror, to_eye);
-            if (cp < 0) cp = 0;
-            highlight = cp <= 0.5 && m.power >= 64 ? 0.0 : power_of(cp, m.power);
+        for (int u = 0; u < count; ++u) {
+            const Material& m = *of[u];
+            const IntPoint& point = hits[u].point;
+            Vec3 to_light = {light.place.x - point.x, light.place.y - point.y, light.place.z - point.z};
+            if (!to_unit(to_light)) settled[u] = false;
+            double ct = plain_dot(to_light, normal[u]);
+            if (ct < 0) ct = 0;
+            double highlight = 1.0;
+            if (m.power != 0) {
+                // The mirror direction has length 1 but for roundings, so it
+                // is taken as it is; and a cosine of at most 1/2 to a power of
+                // 64 or more is below 2^-64, which the bound covers as 0.
+                const double twice = 2 * ct;
+                const Vec3 mirror = {twice * normal[u].x - to_light.x, twice * normal[u].y - to_light.y,
+                                     twice * normal[u].z - to_light.z};
+                double cp = plain_dot(mirror, to_eye[u]);
+                if (cp < 0) cp = 0;
+                highlight = cp <= 0.5 && m.power >= 64 ? 0.0 : power_of(cp, m.power);
+            }
+            const double specular = m.ks * highlight;
+            sum[u].r += (specular + ct * m.kd.r) * light.weight.r;
+            sum[u].g += (specular + ct * m.kd.g) * light.weight.g;
+            sum[u].b += (specular + ct * m.kd.b) * light.weight.b;
         }
-        const double specular = m.ks * highlight;
-        sum.r += (specular + ct * m.kd.r) * light.weight.r;
-        sum.g += (specular + ct * m.kd.g) * light.weight.g;
-        sum.b += (specular + ct * m.kd.b) * light.weight.b;
     }
-    const Color c = {ambient_l.r * m.kd.r + sum.r, ambient_l.g * m.kd.g + sum.g, ambient_l.b * m.kd.b + sum.b};
-    if (!byte_settled(c.r, m.bound.r) || !byte_settled(c.g, m.bound.g) || !byte_settled(c.b, m.bound.b)) {
-        return false;
+    for (int u = 0; u < count; ++u) {
+        if (!settled[u]) continue;
+        const Material& m = *of[u];
+        const Color c = {ambient_l.r * m.kd.r + sum[u].r, ambient_l.g * m.kd.g + sum[u].g,
+                         ambient_l.b * m.kd.b + sum[u].b};
+        settled[u] = byte_settled(c.r, m.bound.r) && byte_settled(c.g, m.bound.g) && byte_settled(c.b, m.bound.b);
+        if (settled[u]) colours[u] = c;
     }
-    colour = c;
-    return true;
+}
+
+bool bounded_colour(IntPoint origin, const Hit& hit, Color& colour) {
+    bool settled = false;
+    bounded_colours(origin, &hit, 1, &colour, &settled);
+    return settled;
 }
 
 }  // namespace molray

@@ -19,4 +19,8 @@ void prepare_bounded_shading();
 /// or lights beyond the bound's assumptions.
 bool bounded_colour(IntPoint origin, const Hit& hit, Color& colour);
 
+/// bounded_colour for `count` hits (at most shade_batch) side by side:
+/// settled[u] and colours[u] as it gives them for hits[u].
+void bounded_colours(IntPoint origin, const Hit* hits, int count, Color* colours, bool* settled);
+
 }  // namespace molray

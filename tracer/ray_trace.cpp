@@ -102,11 +102,13 @@ void exact_intersections(int xb, int m, double dy, double dz, wide dy2, wide dz2
 // plain doubles where their bound settles every byte, the rest exactly and
 // side by side.
 void shade_points(const Hit* hits, int count, Color* colours) {
+    bool settled[shade_batch];
+    bounded_colours(pixel_origin, hits, count, colours, settled);
     Hit exact[shade_batch];
     int exact_of[shade_batch];
     int exacts = 0;
     for (int u = 0; u < count; ++u) {
-        if (bounded_colour(pixel_origin, hits[u], colours[u])) continue;
+        if (settled[u]) continue;
         exact[exacts] = hits[u];
         exact_of[exacts++] = u;
     }
