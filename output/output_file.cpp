@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "output/background_sync.h"
 #include "output/interruption.h"
 #include "scene/scene.h"
 
@@ -27,6 +28,8 @@ enum class Way {
 
 Way way = Way::direct;
 unsigned rows_since_writeback = 0;
+constexpr off_t bytes_per_sync = off_t{4} << 20;
+off_t next_sync_at = 0;  // replace: where the next background sync is asked for
 std::string written_name;  // replace: the new file; in place: the file, links resolved
 std::string target;        // replace: the name the new file takes
 struct stat written_id {};  // the file written_name must still be to be removed
@@ -113,6 +116,8 @@ bool open_replacement(const std::string& name, const struct stat* existing) {
         return false;
     }
     way = Way::replace;
+    rows_since_writeback = 0;
+    next_sync_at = bytes_per_sync;
     written_name = temporary;
     written_id = id;
     target = name;
@@ -204,7 +209,8 @@ bool open_output() {
 
 bool output_row_written() {
     // The disk starts on the rows written so far while later ones are traced,
-    // so that the sync at the end has little left to wait for. Only a hint:
+    // and is asked to make each few megabytes of them lasting, so that the
+    // sync at the end has little left to wait for. The first is only a hint:
     // its result changes nothing.
     constexpr unsigned rows_per_writeback = 32;
     if (way == Way::replace && ++rows_since_writeback == rows_per_writeback) {
@@ -212,12 +218,20 @@ bool output_row_written() {
 #ifdef SYNC_FILE_RANGE_WRITE
         sync_file_range(fileno(file3), 0, 0, SYNC_FILE_RANGE_WRITE);
 #endif
+        const off_t at = ftello(file3);
+        if (at >= next_sync_at) {
+            sync_soon(fileno(file3));
+            next_sync_at = at + bytes_per_sync;
+        }
     }
     return std::ferror(file3) == 0;
 }
 
 bool close_output(bool keep) {
     bool written = std::fflush(file3) == 0 && std::ferror(file3) == 0;
+    // Before the descriptor goes: a sync that failed may have been the only
+    // one told of it.
+    written = stop_background_sync() && written;
     // The image must be on the disk before its name points at it, or a crash
     // soon after could leave an empty file where the earlier image was.
     // A file system that cannot sync (EINVAL) is taken at its word.

@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "output/background_sync.h"
 #include "output/output_file.h"
 #include "output/targa.h"
 #include "scene/scene.h"
@@ -130,6 +134,54 @@ TEST(OutputFile, NewFileBesideTheOutputTakesItsNameOnlyWhenKept) {
         EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"o.tga"});
         EXPECT_EQ(testing::read_file(dir / "o.tga"), keep ? "new" : "earlier");
     }
+}
+
+// Rows of many megabytes are synced along the way on a thread of their own;
+// the image still takes the name whole, or goes whole when it is not kept.
+TEST(OutputFile, RowsSyncedAlongTheWayTakeTheNameWhole) {
+    testing::TempDir dir;
+    load_scene_defaults();
+    const std::string row(12000, 'x');
+    constexpr int rows = 800;  // 9.6 MB: two syncs on the way
+    for (const bool keep : {false, true}) {
+        SCOPED_TRACE(keep);
+        filename3 = (dir / "o.tga").string();
+        ASSERT_TRUE(open_output());
+        for (int r = 0; r < rows; ++r) {
+            std::fwrite(row.data(), 1, row.size(), file3);
+            ASSERT_TRUE(output_row_written());
+        }
+        EXPECT_TRUE(close_output(keep));
+        EXPECT_EQ(names_in(dir.path()), keep ? std::vector<std::string>{"o.tga"} : std::vector<std::string>{});
+        if (keep) {
+            EXPECT_EQ(std::filesystem::file_size(dir / "o.tga"), std::uintmax_t(rows) * row.size());
+        }
+    }
+}
+
+// A sync that fails is reported when the syncing ends, as the sync at the
+// end might not hear of it; a descriptor that cannot sync (a pipe) is no
+// failure, nor is no sync at all.
+TEST(BackgroundSync, FailuresReachTheEnd) {
+    EXPECT_TRUE(stop_background_sync());
+    int pipe_ends[2];
+    ASSERT_EQ(pipe(pipe_ends), 0);
+    testing::TempDir dir;
+    const int file = open((dir / "f").c_str(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(file, 0);
+    const struct {
+        int fd;
+        bool fine;
+    } cases[] = {{file, true}, {pipe_ends[1], true}, {1 << 20, false}, {file, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fd);
+        sync_soon(c.fd);
+        sync_soon(c.fd);
+        EXPECT_EQ(stop_background_sync(), c.fine);
+    }
+    close(file);
+    close(pipe_ends[0]);
+    close(pipe_ends[1]);
 }
 
 // A device fails as soon as the stream buffer is written out, and the row

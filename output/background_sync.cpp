@@ -1,0 +1,78 @@
+#include "output/background_sync.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "output/interruption.h"
+
+namespace molray {
+
+namespace {
+
+// A disk flushes its cache only when asked, and its time for that grows with
+// what was written since it last did. Asked now and then while the image is
+// still being traced, it spends that time alongside the tracing.
+std::mutex lock;
+std::condition_variable asked;
+std::thread syncer;
+int sync_fd = -1;
+unsigned requests = 0;  // asked for so far
+unsigned served = 0;    // taken up by the thread
+bool stopping = false;
+bool failed = false;
+
+void serve() {
+    // The signals that remove the file go to the other threads: this one may
+    // wait long in the kernel.
+    hold_interruptions();
+    std::unique_lock<std::mutex> held(lock);
+    for (;;) {
+        asked.wait(held, [] { return stopping || served != requests; });
+        if (served == requests) return;
+        served = requests;
+        const int fd = sync_fd;
+        held.unlock();
+        const bool synced = fdatasync(fd) == 0 || errno == EINVAL;
+        held.lock();
+        failed = failed || !synced;
+    }
+}
+
+}  // namespace
+
+void sync_soon(int fd) {
+    std::lock_guard<std::mutex> held(lock);
+    if (!syncer.joinable()) {
+        sync_fd = fd;
+        stopping = false;
+        failed = false;
+        served = requests = 0;
+        try {
+            syncer = std::thread(serve);
+        } catch (const std::system_error&) {
+            return;  // no thread: the sync at the end does it all
+        }
+    }
+    ++requests;
+    asked.notify_one();
+}
+
+bool stop_background_sync() {
+    {
+        std::lock_guard<std::mutex> held(lock);
+        if (!syncer.joinable()) return true;
+        stopping = true;
+    }
+    asked.notify_one();
+    syncer.join();
+    std::lock_guard<std::mutex> held(lock);
+    sync_fd = -1;
+    return !failed;
+}
+
+}  // namespace molray
