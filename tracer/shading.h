@@ -35,7 +35,7 @@ std::int16_t active_light(std::int16_t k);
 Color get_local_cont_skipping(Ray ray, Hit hit);
 
 /// The most hits shade_hits takes at once.
-inline constexpr int shade_batch = 8;
+inline constexpr int shade_batch = 16;
 
 /// get_local_cont's colour, to the pixel byte and without the lights that
 /// prepare_shading left out, into colours[h] for each of the first `count`
