@@ -8,7 +8,7 @@
 # with MOLRAY_EXHAUSTIVE_SEARCH, every sphere tested for every pixel), renders
 # mol200.mol, mol20.mol and one_atom.mol at 400, 2000 and 4000 pixels square
 # with both, checks that both give the same bytes, and prints wall time (median
-# of five runs for the fast programs), peak memory and the ratios, all measured
+# of seven runs for the fast programs), peak memory and the ratios, all measured
 # in this run. molray runs with MOLRAY_THREADS=1 and with every core the
 # process may use; the other renderers likewise where they have threads.
 # --quick leaves out the exhaustive 2000 and 4000 renders (a minute and more
@@ -40,7 +40,9 @@ culled="$root/build/bench/molray"
 exhaustive="$root/build/bench-exhaustive/molray"
 all=$(nproc)
 
-# measure RUNS PROGRAM ARGS...: sets secs (median wall time) and kb (peak memory).
+# measure RUNS PROGRAM ARGS...: sets secs (median wall time, to the
+# millisecond: GNU time's hundredths are too coarse for a tenth of a second)
+# and kb (peak memory).
 measure() {
     runs=$1
     shift
@@ -48,13 +50,15 @@ measure() {
     : >"$out/times.txt"
     i=0
     while [ "$i" -lt "$runs" ]; do
-        /usr/bin/time -o "$out/time.txt" -f "%e %M" "$@" >/dev/null 2>&1 </dev/null
-        read -r s k <"$out/time.txt"
-        echo "$s" >>"$out/times.txt"
+        start=$(date +%s%N)
+        /usr/bin/time -o "$out/time.txt" -f "%M" "$@" >/dev/null 2>&1 </dev/null
+        end=$(date +%s%N)
+        echo $(((end - start) / 1000)) >>"$out/times.txt"
+        read -r k <"$out/time.txt"
         [ "$k" -gt "$kb" ] && kb=$k
         i=$((i + 1))
     done
-    secs=$(sort -n "$out/times.txt" | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
+    secs=$(sort -n "$out/times.txt" | awk '{ v[NR] = $1 } END { printf "%.3f", v[int((NR + 1) / 2)] / 1e6 }')
 }
 
 ratio() { awk "BEGIN { if ($2 > 0) printf \"%.2f\", $1 / $2; else print \"-\" }"; }
@@ -68,7 +72,7 @@ for mol in mol200 mol20 one_atom; do
         args="/I$here/$mol.mol /W$size /H$size"
         for threads in 1 "$all"; do
             # shellcheck disable=SC2086
-            measure 5 env MOLRAY_THREADS="$threads" "$culled" $args "/T$out/culled.tga"
+            measure 7 env MOLRAY_THREADS="$threads" "$culled" $args "/T$out/culled.tga"
             c_secs=$secs
             c_kb=$kb
             tag=all
@@ -111,7 +115,7 @@ peer() {
     shift 4
     for size in 2000 4000; do
         cmd=$(echo "$*" | sed "s/@SIZE@/$size/g")
-        measure 5 sh -c "cd '$out/peers$size' && $cmd"
+        measure 7 sh -c "cd '$out/peers$size' && $cmd"
         eval "${key}_$size=$secs ${key}_kb_$size=$kb"
     done
     peer_row "$name" "$threads" "$(eval echo "\$${key}_2000")" "$(eval echo "\$${key}_kb_2000")" \
