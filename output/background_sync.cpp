@@ -19,7 +19,17 @@ namespace {
 // still being traced, it spends that time alongside the tracing.
 std::mutex lock;
 std::condition_variable asked;
-std::thread syncer;
+// A process that ends with the thread still there (every run stops it; a
+// test might not) waits for it rather than end in std::terminate.
+struct Syncer {
+    std::thread thread;
+    ~Syncer() {
+        if (thread.joinable() && !stop_background_sync()) {
+            // Nobody is left to tell.
+        }
+    }
+};
+Syncer syncer;
 int sync_fd = -1;
 unsigned requests = 0;  // asked for so far
 unsigned served = 0;    // taken up by the thread
@@ -47,13 +57,13 @@ void serve() {
 
 void sync_soon(int fd) {
     std::lock_guard<std::mutex> held(lock);
-    if (!syncer.joinable()) {
+    if (!syncer.thread.joinable()) {
         sync_fd = fd;
         stopping = false;
         failed = false;
         served = requests = 0;
         try {
-            syncer = std::thread(serve);
+            syncer.thread = std::thread(serve);
         } catch (const std::system_error&) {
             return;  // no thread: the sync at the end does it all
         }
@@ -65,11 +75,11 @@ void sync_soon(int fd) {
 bool stop_background_sync() {
     {
         std::lock_guard<std::mutex> held(lock);
-        if (!syncer.joinable()) return true;
+        if (!syncer.thread.joinable()) return true;
         stopping = true;
     }
     asked.notify_one();
-    syncer.join();
+    syncer.thread.join();
     std::lock_guard<std::mutex> held(lock);
     sync_fd = -1;
     return !failed;
