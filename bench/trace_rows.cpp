@@ -1,0 +1,77 @@
+// Times the tracing alone, on the calling thread: the rows of one image and
+// their pixel bytes, as the program makes them, without the file, the
+// console or the process around them. The whole process's times on a shared
+// machine vary by tenths; this, the best of several rounds, by a few
+// percent, enough to weigh one change to the tracer against another.
+//
+//   trace_rows MOLECULE SIZE [ROUNDS]
+//
+// Prints the best round's milliseconds and a hash of every pixel byte in
+// row order, so that two builds can be seen to give the same image.
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "driver/switches.h"
+#include "input/element_binding.h"
+#include "input/molecule_file.h"
+#include "output/targa.h"
+#include "placement/scaling.h"
+#include "scene/numeric.h"
+#include "scene/scene.h"
+#include "tracer/ray_trace.h"
+
+using namespace molray;
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: trace_rows MOLECULE SIZE [ROUNDS]\n");
+        return 2;
+    }
+    const int size = std::atoi(argv[2]);
+    const int rounds = argc > 3 ? std::atoi(argv[3]) : 5;
+    // The switches echo themselves, as in the program; here that is noise.
+    std::FILE* echo = std::freopen("/dev/null", "w", stdout);
+    for (const std::string& arg : {"/I" + std::string(argv[1]), "/W" + std::to_string(size),
+                                   "/H" + std::to_string(size)}) {
+        if (process_commandline(arg) != Switch::applied) return 1;
+    }
+    viewer = {double(wide(width) / 2), double(wide(height) / 2), 1000};
+    get_sphere_vals();
+    if (filehere == 0) return 1;
+    load_pointers();
+    if (get_multk() != Fit::fitted) return 1;
+    mov_spheres();
+    light_sptr = {&light_s1, &light_s2, &light_s3, &light_s4, &light_s5};
+    light_iptr = {&light_i1, &light_i2, &light_i3, &light_i4, &light_i5};
+    prepare_image();
+
+    const std::size_t columns = std::size_t(row_length());
+    std::vector<Color> colours(columns);
+    std::vector<std::uint8_t> bytes(3 * columns);
+    double best = 0;
+    std::uint64_t hash = 0;
+    for (int round = 0; round < rounds; ++round) {
+        // Each round from a fresh image, so that no round finds the points
+        // another one shaded.
+        prepare_image();
+        hash = 0xcbf29ce484222325u;  // FNV-1a, outside the time
+        double ms = 0;
+        for (int y = 0; y < size; ++y) {
+            const auto start = std::chrono::steady_clock::now();
+            trace_row(std::int16_t(y), colours.data());
+            get_pixel_bytes(colours.data(), row_length(), bytes.data());
+            ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            for (const std::uint8_t b : bytes) hash = (hash ^ b) * 0x100000001b3u;
+        }
+        if (round == 0 || ms < best) best = ms;
+    }
+    if (echo != nullptr) std::fclose(echo);
+    std::fprintf(stderr, "%d x %d: %.1f ms (pixel bytes %016llx)\n", size, size, best,
+                 static_cast<unsigned long long>(hash));
+    return 0;
+}
