@@ -1,5 +1,5 @@
-// Times the tracing alone, on the calling thread: the rows of one image and
-// their pixel bytes, as the program makes them, without the file, the
+// Times the tracing alone, on the calling thread: the pixel bytes of one
+// image's rows, as the program makes them, without the file, the
 // console or the process around them. The whole process's times on a shared
 // machine vary by tenths; this, the best of several rounds, by a few
 // percent, enough to weigh one change to the tracer against another.
@@ -19,7 +19,6 @@
 #include "driver/switches.h"
 #include "input/element_binding.h"
 #include "input/molecule_file.h"
-#include "output/targa.h"
 #include "placement/scaling.h"
 #include "scene/numeric.h"
 #include "scene/scene.h"
@@ -50,9 +49,7 @@ int main(int argc, char** argv) {
     light_iptr = {&light_i1, &light_i2, &light_i3, &light_i4, &light_i5};
     prepare_image();
 
-    const std::size_t columns = std::size_t(row_length());
-    std::vector<Color> colours(columns);
-    std::vector<std::uint8_t> bytes(3 * columns);
+    std::vector<std::uint8_t> bytes(3 * std::size_t(row_length()));
     double best = 0;
     std::uint64_t hash = 0;
     for (int round = 0; round < rounds; ++round) {
@@ -63,8 +60,7 @@ int main(int argc, char** argv) {
         double ms = 0;
         for (int y = 0; y < size; ++y) {
             const auto start = std::chrono::steady_clock::now();
-            trace_row(std::int16_t(y), colours.data());
-            get_pixel_bytes(colours.data(), row_length(), bytes.data());
+            trace_row(std::int16_t(y), bytes.data());
             ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
             for (const std::uint8_t b : bytes) hash = (hash ^ b) * 0x100000001b3u;
         }

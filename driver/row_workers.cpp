@@ -8,7 +8,6 @@
 #include <thread>
 #include <vector>
 
-#include "output/targa.h"
 #include "tracer/ray_trace.h"
 
 namespace molray {
@@ -28,7 +27,6 @@ std::condition_variable row_done;   // a worker finished a row
 std::condition_variable room_free;  // the writer released a row, or stop
 std::vector<std::thread> workers;
 std::vector<std::uint8_t> rooms;  // rooms of row_length() pixels' bytes each
-std::vector<Color> own_colours;   // one row of colours for each thread that traces
 std::vector<int> row_in_room;     // the row a room holds once traced, else -1
 int room_count = 1;
 int rows = 0;                     // rows 0 .. rows - 1 are traced
@@ -48,14 +46,8 @@ std::uint8_t* room_of(int y) {
     return rooms.data() + std::size_t(y % room_count) * 3 * std::size_t(row_length());
 }
 
-// Traces row y into its room, through `colours` (row_length() of them).
-void trace_into_room(int y, Color* colours) {
-    trace_row(std::int16_t(y), colours);
-    get_pixel_bytes(colours, row_length(), room_of(y));
-}
-
 // One worker: takes bands of rows, in order, while there are rooms for them.
-void work(Color* colours) {
+void work() {
     std::unique_lock<std::mutex> held(lock);
     for (;;) {
         // A row may be taken once the row that last used its room is written.
@@ -68,7 +60,7 @@ void work(Color* colours) {
         next_row = end;
         for (int y = first; y < end; ++y) {
             held.unlock();
-            trace_into_room(y, colours);
+            trace_row(std::int16_t(y), room_of(y));
             held.lock();
             row_in_room[std::size_t(y % room_count)] = y;
             row_done.notify_one();
@@ -98,14 +90,12 @@ void start_row_workers(int threads) {
     const std::size_t columns = std::size_t(row_length());
     rooms.assign(std::size_t(room_count) * 3 * columns, 0);
     row_in_room.assign(std::size_t(room_count), -1);
-    // Every thread's colours are allocated here, before the first row.
-    own_colours.assign(columns * std::size_t(count == 1 ? 1 : count), Color{0, 0, 0});
     if (count == 1) return;
     if (!exit_hook) exit_hook = std::atexit(stop_row_workers) == 0;
     workers.reserve(std::size_t(count));
     for (int k = 0; k < count; ++k) {
         try {
-            workers.emplace_back(work, own_colours.data() + std::size_t(k) * columns);
+            workers.emplace_back(work);
         } catch (const std::system_error&) {
             break;  // fewer threads, or the caller traces the rows itself
         }
@@ -115,7 +105,7 @@ void start_row_workers(int threads) {
 const std::uint8_t* get_traced_row(std::int16_t y) {
     asked = y;
     if (workers.empty()) {
-        trace_into_room(y, own_colours.data());
+        trace_row(y, room_of(y));
         return room_of(y);
     }
     std::unique_lock<std::mutex> held(lock);

@@ -14,8 +14,8 @@ namespace molray {
 /// change until stop_row_workers.
 void start_row_workers(int threads);
 
-/// Row y's pixel bytes, row_length() pixels as get_pixel_bytes gives them for
-/// the colours of trace_row; waits until the row is traced. Rows are asked
+/// Row y's pixel bytes, row_length() pixels as trace_row gives them; waits
+/// until the row is traced. Rows are asked
 /// for in order from 0, each after the one before was released.
 const std::uint8_t* get_traced_row(std::int16_t y);
 

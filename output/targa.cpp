@@ -60,9 +60,7 @@ void get_pixel_bytes(const Color* row, int count, std::uint8_t* bytes) {
             std::memcpy(bytes, bytes - 3, 3);
             continue;
         }
-        bytes[0] = component_byte(row[x].b);
-        bytes[1] = component_byte(row[x].g);
-        bytes[2] = component_byte(row[x].r);
+        put_pixel_bytes(pixel_bytes(row[x]), bytes);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "scene/numeric.h"
+#include "scene/scene.h"
 
 namespace molray {
 
@@ -31,6 +32,21 @@ inline std::uint8_t component_byte(double component) {
     if (!(product > 0)) return 0;  // negative, or not a number
     if (product >= 255) return 255;
     return static_cast<std::uint8_t>(trunc_in_range(product));  // toward zero
+}
+
+/// A pixel's three bytes, in the order the image file holds them.
+struct PixelBytes {
+    std::uint8_t b, g, r;
+};
+
+inline PixelBytes pixel_bytes(const Color& colour) {
+    return {component_byte(colour.b), component_byte(colour.g), component_byte(colour.r)};
+}
+
+inline void put_pixel_bytes(const PixelBytes& pixel, std::uint8_t* out) {
+    out[0] = pixel.b;
+    out[1] = pixel.g;
+    out[2] = pixel.r;
 }
 
 }  // namespace molray

@@ -172,17 +172,16 @@ void random_scene(Dice& dice) {
 // its place.
 void expect_same_pixels(const std::string& scene) {
     prepare_image();
-    std::vector<Color> row(static_cast<std::size_t>(row_length()));
-    std::vector<std::int16_t> shown(row.size());
-    ASSERT_EQ(row.size(), std::size_t(std::ceil(width)));
+    const std::size_t columns = static_cast<std::size_t>(row_length());
+    std::vector<std::uint8_t> row(3 * columns);
+    std::vector<std::int16_t> shown(columns);
+    ASSERT_EQ(columns, std::size_t(std::ceil(width)));
     for (std::int16_t y = 0; y < std::int16_t(height); ++y) {
         trace_row(y, row.data(), shown.data());
         for (std::int16_t x = 0; x < std::int16_t(width); ++x) {
-            const Color fast = row[std::size_t(x)];
-            const Color reference = ray_trace(get_ray(x, y, 0));
-            const bool same = component_byte(fast.r) == component_byte(reference.r) &&
-                              component_byte(fast.g) == component_byte(reference.g) &&
-                              component_byte(fast.b) == component_byte(reference.b) &&
+            const PixelBytes reference = pixel_bytes(ray_trace(get_ray(x, y, 0)));
+            const std::uint8_t* fast = &row[3 * std::size_t(x)];
+            const bool same = fast[0] == reference.b && fast[1] == reference.g && fast[2] == reference.r &&
                               shown[std::size_t(x)] == inted;
             if (!same) {
                 ADD_FAILURE() << scene << ": pixel (" << x << ", " << y << ") sphere " << shown[std::size_t(x)]

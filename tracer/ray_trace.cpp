@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "scene/numeric.h"
+#include "scene/pixel_byte.h"
 
 #include "tracer/bounded_search.h"
 #include "tracer/bounded_shading.h"
@@ -58,11 +59,11 @@ std::uint64_t point_key(const Hit& hit) {
 // No hit has it: sphere -1 with a point other than 0.
 constexpr std::uint64_t no_key = ~std::uint64_t{0};
 
-// Colours of hits shaded on this thread, by point_key; each thread its own,
-// of a fixed size. Forgotten between images.
+// Pixel bytes of hits shaded on this thread, by point_key; each thread its
+// own, of a fixed size. Forgotten between images.
 struct Shaded {
     std::uint64_t key;  // no_key: empty
-    Color colour;
+    PixelBytes pixel;
 };
 constexpr std::size_t shaded_size = 4096;
 thread_local constinit std::array<Shaded, shaded_size> shaded_points{};
@@ -119,7 +120,7 @@ void shade_points(const Hit* hits, int count, Color* colours) {
 }
 
 // The row through the culled search, run by run.
-[[maybe_unused]] void trace_row_culled(std::int16_t y, Color* row, std::int16_t* spheres) {
+[[maybe_unused]] void trace_row_culled(std::int16_t y, std::uint8_t* bytes, std::int16_t* spheres) {
     // What every exact ray of the row shares: the y and z parts of its
     // direction and their squares, held wide as normalize holds them before
     // its sum. The bounded search has its own, in doubles.
@@ -136,17 +137,18 @@ void shade_points(const Hit* hits, int count, Color* colours) {
     std::int16_t candidates[max_spheres];
     int x0 = 0, x1 = 0, count = 0;
     auto& shaded = shaded_points;
-    // The pixel before: its key and colour, and the unknown that will give
-    // it, if any.
+    // The pixel before: its key and bytes, and the unknown that will give
+    // them, if any.
+    const PixelBytes background_pixel = pixel_bytes(background);
     std::uint64_t last_key = no_key;
-    Color last_colour = background;
+    PixelBytes last_pixel = background_pixel;
     int last_unknown = -1;
     start_row_scan(y, scan);
     while (next_row_segment(scan, x0, x1, candidates, count)) {
         if (count == 0) {
             // Nothing to hit: the background, with no ray built.
             inted = -1;
-            for (int x = x0; x < x1; ++x) row[x] = background;
+            for (int x = x0; x < x1; ++x) put_pixel_bytes(background_pixel, bytes + 3 * x);
             if (spheres != nullptr) std::fill(spheres + x0, spheres + x1, std::int16_t(-1));
             last_key = no_key;
             continue;
@@ -174,20 +176,23 @@ void shade_points(const Hit* hits, int count, Color* colours) {
                 const Hit& hit = hits[j];
                 const std::uint64_t key = point_key(hit);
                 shaded_as[j] = -1;
+                std::uint8_t* const out = bytes + 3 * (xb + j);
                 if (key == last_key) {
                     shaded_as[j] = last_unknown;
-                    row[xb + j] = last_colour;
+                    put_pixel_bytes(last_pixel, out);
                     continue;
                 }
                 last_key = key;
                 last_unknown = -1;
                 if (hit.sphere == -1) {
-                    last_colour = row[xb + j] = background;
+                    last_pixel = background_pixel;
+                    put_pixel_bytes(last_pixel, out);
                     continue;
                 }
                 const Shaded& known = shaded[shaded_slot(key)];
                 if (known.key == key) {
-                    last_colour = row[xb + j] = known.colour;
+                    last_pixel = known.pixel;
+                    put_pixel_bytes(last_pixel, out);
                     continue;
                 }
                 unknown[unknowns] = hit_at(hit.sphere, hit.point);
@@ -195,15 +200,17 @@ void shade_points(const Hit* hits, int count, Color* colours) {
             }
             if (unknowns > 0) {
                 Color colours[shade_batch];
+                PixelBytes pixels[shade_batch];
                 shade_points(unknown, unknowns, colours);
                 for (int u = 0; u < unknowns; ++u) {
                     const std::uint64_t key = point_key(unknown[u]);
-                    shaded[shaded_slot(key)] = {key, colours[u]};
+                    pixels[u] = pixel_bytes(colours[u]);
+                    shaded[shaded_slot(key)] = {key, pixels[u]};
                 }
                 for (int j = 0; j < m; ++j) {
-                    if (shaded_as[j] != -1) row[xb + j] = colours[shaded_as[j]];
+                    if (shaded_as[j] != -1) put_pixel_bytes(pixels[shaded_as[j]], bytes + 3 * (xb + j));
                 }
-                if (last_unknown != -1) last_colour = colours[last_unknown];
+                if (last_unknown != -1) last_pixel = pixels[last_unknown];
             }
             last_unknown = -1;
             if (spheres != nullptr) {
@@ -216,14 +223,14 @@ void shade_points(const Hit* hits, int count, Color* colours) {
 
 }  // namespace
 
-void trace_row(std::int16_t y, Color* row, std::int16_t* spheres) {
+void trace_row(std::int16_t y, std::uint8_t* bytes, std::int16_t* spheres) {
 #ifdef MOLRAY_EXHAUSTIVE_SEARCH
     for (int x = 0; x < row_length(); ++x) {
-        row[x] = ray_trace(get_ray(std::int16_t(x), y, 0));
+        put_pixel_bytes(pixel_bytes(ray_trace(get_ray(std::int16_t(x), y, 0))), bytes + 3 * x);
         if (spheres != nullptr) spheres[x] = inted;
     }
 #else
-    trace_row_culled(y, row, spheres);
+    trace_row_culled(y, bytes, spheres);
 #endif
 }
 

@@ -15,17 +15,19 @@ Color ray_trace(Ray ray);
 /// the light tables, before the first pixel.
 void prepare_image();
 
-/// The colours of row y, columns 0 .. width - 1, into `row`: the same pixel
-/// bytes as ray_trace(get_ray(x, y, 0)) for each column x, and in `spheres`,
-/// unless it is null, the sphere each pixel shows (-1 for none). Builds no ray
-/// where no sphere can be hit. Reads the scene tables and what prepare_image
+/// The pixel bytes of row y, columns 0 .. width - 1, into `bytes`, three a
+/// pixel in the image file's order: those of ray_trace(get_ray(x, y, 0)) for
+/// each column x, as pixel_bytes gives them; and in `spheres`, unless it is
+/// null, the sphere each pixel shows (-1 for none). Builds no ray where no
+/// sphere can be hit, and converts a colour to bytes once for each point it
+/// shades. Reads the scene tables and what prepare_image
 /// made, and writes only this thread's work tables, so threads may trace
 /// different rows at once. Builds made with MOLRAY_EXHAUSTIVE_SEARCH trace
 /// every pixel by ray_trace instead, as the reference the benchmark compares
 /// with.
-void trace_row(std::int16_t y, Color* row, std::int16_t* spheres = nullptr);
+void trace_row(std::int16_t y, std::uint8_t* bytes, std::int16_t* spheres = nullptr);
 
-/// The number of colours trace_row writes: one per image column.
+/// The number of pixels trace_row writes: one per image column.
 int row_length();
 
 }  // namespace molray
