@@ -1,8 +1,6 @@
 #include "output/targa.h"
 
-#include <bit>
 #include <cmath>
-#include <cstring>
 
 #include "scene/numeric.h"
 
@@ -15,12 +13,6 @@ void put_size(double size, std::uint8_t* out) {
     const auto bits = static_cast<std::uint16_t>(static_cast<long long>(std::trunc(size)));
     out[0] = static_cast<std::uint8_t>(bits & 0xFF);
     out[1] = static_cast<std::uint8_t>(bits >> 8);
-}
-
-bool same_bits(const Color& a, const Color& b) {
-    return std::bit_cast<std::uint64_t>(a.r) == std::bit_cast<std::uint64_t>(b.r) &&
-           std::bit_cast<std::uint64_t>(a.g) == std::bit_cast<std::uint64_t>(b.g) &&
-           std::bit_cast<std::uint64_t>(a.b) == std::bit_cast<std::uint64_t>(b.b);
 }
 
 }  // namespace
@@ -47,21 +39,8 @@ void put_targa_header() {
 
 void write_ixo_file(Color colour) {
     std::uint8_t bytes[3];
-    get_pixel_bytes(&colour, 1, bytes);
+    put_pixel_bytes(pixel_bytes(colour), bytes);
     write_pixel_bytes(bytes, 1);
-}
-
-void get_pixel_bytes(const Color* row, int count, std::uint8_t* bytes) {
-    // Runs of one colour (the background above all) are common: a colour the
-    // same to the bit as the one before gives the same bytes without their
-    // arithmetic.
-    for (int x = 0; x < count; ++x, bytes += 3) {
-        if (x > 0 && same_bits(row[x], row[x - 1])) {
-            std::memcpy(bytes, bytes - 3, 3);
-            continue;
-        }
-        put_pixel_bytes(pixel_bytes(row[x]), bytes);
-    }
 }
 
 void write_pixel_bytes(const std::uint8_t* bytes, int count) {
