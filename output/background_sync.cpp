@@ -31,8 +31,7 @@ struct Syncer {
 };
 Syncer syncer;
 int sync_fd = -1;
-unsigned requests = 0;  // asked for so far
-unsigned served = 0;    // taken up by the thread
+bool pending = false;  // a sync asked for and not yet taken up by the thread
 bool stopping = false;
 bool failed = false;
 
@@ -42,9 +41,9 @@ void serve() {
     hold_interruptions();
     std::unique_lock<std::mutex> held(lock);
     for (;;) {
-        asked.wait(held, [] { return stopping || served != requests; });
-        if (served == requests) return;
-        served = requests;
+        asked.wait(held, [] { return stopping || pending; });
+        if (!pending) return;
+        pending = false;
         const int fd = sync_fd;
         held.unlock();
         const bool synced = fdatasync(fd) == 0 || errno == EINVAL;
@@ -61,14 +60,13 @@ void sync_soon(int fd) {
         sync_fd = fd;
         stopping = false;
         failed = false;
-        served = requests = 0;
         try {
             syncer.thread = std::thread(serve);
         } catch (const std::system_error&) {
             return;  // no thread: the sync at the end does it all
         }
     }
-    ++requests;
+    pending = true;
     asked.notify_one();
 }
 
