@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "driver/switches.h"
 #include "input/element_binding.h"
 #include "input/molecule_file.h"
 #include "placement/scaling.h"
@@ -33,12 +32,9 @@ int main(int argc, char** argv) {
     }
     const int size = std::atoi(argv[2]);
     const int rounds = argc > 3 ? std::atoi(argv[3]) : 5;
-    // The switches echo themselves, as in the program; here that is noise.
-    std::FILE* echo = std::freopen("/dev/null", "w", stdout);
-    for (const std::string& arg : {"/I" + std::string(argv[1]), "/W" + std::to_string(size),
-                                   "/H" + std::to_string(size)}) {
-        if (process_commandline(arg) != Switch::applied) return 1;
-    }
+    // What /I, /W and /H set, without their echoes.
+    filename1 = argv[1];
+    width = height = size;
     viewer = {double(wide(width) / 2), double(wide(height) / 2), 1000};
     get_sphere_vals();
     if (filehere == 0) return 1;
@@ -66,8 +62,7 @@ int main(int argc, char** argv) {
         }
         if (round == 0 || ms < best) best = ms;
     }
-    if (echo != nullptr) std::fclose(echo);
-    std::fprintf(stderr, "%d x %d: %.1f ms (pixel bytes %016llx)\n", size, size, best,
+    std::printf("%d x %d: %.1f ms (pixel bytes %016llx)\n", size, size, best,
                  static_cast<unsigned long long>(hash));
     return 0;
 }
