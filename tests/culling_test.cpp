@@ -355,6 +355,31 @@ TEST(CulledSearch, SphereAcrossTheEyesPlaneIsTestedOnItsSide) {
     EXPECT_FALSE(culled_search_tests(0, 399, 0));
 }
 
+TEST(CulledSearch, SphereAcrossTheEyesPlaneSeenOnlyBehindIsNotTested) {
+    // Beside the eye (31.6 from it, radius 28) and reaching behind it: the
+    // line of pixel (0, 150) passes 27.5 from the centre, but behind the eye,
+    // and no ray of the image runs toward the centre (w . d = 30 dx - 10000
+    // is negative for every column), so no pixel needs to test it, although
+    // the lines of the left half come within reach of it.
+    load_scene_defaults();
+    width = 400;
+    height = 300;
+    place_eye();  // (200, 150, 1000)
+    point_light_tables();
+    spherray[0].center = {230, 150, 1010};
+    sph_cptr[0] = &spherray[0].center;
+    sph_radius[0] = 28;
+    num_spheres = 1;
+    prepare_culling();
+    EXPECT_EQ(culling_summary().by_tile, 1);
+    const double root = check_sphere_intersection(spherray[0].center, 28, get_ray(0, 150, 0));
+    EXPECT_LT(root, 0);
+    EXPECT_NE(root, -1.0);  // the line meets it
+    for (const auto& [x, y] : {std::pair{0, 150}, std::pair{100, 150}, std::pair{399, 150}, std::pair{0, 0}}) {
+        EXPECT_FALSE(culled_search_tests(0, std::int16_t(x), std::int16_t(y))) << x << ", " << y;
+    }
+}
+
 TEST(CulledSearch, SmallSphereIsTestedOnlyNearItsImage) {
     // Radius 10 at depth 1500 below the eye, straight ahead: its outline on the
     // image is about 10 * 1000 / 1500 = 6.7 pixels from the centre (200, 200).

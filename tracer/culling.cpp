@@ -249,6 +249,30 @@ bool across_plane_span(const Moved& m, std::int16_t y, int& lo, int& hi) {
     return pixel_span(p1, p2, extent_x, lo, hi);
 }
 
+// The columns of row y whose rays can meet a sphere ahead of the eye, for a
+// sphere that may reach across the eye's plane: a line from the eye outside
+// a ball meets it on one side of the eye only, so where the ray runs away
+// from the centre it can meet the sphere only behind. With w = centre - eye
+// and d = (u, ey, ez) as in across_plane_span, a ray with w . d < -gap |d|
+// has b = l . d / |d| above the gap, far beyond b's rounding, so b > 0 and
+// its root (-b - s) / a is negative or -1.0 whatever the sphere. That holds
+// where w . d < -gap dmax, dmax the longest d of the row, which is linear in
+// u: wx u < -gap dmax - k. A pixel more on the kept side covers this
+// arithmetic's rounding. False when it overflows or wx is 0; the other spans
+// hold then.
+bool ahead_span(const Moved& m, std::int16_t y, int& lo, int& hi) {
+    const wide vx = viewer.x, vy = viewer.y, vz = viewer.z;
+    const wide ey = wide(y) - vy, ez = -vz;
+    const wide wx = m.cx - vx, wy = m.cy - vy, wz = m.cz - vz;
+    const wide umax = std::max(std::fabs(vx), std::fabs(wide(extent_x - 1) - vx));
+    const wide dmax = std::sqrt(umax * umax + ey * ey + ez * ez);
+    const wide limit = -m.gap * dmax - (wy * ey + wz * ez);
+    if (wx == 0 || !std::isfinite(limit)) return false;
+    const wide edge = vx + limit / wx;  // the kept columns: from it upwards for wx > 0, else downwards
+    if (wx > 0) return pixel_span(edge - 1, wide(extent_x), extent_x, lo, hi);
+    return pixel_span(wide(-1), edge + 1, extent_x, lo, hi);
+}
+
 // The columns of row y whose rays sphere i may be tested with; every other
 // column's ray has a root of -1.0 or a negative one there.
 Columns row_columns(std::int16_t i, std::int16_t y) {
@@ -259,10 +283,15 @@ Columns row_columns(std::int16_t i, std::int16_t y) {
         case Seen::nowhere: return {1, 0};
         case Seen::everywhere: return {box.x0, box.x1};
         case Seen::by_tile: {
-            const Columns tiled = tile_columns[s][std::size_t(y >> shift_y)];
+            Columns tiled = tile_columns[s][std::size_t(y >> shift_y)];
             int lo = 0, hi = 0;
-            if (tiled.x0 > tiled.x1 || !across_plane_span(moved_as[s], y, lo, hi)) return tiled;
-            return {lo > tiled.x0 ? lo : tiled.x0, hi < tiled.x1 ? hi : tiled.x1};
+            if (tiled.x0 <= tiled.x1 && across_plane_span(moved_as[s], y, lo, hi)) {
+                tiled = {std::max(lo, tiled.x0), std::min(hi, tiled.x1)};
+            }
+            if (tiled.x0 <= tiled.x1 && ahead_span(moved_as[s], y, lo, hi)) {
+                tiled = {std::max(lo, tiled.x0), std::min(hi, tiled.x1)};
+            }
+            return tiled;
         }
         case Seen::in_box: break;
     }
