@@ -59,11 +59,19 @@ std::uint64_t point_key(const Hit& hit) {
 // No hit has it: sphere -1 with a point other than 0.
 constexpr std::uint64_t no_key = ~std::uint64_t{0};
 
+// Pixel bytes in one word, so that choosing among them needs no branch.
+std::uint32_t packed(PixelBytes pixel) {
+    return std::uint32_t(pixel.b) | std::uint32_t(pixel.g) << 8 | std::uint32_t(pixel.r) << 16;
+}
+PixelBytes unpacked(std::uint32_t pixel) {
+    return {std::uint8_t(pixel), std::uint8_t(pixel >> 8), std::uint8_t(pixel >> 16)};
+}
+
 // Pixel bytes of hits shaded on this thread, by point_key; each thread its
 // own, of a fixed size. Forgotten between images.
 struct Shaded {
-    std::uint64_t key;  // no_key: empty
-    PixelBytes pixel;
+    std::uint64_t key;   // no_key: empty
+    std::uint32_t pixel;  // packed
 };
 constexpr std::size_t shaded_size = 4096;
 thread_local constinit std::array<Shaded, shaded_size> shaded_points{};
@@ -137,18 +145,17 @@ void shade_points(const Hit* hits, int count, Color* colours) {
     std::int16_t candidates[max_spheres];
     int x0 = 0, x1 = 0, count = 0;
     auto& shaded = shaded_points;
-    // The pixel before: its key and bytes, and the unknown that will give
-    // them, if any.
-    const PixelBytes background_pixel = pixel_bytes(background);
+    // The pixel before: its key and bytes.
+    const std::uint32_t background_pixel = packed(pixel_bytes(background));
     std::uint64_t last_key = no_key;
-    PixelBytes last_pixel = background_pixel;
-    int last_unknown = -1;
+    std::uint32_t last_pixel = background_pixel;
     start_row_scan(y, scan);
     while (next_row_segment(scan, x0, x1, candidates, count)) {
         if (count == 0) {
             // Nothing to hit: the background, with no ray built.
             inted = -1;
-            for (int x = x0; x < x1; ++x) put_pixel_bytes(background_pixel, bytes + 3 * x);
+            const PixelBytes pixel = unpacked(background_pixel);
+            for (int x = x0; x < x1; ++x) put_pixel_bytes(pixel, bytes + 3 * x);
             if (spheres != nullptr) std::fill(spheres + x0, spheres + x1, std::int16_t(-1));
             last_key = no_key;
             continue;
@@ -168,51 +175,48 @@ void shade_points(const Hit* hits, int count, Color* colours) {
             // same sphere as one traced before on this thread has the colour
             // already, most often the pixel just before it, as near spheres
             // are seen at several pixels per unit. The others are shaded
-            // together.
-            Hit unknown[shade_batch];
-            int shaded_as[shade_batch];  // the unknown that gives pixel j its colour, or -1
-            int unknowns = 0;
+            // together. Each pixel takes the bytes of one entry: the pixel
+            // before the batch, the background, a point shaded before, or one
+            // shaded now. Which way each pixel goes follows the picture, so
+            // branches on it are mispredicted often and cost more than the
+            // work; the entries are chosen without them, and the bytes
+            // written once they are all known.
+            std::uint32_t entries[shade_batch + 1];
+            int entry_of[shade_batch];
+            int unknown_pixel[shade_batch];
+            int entry_count = 1, unknowns = 0, entry = 0;
+            entries[0] = last_pixel;
             for (int j = 0; j < m; ++j) {
-                const Hit& hit = hits[j];
-                const std::uint64_t key = point_key(hit);
-                shaded_as[j] = -1;
-                std::uint8_t* const out = bytes + 3 * (xb + j);
-                if (key == last_key) {
-                    shaded_as[j] = last_unknown;
-                    put_pixel_bytes(last_pixel, out);
-                    continue;
-                }
-                last_key = key;
-                last_unknown = -1;
-                if (hit.sphere == -1) {
-                    last_pixel = background_pixel;
-                    put_pixel_bytes(last_pixel, out);
-                    continue;
-                }
+                const std::uint64_t key = point_key(hits[j]);
                 const Shaded& known = shaded[shaded_slot(key)];
-                if (known.key == key) {
-                    last_pixel = known.pixel;
-                    put_pixel_bytes(last_pixel, out);
-                    continue;
-                }
-                unknown[unknowns] = hit_at(hit.sphere, hit.point);
-                last_unknown = shaded_as[j] = unknowns++;
+                const bool same = key == last_key;
+                const bool miss = hits[j].sphere == -1;
+                const bool found = known.key == key;
+                entries[entry_count] = miss ? background_pixel : known.pixel;
+                unknown_pixel[unknowns] = j;
+                unknowns += int(!(same | miss | found));
+                entry = same ? entry : entry_count;
+                entry_of[j] = entry;
+                entry_count += int(!same);
+                last_key = key;
             }
             if (unknowns > 0) {
+                Hit unknown[shade_batch];
                 Color colours[shade_batch];
-                PixelBytes pixels[shade_batch];
+                for (int u = 0; u < unknowns; ++u) {
+                    const Hit& hit = hits[unknown_pixel[u]];
+                    unknown[u] = hit_at(hit.sphere, hit.point);
+                }
                 shade_points(unknown, unknowns, colours);
                 for (int u = 0; u < unknowns; ++u) {
                     const std::uint64_t key = point_key(unknown[u]);
-                    pixels[u] = pixel_bytes(colours[u]);
-                    shaded[shaded_slot(key)] = {key, pixels[u]};
+                    const std::uint32_t pixel = packed(pixel_bytes(colours[u]));
+                    entries[entry_of[unknown_pixel[u]]] = pixel;
+                    shaded[shaded_slot(key)] = {key, pixel};
                 }
-                for (int j = 0; j < m; ++j) {
-                    if (shaded_as[j] != -1) put_pixel_bytes(pixels[shaded_as[j]], bytes + 3 * (xb + j));
-                }
-                if (last_unknown != -1) last_pixel = pixels[last_unknown];
             }
-            last_unknown = -1;
+            for (int j = 0; j < m; ++j) put_pixel_bytes(unpacked(entries[entry_of[j]]), bytes + 3 * (xb + j));
+            last_pixel = entries[entry];
             if (spheres != nullptr) {
                 for (int j = 0; j < m; ++j) spheres[xb + j] = hits[j].sphere;
             }
