@@ -143,12 +143,28 @@ else
     echo "| POV-Ray | not installed (apt-get install povray) | | | | | | |"
 fi
 
+# The 4000 / 2000 ratio from runs of the two sizes in turn, so that a load
+# on the machine falls on both alike: the median of the pairs' ratios.
+pairs=9
+: >"$out/pairs.txt"
+pair=0
+while [ "$pair" -lt "$pairs" ]; do
+    for size in 2000 4000; do
+        measure 1 env MOLRAY_THREADS=1 "$culled" "/I$here/mol200.mol" /W$size /H$size "/T$out/culled.tga"
+        eval "pair_$size=$secs"
+    done
+    ratio "$pair_4000" "$pair_2000" >>"$out/pairs.txt"
+    echo >>"$out/pairs.txt"
+    pair=$((pair + 1))
+done
+alternating=$(sort -n "$out/pairs.txt" | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
+
 echo
 echo "Goals, as ratios of this run (molray's time / the other's; below 1.0 molray is faster):"
 for size in 2000 4000; do
     echo "- $size, one thread: molray / Raster3D $(ratio "$(eval echo "\$t_one_mol200_$size")" "$(eval echo "\${r3d_$size:-0}")") (goal at most 1.0)"
     echo "- $size, all threads: molray / Tachyon $(ratio "$(eval echo "\$t_all_mol200_$size")" "$(eval echo "\${tachall_$size:-0}")") (goal below 1.0)"
 done
-echo "- 4000 / 2000, 200 atoms: one thread $(ratio "$t_one_mol200_4000" "$t_one_mol200_2000"), all threads $(ratio "$t_all_mol200_4000" "$t_all_mol200_2000") (goal at most 4.5)"
+echo "- 4000 / 2000, 200 atoms: one thread $(ratio "$t_one_mol200_4000" "$t_one_mol200_2000"), all threads $(ratio "$t_all_mol200_4000" "$t_all_mol200_2000") (goal at most 4.5); one thread in $pairs alternating pairs of runs, median $alternating"
 echo "- one small atom, 2000, one thread: $t_one_one_atom_2000 s"
 echo "- peak memory at 4000 minus 400, 200 atoms: one thread $((kb_one_mol200_4000 - kb_one_mol200_400)) KB, all threads $((kb_all_mol200_4000 - kb_all_mol200_400)) KB"
