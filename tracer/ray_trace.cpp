@@ -68,17 +68,20 @@ PixelBytes unpacked(std::uint32_t pixel) {
 }
 
 // Pixel bytes of hits shaded on this thread, by point_key; each thread its
-// own, of a fixed size. Forgotten between images.
+// own, of a fixed size. Forgotten between images. It holds the points of a
+// few rows, as a large image sees most points again in the row below; at
+// half this size, points lost to collisions were shaded again at 4000 x 4000.
 struct Shaded {
     std::uint64_t key;   // no_key: empty
     std::uint32_t pixel;  // packed
 };
-constexpr std::size_t shaded_size = 4096;
+constexpr int shaded_bits = 13;
+constexpr std::size_t shaded_size = std::size_t{1} << shaded_bits;
 thread_local constinit std::array<Shaded, shaded_size> shaded_points{};
 thread_local constinit unsigned shaded_image = 0;
 
 std::size_t shaded_slot(std::uint64_t key) {
-    return std::size_t((key * 0x9E3779B97F4A7C15u) >> 52) & (shaded_size - 1);
+    return std::size_t((key * 0x9E3779B97F4A7C15u) >> (64 - shaded_bits));
 }
 
 // The pixels of a batch that the bounded search left undecided, by the
