@@ -143,28 +143,51 @@ else
     echo "| POV-Ray | not installed (apt-get install povray) | | | | | | |"
 fi
 
-# The 4000 / 2000 ratio from runs of the two sizes in turn, so that a load
-# on the machine falls on both alike: the median of the pairs' ratios.
-pairs=9
-: >"$out/pairs.txt"
-pair=0
-while [ "$pair" -lt "$pairs" ]; do
-    for size in 2000 4000; do
-        measure 1 env MOLRAY_THREADS=1 "$culled" "/I$here/mol200.mol" /W$size /H$size "/T$out/culled.tga"
-        eval "pair_$size=$secs"
+# alternate RUNS FIRST SECOND (measure's variables are global, so these have
+# names of their own): sets alternated, the median of the ratios
+# FIRST / SECOND over RUNS pairs of runs of the two shell commands in turn,
+# so that a load that comes and goes on the machine falls on both alike.
+alternate() {
+    alt_runs=$1 first=$2 second=$3
+    : >"$out/pairs.txt"
+    pair=0
+    while [ "$pair" -lt "$alt_runs" ]; do
+        measure 1 sh -c "$first"
+        first_secs=$secs
+        measure 1 sh -c "$second"
+        ratio "$first_secs" "$secs" >>"$out/pairs.txt"
+        echo >>"$out/pairs.txt"
+        pair=$((pair + 1))
     done
-    ratio "$pair_4000" "$pair_2000" >>"$out/pairs.txt"
-    echo >>"$out/pairs.txt"
-    pair=$((pair + 1))
+    alternated=$(sort -n "$out/pairs.txt" | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
+}
+pairs=9
+# molray_at SIZE THREADS: the command that renders the 200-atom scene.
+molray_at() { echo "MOLRAY_THREADS=$2 '$culled' '/I$here/mol200.mol' /W$1 /H$1 '/T$out/culled.tga'"; }
+alternate "$pairs" "$(molray_at 4000 1)" "$(molray_at 2000 1)"
+alt_sizes=$alternated
+for size in 2000 4000; do
+    alt_r3d=-
+    alt_tach=-
+    if command -v render >/dev/null 2>&1; then
+        alternate "$pairs" "$(molray_at "$size" 1)" "cd '$out/peers$size' && render -avs -gamma 0.5 < scene.r3d > render.avs"
+        alt_r3d=$alternated
+    fi
+    if command -v tachyon >/dev/null 2>&1; then
+        alternate "$pairs" "$(molray_at "$size" "$all")" \
+            "cd '$out/peers$size' && tachyon scene.dat -numthreads $all -format TARGA -o tachyon.tga"
+        alt_tach=$alternated
+    fi
+    eval "alt_r3d_$size=$alt_r3d alt_tach_$size=$alt_tach"
 done
-alternating=$(sort -n "$out/pairs.txt" | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
 
 echo
-echo "Goals, as ratios of this run (molray's time / the other's; below 1.0 molray is faster):"
+echo "Goals, as ratios of this run (molray's time / the other's; below 1.0 molray is faster), from the"
+echo "medians above and, after the semicolon, the median of $pairs pairs of runs of the two in turn:"
 for size in 2000 4000; do
-    echo "- $size, one thread: molray / Raster3D $(ratio "$(eval echo "\$t_one_mol200_$size")" "$(eval echo "\${r3d_$size:-0}")") (goal at most 1.0)"
-    echo "- $size, all threads: molray / Tachyon $(ratio "$(eval echo "\$t_all_mol200_$size")" "$(eval echo "\${tachall_$size:-0}")") (goal below 1.0)"
+    echo "- $size, one thread: molray / Raster3D $(ratio "$(eval echo "\$t_one_mol200_$size")" "$(eval echo "\${r3d_$size:-0}")"); $(eval echo "\$alt_r3d_$size") (goal at most 1.0)"
+    echo "- $size, all threads: molray / Tachyon $(ratio "$(eval echo "\$t_all_mol200_$size")" "$(eval echo "\${tachall_$size:-0}")"); $(eval echo "\$alt_tach_$size") (goal below 1.0)"
 done
-echo "- 4000 / 2000, 200 atoms: one thread $(ratio "$t_one_mol200_4000" "$t_one_mol200_2000"), all threads $(ratio "$t_all_mol200_4000" "$t_all_mol200_2000") (goal at most 4.5); one thread in $pairs alternating pairs of runs, median $alternating"
+echo "- 4000 / 2000, 200 atoms: one thread $(ratio "$t_one_mol200_4000" "$t_one_mol200_2000"); $alt_sizes, all threads $(ratio "$t_all_mol200_4000" "$t_all_mol200_2000") (goal at most 4.5)"
 echo "- one small atom, 2000, one thread: $t_one_one_atom_2000 s"
 echo "- peak memory at 4000 minus 400, 200 atoms: one thread $((kb_one_mol200_4000 - kb_one_mol200_400)) KB, all threads $((kb_all_mol200_4000 - kb_all_mol200_400)) KB"
