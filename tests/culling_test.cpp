@@ -335,19 +335,25 @@ TEST(CulledSearch, SpheresWithoutABoxAreTestedEverywhereOrNowhere) {
     }
 }
 
+// One sphere in an image of the given size with the eye over its centre,
+// culled.
+void cull_one_sphere(double image_width, double image_height, const Vec3& centre, double radius) {
+    load_scene_defaults();
+    width = image_width;
+    height = image_height;
+    place_eye();
+    point_light_tables();
+    spherray[0].center = centre;
+    sph_cptr[0] = &spherray[0].center;
+    sph_radius[0] = radius;
+    num_spheres = 1;
+    prepare_culling();
+}
+
 TEST(CulledSearch, SphereAcrossTheEyesPlaneIsTestedOnItsSide) {
     // Just beside the eye (51 from it, radius 50) and across its plane: seen
     // toward the left of the image, never from the tiles on the right.
-    load_scene_defaults();
-    width = 400;
-    height = 300;
-    place_eye();  // (200, 150, 1000)
-    point_light_tables();
-    spherray[0].center = {150, 150, 990};
-    sph_cptr[0] = &spherray[0].center;
-    sph_radius[0] = 50;
-    num_spheres = 1;
-    prepare_culling();
+    cull_one_sphere(400, 300, {150, 150, 990}, 50);  // the eye at (200, 150, 1000)
     EXPECT_EQ(culling_summary().by_tile, 1);
     EXPECT_TRUE(culled_search_tests(0, 0, 150));
     EXPECT_GT(check_sphere_intersection(spherray[0].center, 50, get_ray(0, 150, 0)), 0);
@@ -361,16 +367,7 @@ TEST(CulledSearch, SphereAcrossTheEyesPlaneSeenOnlyBehindIsNotTested) {
     // and no ray of the image runs toward the centre (w . d = 30 dx - 10000
     // is negative for every column), so no pixel needs to test it, although
     // the lines of the left half come within reach of it.
-    load_scene_defaults();
-    width = 400;
-    height = 300;
-    place_eye();  // (200, 150, 1000)
-    point_light_tables();
-    spherray[0].center = {230, 150, 1010};
-    sph_cptr[0] = &spherray[0].center;
-    sph_radius[0] = 28;
-    num_spheres = 1;
-    prepare_culling();
+    cull_one_sphere(400, 300, {230, 150, 1010}, 28);  // the eye at (200, 150, 1000)
     EXPECT_EQ(culling_summary().by_tile, 1);
     const double root = check_sphere_intersection(spherray[0].center, 28, get_ray(0, 150, 0));
     EXPECT_LT(root, 0);
@@ -383,16 +380,7 @@ TEST(CulledSearch, SphereAcrossTheEyesPlaneSeenOnlyBehindIsNotTested) {
 TEST(CulledSearch, SmallSphereIsTestedOnlyNearItsImage) {
     // Radius 10 at depth 1500 below the eye, straight ahead: its outline on the
     // image is about 10 * 1000 / 1500 = 6.7 pixels from the centre (200, 200).
-    load_scene_defaults();
-    width = 400;
-    height = 400;
-    place_eye();
-    point_light_tables();
-    spherray[0].center = {200, 200, -500};
-    sph_cptr[0] = &spherray[0].center;
-    sph_radius[0] = 10;
-    num_spheres = 1;
-    prepare_culling();
+    cull_one_sphere(400, 400, {200, 200, -500}, 10);
     EXPECT_TRUE(culled_search_tests(0, 200, 200));
     EXPECT_TRUE(culled_search_tests(0, 206, 200));
     EXPECT_FALSE(culled_search_tests(0, 220, 200));
