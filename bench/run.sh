@@ -121,14 +121,20 @@ peer() {
     peer_row "$name" "$threads" "$(eval echo "\$${key}_2000")" "$(eval echo "\$${key}_kb_2000")" \
         "$(eval echo "\$${key}_4000")" "$(eval echo "\$${key}_kb_4000")" "$tag"
 }
+# The two peers of the goals, by the commands that the goals' pairs of runs
+# below take again; empty when not installed.
+r3d_cmd=""
+tachall_cmd=""
 if command -v render >/dev/null 2>&1; then
-    peer r3d "Raster3D render" 1 one "render -avs -gamma 0.5 < scene.r3d > render.avs"
+    r3d_cmd="render -avs -gamma 0.5 < scene.r3d > render.avs"
+    peer r3d "Raster3D render" 1 one "$r3d_cmd"
 else
     echo "| Raster3D render | not installed (apt-get install raster3d) | | | | | | |"
 fi
 if command -v tachyon >/dev/null 2>&1; then
     peer tach1 "Tachyon" 1 one "tachyon scene.dat -numthreads 1 -format TARGA -o tachyon.tga"
-    peer tachall "Tachyon" "$all" all "tachyon scene.dat -numthreads $all -format TARGA -o tachyon.tga"
+    tachall_cmd="tachyon scene.dat -numthreads $all -format TARGA -o tachyon.tga"
+    peer tachall "Tachyon" "$all" all "$tachall_cmd"
 else
     echo "| Tachyon | not installed (apt-get install tachyon-bin-nox) | | | | | | |"
 fi
@@ -169,13 +175,12 @@ alt_sizes=$alternated
 for size in 2000 4000; do
     alt_r3d=-
     alt_tach=-
-    if command -v render >/dev/null 2>&1; then
-        alternate "$pairs" "$(molray_at "$size" 1)" "cd '$out/peers$size' && render -avs -gamma 0.5 < scene.r3d > render.avs"
+    if [ -n "$r3d_cmd" ]; then
+        alternate "$pairs" "$(molray_at "$size" 1)" "cd '$out/peers$size' && $r3d_cmd"
         alt_r3d=$alternated
     fi
-    if command -v tachyon >/dev/null 2>&1; then
-        alternate "$pairs" "$(molray_at "$size" "$all")" \
-            "cd '$out/peers$size' && tachyon scene.dat -numthreads $all -format TARGA -o tachyon.tga"
+    if [ -n "$tachall_cmd" ]; then
+        alternate "$pairs" "$(molray_at "$size" "$all")" "cd '$out/peers$size' && $tachall_cmd"
         alt_tach=$alternated
     fi
     eval "alt_r3d_$size=$alt_r3d alt_tach_$size=$alt_tach"
