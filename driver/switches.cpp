@@ -9,12 +9,11 @@
 #include "input/atomic_data.h"
 #include "input/attribute_data.h"
 #include "input/number_scanner.h"
+#include "input/switch_value.h"
 
 namespace molray {
 
 namespace {
-
-std::string value_of(const std::string& arg) { return arg.size() > 2 ? arg.substr(2) : std::string(); }
 
 // The leading integer of a size or angle text, if it has one. A value below
 // `lowest` or beyond 16 bits is refused rather than wrapped, and the earlier
@@ -32,14 +31,14 @@ bool read_switch_integer(const std::string& text, long long lowest, std::int16_t
 
 // A negative size would give a header that promises pixels never written.
 void get_size(const std::string& arg, std::string& text, double& size, const char* echo) {
-    text = value_of(arg);
+    text = switch_value(arg);
     std::printf(echo, text.c_str());
     std::int16_t value = 0;
     if (read_switch_integer(text, 0, value)) size = value;
 }
 
 void get_rotation(const std::string& arg, std::string& text, std::int16_t& angle, const char* echo) {
-    text = value_of(arg);
+    text = switch_value(arg);
     std::printf(echo, text.c_str());
     read_switch_integer(text, std::numeric_limits<std::int16_t>::min(), angle);
 }
@@ -47,12 +46,12 @@ void get_rotation(const std::string& arg, std::string& text, std::int16_t& angle
 }  // namespace
 
 void get_in_filename(const std::string& arg) {
-    filename1 = value_of(arg);
+    filename1 = switch_value(arg);
     std::printf("the input file name is %s\n", filename1.c_str());
 }
 
 void get_targa_out_filename(const std::string& arg) {
-    filename3 = value_of(arg);
+    filename3 = switch_value(arg);
     std::printf("the targa output file name is %s\n", filename3.c_str());
 }
 
