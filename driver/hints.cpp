@@ -1,8 +1,8 @@
 #include "driver/hints.h"
 
-#include <cctype>
 #include <cstdio>
 
+#include "driver/switch_table.h"
 #include "input/format_sniffing.h"
 #include "input/text_matching.h"
 
@@ -10,14 +10,30 @@ namespace molray {
 
 namespace {
 
-// The letters process_commandline acts on, in the order the manual lists them.
-constexpr std::string_view switch_letters = "ITWHXYZFC";
-
 void say(const std::string& text) {
     // Standard output is buffered: flushed first, the hint follows the
     // message it explains on a terminal that shows both.
     std::fflush(stdout);
     std::fprintf(stderr, "molray: %s\n", text.c_str());
+}
+
+// The switch that sets `setting`, with `value` behind it: "/W640".
+std::string switch_with(Setting setting, const std::string& value) {
+    return std::string("/") + letter_of(setting) + value;
+}
+
+// The letters of the switches, as a list in words: "I, T and W".
+std::string letters_in_words() {
+    std::string letters;
+    for (const SwitchRow& row : switch_table()) {
+        if (row.spelling == Spelling::slash_letter) letters += row.letter;
+    }
+    std::string words;
+    for (std::size_t i = 0; i < letters.size(); ++i) {
+        if (i > 0) words += i + 1 == letters.size() ? " and " : ", ";
+        words += letters[i];
+    }
+    return words;
 }
 
 // A picture name that promises another format than the Targa molray writes.
@@ -69,17 +85,18 @@ std::string without_extension(const std::string& path) {
 void explain_not_a_switch(const std::string& arg) {
     std::string meant;
     if (is_integer(arg)) {
-        meant = "/W" + arg + " for a width, /X" + arg + " for an angle";
+        meant = switch_with(Setting::image_width, arg) + " for a width, " + switch_with(Setting::x_rotation, arg) +
+                " for an angle";
     } else if (arg.empty() || arg.front() == '-') {
-        say("not a switch: '" + arg + "' (a switch is a slash, a letter and its value, such as /Imolecule.mol; " +
-            "man molray lists them)");
+        say("not a switch: '" + arg + "' (a switch is a slash, a letter and its value, such as " +
+            switch_with(Setting::input_name, "molecule.mol") + "; man molray lists them)");
         return;
     } else if (ends_with_nocase(arg, ".dat")) {
-        meant = "/F" + arg + " or /C" + arg;
+        meant = switch_with(Setting::atomic_data, arg) + " or " + switch_with(Setting::attribute_data, arg);
     } else if (ends_with_nocase(arg, ".tga") || named_as_other_image(arg)) {
-        meant = "/T" + arg;
+        meant = switch_with(Setting::output_name, arg);
     } else {
-        meant = "/I" + arg;
+        meant = switch_with(Setting::input_name, arg);
     }
     say("not a switch: '" + arg + "' (a switch is a slash, a letter and its value: " + meant + ")");
 }
@@ -87,13 +104,13 @@ void explain_not_a_switch(const std::string& arg) {
 void explain_unknown_switch(const std::string& arg) {
     if (arg.empty() || arg.front() != '/') return;
     if (arg.size() == 1) {
-        say("a lone slash is not a switch (a switch is a slash, a letter and its value: /Imolecule.mol)");
+        say("a lone slash is not a switch (a switch is a slash, a letter and its value: " +
+            switch_with(Setting::input_name, "molecule.mol") + ")");
         return;
     }
-    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(arg[1])));
-    if (letter != '\0' && switch_letters.find(letter) != std::string_view::npos) return;
-    say("unknown switch: '" + arg + "' (the letters are I, T, W, H, X, Y, Z, F and C, " +
-        "each with its value directly behind it)");
+    if (switch_of_letter(arg[1]) != nullptr) return;
+    say("unknown switch: '" + arg + "' (the letters are " + letters_in_words() +
+        ", each with its value directly behind it)");
 }
 
 void explain_molecule_format(const std::string& filename) {

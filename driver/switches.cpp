@@ -4,10 +4,9 @@
 #include <cstdio>
 #include <limits>
 
+#include "driver/switch_table.h"
 #include "scene/numeric.h"
 #include "scene/scene.h"
-#include "input/atomic_data.h"
-#include "input/attribute_data.h"
 #include "input/number_scanner.h"
 #include "input/switch_value.h"
 
@@ -66,25 +65,15 @@ Switch process_commandline(const std::string& arg) {
         std::printf("invalid parameter on command line");
         return Switch::not_a_switch;
     }
-    switch (arg.size() > 1 ? arg[1] : '\0') {
-        case 'I': case 'i': get_in_filename(arg); break;
-        case 'T': case 't': get_targa_out_filename(arg); break;
-        case 'W': case 'w': get_width(arg); break;
-        case 'H': case 'h': get_height(arg); break;
-        case 'X': case 'x': get_x_rot(arg); break;
-        case 'Y': case 'y': get_y_rot(arg); break;
-        case 'Z': case 'z': get_z_rot(arg); break;
-        case 'F': case 'f': if (!read_atom_data(arg)) return Switch::read_error; break;
-        case 'C': case 'c': if (!load_attribute_data(arg)) return Switch::read_error; break;
-        default: std::printf("invalid switch. \n"); break;
+    const SwitchRow* row = arg.size() > 1 ? switch_of_letter(arg[1]) : nullptr;
+    if (row == nullptr) {
+        std::printf("invalid switch. \n");
+        return Switch::applied;
     }
+    if (!row->apply(arg)) return Switch::read_error;
     return Switch::applied;
 }
 
-void print_usage() {
-    std::fprintf(stderr,
-                 "usage: molray /Ifile.mol /Tfile.tga [/Wwidth] [/Hheight] [/Xdeg] [/Ydeg] [/Zdeg] "
-                 "[/Fatoms.dat] [/Cattributes.dat]\n");
-}
+void print_usage() { std::fputs(usage_line().c_str(), stderr); }
 
 }  // namespace molray
