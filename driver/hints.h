@@ -26,8 +26,4 @@ void explain_molecule_format(const std::string& filename);
 /// says that the file holds a Targa image all the same, and how to make a PNG.
 void explain_image_name(const std::string& filename);
 
-/// The format whose beginning `head` is, in the words of the hint ("a PDB
-/// file"), or empty when it is none that molconv reads.
-std::string foreign_format(std::string_view head);
-
 }  // namespace molray

@@ -70,18 +70,13 @@ void work() {
 
 }  // namespace
 
-int row_worker_count(int wanted) {
-    int count = wanted < 1 ? 1 : wanted;
-    if (count > max_threads) count = max_threads;
-    const int image = image_rows();
-    if (count > image) count = image < 1 ? 1 : image;
-    return count;
-}
-
 void start_row_workers(int threads) {
     stop_row_workers();
-    const int count = row_worker_count(threads);
     rows = image_rows();
+    // Never more threads than rows, nor more than a fixed cap.
+    int count = threads < 1 ? 1 : threads;
+    if (count > max_threads) count = max_threads;
+    if (count > rows) count = rows < 1 ? 1 : rows;
     next_row = 0;
     released = 0;
     asked = 0;

@@ -26,8 +26,4 @@ void release_traced_row();
 /// at exit, so no thread outlives main however the run ends.
 void stop_row_workers();
 
-/// The threads start_row_workers uses for a wish of `wanted`: never more than
-/// one per row, nor more than a fixed cap.
-int row_worker_count(int wanted);
-
 }  // namespace molray

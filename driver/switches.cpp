@@ -4,17 +4,15 @@
 #include <cstdio>
 #include <limits>
 
+#include "driver/switch_table.h"
 #include "scene/numeric.h"
 #include "scene/scene.h"
-#include "input/atomic_data.h"
-#include "input/attribute_data.h"
 #include "input/number_scanner.h"
+#include "input/switch_value.h"
 
 namespace molray {
 
 namespace {
-
-std::string value_of(const std::string& arg) { return arg.size() > 2 ? arg.substr(2) : std::string(); }
 
 // The leading integer of a size or angle text, if it has one. A value below
 // `lowest` or beyond 16 bits is refused rather than wrapped, and the earlier
@@ -32,14 +30,14 @@ bool read_switch_integer(const std::string& text, long long lowest, std::int16_t
 
 // A negative size would give a header that promises pixels never written.
 void get_size(const std::string& arg, std::string& text, double& size, const char* echo) {
-    text = value_of(arg);
+    text = switch_value(arg);
     std::printf(echo, text.c_str());
     std::int16_t value = 0;
     if (read_switch_integer(text, 0, value)) size = value;
 }
 
 void get_rotation(const std::string& arg, std::string& text, std::int16_t& angle, const char* echo) {
-    text = value_of(arg);
+    text = switch_value(arg);
     std::printf(echo, text.c_str());
     read_switch_integer(text, std::numeric_limits<std::int16_t>::min(), angle);
 }
@@ -47,12 +45,12 @@ void get_rotation(const std::string& arg, std::string& text, std::int16_t& angle
 }  // namespace
 
 void get_in_filename(const std::string& arg) {
-    filename1 = value_of(arg);
+    filename1 = switch_value(arg);
     std::printf("the input file name is %s\n", filename1.c_str());
 }
 
 void get_targa_out_filename(const std::string& arg) {
-    filename3 = value_of(arg);
+    filename3 = switch_value(arg);
     std::printf("the targa output file name is %s\n", filename3.c_str());
 }
 
@@ -67,25 +65,15 @@ Switch process_commandline(const std::string& arg) {
         std::printf("invalid parameter on command line");
         return Switch::not_a_switch;
     }
-    switch (arg.size() > 1 ? arg[1] : '\0') {
-        case 'I': case 'i': get_in_filename(arg); break;
-        case 'T': case 't': get_targa_out_filename(arg); break;
-        case 'W': case 'w': get_width(arg); break;
-        case 'H': case 'h': get_height(arg); break;
-        case 'X': case 'x': get_x_rot(arg); break;
-        case 'Y': case 'y': get_y_rot(arg); break;
-        case 'Z': case 'z': get_z_rot(arg); break;
-        case 'F': case 'f': if (!read_atom_data(arg)) return Switch::read_error; break;
-        case 'C': case 'c': if (!load_attribute_data(arg)) return Switch::read_error; break;
-        default: std::printf("invalid switch. \n"); break;
+    const SwitchRow* row = arg.size() > 1 ? switch_of_letter(arg[1]) : nullptr;
+    if (row == nullptr) {
+        std::printf("invalid switch. \n");
+        return Switch::applied;
     }
+    if (!row->apply(arg)) return Switch::read_error;
     return Switch::applied;
 }
 
-void print_usage() {
-    std::fprintf(stderr,
-                 "usage: molray /Ifile.mol /Tfile.tga [/Wwidth] [/Hheight] [/Xdeg] [/Ydeg] [/Zdeg] "
-                 "[/Fatoms.dat] [/Cattributes.dat]\n");
-}
+void print_usage() { std::fputs(usage_line().c_str(), stderr); }
 
 }  // namespace molray

@@ -6,6 +6,7 @@
 #include "input/data_file.h"
 #include "input/input_files.h"
 #include "input/number_scanner.h"
+#include "input/switch_value.h"
 
 namespace molray {
 
@@ -33,7 +34,7 @@ bool read_atom_data(const std::string& arg) {
         record.real(e.color.b);
         record.skip_white();
     }
-    return close_input_file(file, data_file_name(arg));
+    return close_input_file(file, switch_value(arg));
 }
 
 }  // namespace molray

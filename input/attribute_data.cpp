@@ -7,6 +7,7 @@
 #include "input/data_file.h"
 #include "input/input_files.h"
 #include "input/number_scanner.h"
+#include "input/switch_value.h"
 
 namespace molray {
 
@@ -88,7 +89,7 @@ bool load_attribute_data(const std::string& arg) {
         if (record.integer(depth) && fits_i16(depth)) inscreen = static_cast<std::int16_t>(depth);
         record.skip_white();
     }
-    if (!close_input_file(file, data_file_name(arg))) return false;
+    if (!close_input_file(file, switch_value(arg))) return false;
     load_n_ks();
     return true;
 }

@@ -1,13 +1,12 @@
 #include "input/data_file.h"
 
 #include "input/input_files.h"
+#include "input/switch_value.h"
 
 namespace molray {
 
-std::string data_file_name(const std::string& arg) { return arg.size() > 2 ? arg.substr(2) : std::string(); }
-
 std::FILE* open_data_file(const std::string& arg, const char* kind, const char* purpose, const char* defaults) {
-    const std::string name = data_file_name(arg);
+    const std::string name = switch_value(arg);
     std::FILE* file = open_input_file(name);
     if (file == nullptr) {
         std::printf("cannot open %s !\n", name.c_str());

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
 #include "driver/banner.h"
 #include "scene/scene.h"
+#include "driver/switch_table.h"
 #include "driver/switches.h"
 #include "test_support.h"
 
@@ -15,6 +17,23 @@ using testing::captured_stdout;
 
 TEST(DisplayOpening, BannerByteForByte) {
     EXPECT_EQ(captured_stdout([] { display_opening(); }), testing::banner);
+}
+
+TEST(SwitchTable, UsageLineByteForByte) {
+    EXPECT_EQ(usage_line(),
+              "usage: molray /Ifile.mol /Tfile.tga [/Wwidth] [/Hheight] [/Xdeg] [/Ydeg] [/Zdeg] "
+              "[/Fatoms.dat] [/Cattributes.dat]\n");
+}
+
+// A second row with a letter or a setting already taken could never be reached.
+TEST(SwitchTable, EachSwitchIsReachedByItsLetterInEitherCase) {
+    for (const SwitchRow& row : switch_table()) {
+        if (row.spelling != Spelling::slash_letter) continue;
+        SCOPED_TRACE(row.letter);
+        EXPECT_EQ(switch_of_letter(row.letter), &row);
+        EXPECT_EQ(switch_of_letter(static_cast<char>(std::tolower(static_cast<unsigned char>(row.letter)))), &row);
+        EXPECT_EQ(letter_of(row.sets), row.letter);
+    }
 }
 
 struct SwitchCase {

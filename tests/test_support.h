@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "driver/switch_table.h"
+
 namespace molray::testing {
 
 inline std::string read_file(const std::filesystem::path& path) {
@@ -102,10 +104,9 @@ std::string captured_stdout(F body) {
     return captured(stdout, body);
 }
 
-// What every run that ends without an image writes to standard error.
-inline const std::string usage =
-    "usage: molray /Ifile.mol /Tfile.tga [/Wwidth] [/Hheight] [/Xdeg] [/Ydeg] [/Zdeg] "
-    "[/Fatoms.dat] [/Cattributes.dat]\n";
+// What every run that ends without an image writes to standard error; its
+// text is pinned once, in the switch table's own test.
+inline const std::string usage = usage_line();
 
 inline const std::string banner =
     "\n\n\n"

@@ -13,6 +13,7 @@
 
 #include "driver/hints.h"
 #include "driver/switches.h"
+#include "input/format_sniffing.h"
 #include "scene/scene.h"
 #include "test_support.h"
 
