@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "scene/scene.h"
+#include "scene/elements.h"
 #include "input/data_file.h"
 #include "input/input_files.h"
 #include "input/number_scanner.h"
@@ -16,14 +16,6 @@ bool read_atom_data(const std::string& arg) {
 
     // Records "%c%lf%lf%lf%lf\n", found by position alone: the letter is
     // dropped unread, so a file that starts with a blank reads one record late.
-    struct Element {
-        double& radius;
-        Color& color;
-    };
-    const Element elements[] = {
-        {hydrogen_radius, h_color}, {carbon_radius, c_color},     {nitrogen_radius, n_color},
-        {oxygen_radius, o_color},   {phosphorus_radius, p_color}, {sulfur_radius, s_color},
-    };
     Scanner in(file);
     for (const Element& e : elements) {
         RecordRead record(in);

@@ -1,6 +1,9 @@
 #include "input/attribute_data.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <variant>
+#include <vector>
 
 #include "scene/numeric.h"
 #include "scene/scene.h"
@@ -13,17 +16,28 @@ namespace molray {
 
 namespace {
 
-void read_vec(RecordRead& record, Vec3& v) {
+void read_field(RecordRead& record, double& v) { record.real(v); }
+
+void read_field(RecordRead& record, Vec3& v) {
     record.real(v.x);
     record.real(v.y);
     record.real(v.z);
 }
 
-void read_color(RecordRead& record, Color& c) {
+void read_field(RecordRead& record, Color& c) {
     record.real(c.r);
     record.real(c.g);
     record.real(c.b);
 }
+
+// The depth: one beyond 16 bits leaves it as it was.
+void read_field(RecordRead& record, std::int16_t& depth) {
+    long long value = 0;
+    if (record.integer(value) && fits_i16(value)) depth = static_cast<std::int16_t>(value);
+}
+
+// A table entry that a record's numbers go to.
+using Field = std::variant<double*, Vec3*, Color*, std::int16_t*>;
 
 }  // namespace
 
@@ -41,52 +55,24 @@ bool load_attribute_data(const std::string& arg) {
     // Eleven records, each a label word (dropped) and its numbers, found by
     // position alone. A record read stops at the first field that is not a
     // number, and the next record's label read starts at that field.
+    const std::vector<Field> records[] = {
+        {&viewer},                         // 1. the eye; replaced when the eye is placed
+        {&ambient_l},                      // 2. ambient light
+        {&ff[0], &light_s1, &light_i1},    // 3 to 7. weight, position, intensity of each light
+        {&ff[1], &light_s2, &light_i2},
+        {&ff[2], &light_s3, &light_i3},
+        {&ff[3], &light_s4, &light_i4},
+        {&ff[4], &light_s5, &light_i5},
+        {&ks[0]},                          // 8. specular coefficient; the binding sets its own
+        {&n[0]},                           // 9. Phong exponent; the binding sets its own
+        {&background},                     // 10. background
+        {&inscreen},                       // 11. depth
+    };
     Scanner in(file);
-    {
-        RecordRead record(in);  // 1. the eye; replaced when the eye is placed
+    for (const std::vector<Field>& fields : records) {
+        RecordRead record(in);
         record.word();
-        read_vec(record, viewer);
-        record.skip_white();
-    }
-    {
-        RecordRead record(in);  // 2. ambient light
-        record.word();
-        read_color(record, ambient_l);
-        record.skip_white();
-    }
-    Vec3* const positions[max_lights] = {&light_s1, &light_s2, &light_s3, &light_s4, &light_s5};
-    Color* const intensities[max_lights] = {&light_i1, &light_i2, &light_i3, &light_i4, &light_i5};
-    for (std::size_t i = 0; i < max_lights; ++i) {
-        RecordRead record(in);  // 3 to 7. weight, position, intensity of each light
-        record.word();
-        record.real(ff[i]);
-        read_vec(record, *positions[i]);
-        read_color(record, *intensities[i]);
-        record.skip_white();
-    }
-    {
-        RecordRead record(in);  // 8. specular coefficient; the binding sets its own
-        record.word();
-        record.real(ks[0]);
-        record.skip_white();
-    }
-    {
-        RecordRead record(in);  // 9. Phong exponent; the binding sets its own
-        record.word();
-        record.real(n[0]);
-        record.skip_white();
-    }
-    {
-        RecordRead record(in);  // 10. background
-        record.word();
-        read_color(record, background);
-        record.skip_white();
-    }
-    {
-        RecordRead record(in);  // 11. depth; one beyond 16 bits leaves it as it was
-        record.word();
-        long long depth = 0;
-        if (record.integer(depth) && fits_i16(depth)) inscreen = static_cast<std::int16_t>(depth);
+        for (const Field& field : fields) std::visit([&](auto* target) { read_field(record, *target); }, field);
         record.skip_white();
     }
     if (!close_input_file(file, switch_value(arg))) return false;

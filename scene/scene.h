@@ -70,7 +70,7 @@ extern std::FILE* file3;       // the open output file
 extern std::int16_t filehere;  // 0 once the molecule file failed to open or to read
 extern std::vector<FileId> input_files;  // every input file opened so far, each once
 
-// Element tables
+// Element tables; elements.h lists them with their codes
 extern double hydrogen_radius;
 extern double carbon_radius;
 extern double oxygen_radius;

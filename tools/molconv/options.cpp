@@ -1,0 +1,192 @@
+#include "tools/molconv/options.h"
+
+#include <sys/stat.h>
+
+#include <charconv>
+#include <cstdio>
+#include <string_view>
+
+namespace molconv {
+
+namespace {
+
+constexpr const char* usage_line =
+    "usage: molconv [options] INPUT [OUTPUT]\n"
+    "       molconv [options] --split DIR INPUT\n";
+
+constexpr const char* help_text =
+    "usage: molconv [options] INPUT [OUTPUT]\n"
+    "       molconv [options] --split DIR INPUT\n"
+    "\n"
+    "Turns a molecule in XYZ, PDB, mmCIF or MDL molfile/SDF (V2000 or V3000)\n"
+    "form into a molray molecule file: one \"code x y z\" record per atom, the\n"
+    "code being the atomic number. The records go to OUTPUT, or to standard\n"
+    "output when OUTPUT is absent or -; messages go to standard error.\n"
+    "\n"
+    "The format comes from INPUT's extension: .xyz, .pdb or .ent, .cif or\n"
+    ".mmcif, .mol or .sdf, each also with .gz behind it. Input compressed with\n"
+    "gzip is read whatever its name. An INPUT of - reads standard input and\n"
+    "needs --format. PDB and mmCIF files are read with the gemmi library; of\n"
+    "alternate locations the first atom of each name in a residue is kept.\n"
+    "\n"
+    "A file may hold several records: the records of an SD file, the models\n"
+    "of a PDB or mmCIF file, the frames of an XYZ file. The first is converted\n"
+    "unless --record says otherwise, and a note says how many there are.\n"
+    "\n"
+    "options:\n"
+    "  -c, --centre         move the molecule so that the mean of its atom\n"
+    "                       centres lies at the origin (molray scales and turns\n"
+    "                       the molecule about the origin); also --center\n"
+    "  -f, --format FMT     read INPUT as FMT whatever its extension: xyz,\n"
+    "                       pdb (or ent), cif (or mmcif), mol (or sdf)\n"
+    "  --record N           convert the Nth record, model or frame (from 1)\n"
+    "  --split DIR          write every record to its own file in DIR (made\n"
+    "                       when missing): DIR/TITLE.mol when the record's\n"
+    "                       title is a safe file name, else DIR/0001.mol and so\n"
+    "                       on by number; each file's name is printed on\n"
+    "                       standard output, one a line\n"
+    "  --select SEL         PDB/mmCIF: keep the atoms of a gemmi selection,\n"
+    "                       such as /1/A/10-20 or /*/*/*/[C,N,O]\n"
+    "  --ligand NAME        PDB/mmCIF: keep the residues named NAME (repeat\n"
+    "                       it for more names)\n"
+    "  --no-water           PDB/mmCIF: drop the water molecules\n"
+    "  --no-hydrogens       drop hydrogen (and deuterium) atoms\n"
+    "  -h, --help           show this text and exit\n"
+    "\n"
+    "The selections combine: an atom is kept when it passes every one given.\n"
+    "A selection that leaves no atom is an error.\n"
+    "\n"
+    "Warnings are given for more than 200 atoms (molray draws the first 200)\n"
+    "and for elements other than H, C, N, O, P and S (molray has no radius or\n"
+    "colour for them and draws them with radius 0).\n"
+    "\n"
+    "exit status: 0 done (warnings or not), 1 the input cannot be read, a\n"
+    "selection leaves nothing, or an output cannot be written (with --split:\n"
+    "any record), 2 wrong use of the command line.\n"
+    "\n"
+    "examples:\n"
+    "  molconv --ligand GDP --centre 1abc.pdb gdp.mol\n"
+    "  molconv --select /1/A/10-20 --no-hydrogens --centre 1abc.cif.gz part.mol\n"
+    "  molconv --split library library.sdf\n";
+
+int usage_error(const std::string& problem) {
+    std::fprintf(stderr, "molconv: %s\n%s", problem.c_str(), usage_line);
+    return status_usage;
+}
+
+// Both names are one and the same existing file (also through a link).
+bool same_file(const std::string& a, const std::string& b) {
+    struct stat sa {}, sb {};
+    return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+// The options and file names one by one, each checked on its own.
+std::optional<int> read_arguments(int argc, char** argv, Options& options) {
+    int operands = 0;
+    bool only_operands = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (!only_operands && arg.size() > 1 && arg[0] == '-') {
+            // An option with a value: "--name VALUE" or "--name=VALUE".
+            std::optional<std::string_view> value;
+            const auto takes = [&](std::string_view short_name, std::string_view long_name) {
+                if (arg == short_name || arg == long_name) {
+                    if (i + 1 < argc) value = argv[++i];
+                    return true;
+                }
+                if (arg.size() > long_name.size() && arg.substr(0, long_name.size()) == long_name &&
+                    arg[long_name.size()] == '=') {
+                    value = arg.substr(long_name.size() + 1);
+                    return true;
+                }
+                return false;
+            };
+            const std::string name(arg.substr(0, arg.find('=')));
+            if (arg == "--") {
+                only_operands = true;
+            } else if (arg == "-h" || arg == "--help") {
+                std::fputs(help_text, stdout);
+                return status_ok;
+            } else if (arg == "-c" || arg == "--centre" || arg == "--center") {
+                options.centre = true;
+            } else if (arg == "--no-water") {
+                options.filter.no_water = true;
+            } else if (arg == "--no-hydrogens") {
+                options.filter.no_hydrogens = true;
+            } else if (takes("-f", "--format")) {
+                if (!value) return usage_error(name + " needs a format: xyz, pdb, cif or mol");
+                options.format = format_from_word(*value);
+                if (!options.format) {
+                    return usage_error("unknown format '" + std::string(*value) + "' (use xyz, pdb, cif or mol)");
+                }
+            } else if (takes("", "--record")) {
+                if (!value) return usage_error("--record needs a number (1 is the first record)");
+                int number = 0;
+                const auto [end, ec] = std::from_chars(value->data(), value->data() + value->size(), number);
+                if (ec != std::errc() || end != value->data() + value->size() || number < 1) {
+                    return usage_error("--record needs a number from 1, not '" + std::string(*value) + "'");
+                }
+                options.record = number;
+            } else if (takes("", "--split")) {
+                if (!value || value->empty()) return usage_error("--split needs a folder");
+                options.split = std::string(*value);
+            } else if (takes("", "--select")) {
+                if (!value) return usage_error("--select needs a selection, such as /1/A/10-20");
+                if (const auto problem = selection_problem(std::string(*value))) {
+                    return usage_error("cannot read the selection '" + std::string(*value) + "': " + *problem);
+                }
+                options.filter.select = std::string(*value);
+            } else if (takes("", "--ligand")) {
+                if (!value || value->empty()) return usage_error("--ligand needs a residue name, such as GDP");
+                options.filter.ligands.emplace_back(*value);
+            } else {
+                return usage_error("unknown option " + std::string(arg));
+            }
+            continue;
+        }
+        ++operands;
+        if (operands == 1) {
+            options.input = arg;
+        } else if (operands == 2) {
+            options.output = std::string(arg);
+        } else {
+            return usage_error("too many file names: " + std::string(arg));
+        }
+    }
+    if (operands == 0) return usage_error("no input file");
+    return std::nullopt;
+}
+
+// What the options ask for together, and the format they leave.
+std::optional<int> check_together(Options& options) {
+    if (options.split && options.output) return usage_error("--split writes into its folder: give no OUTPUT");
+    if (options.split && options.record) return usage_error("--split writes every record: --record cannot go with it");
+    if (options.output && *options.output == "-") options.output.reset();
+    if (!options.format) {
+        if (options.from_stdin()) return usage_error("standard input needs --format (xyz, pdb, cif or mol)");
+        options.format = format_from_name(options.input);
+        if (!options.format) {
+            return usage_error("cannot tell the format of " + options.input +
+                               " from its extension (.xyz, .pdb, .ent, .cif, .mmcif, .mol, .sdf); name it with "
+                               "--format");
+        }
+    }
+    if (!options.structure() && (options.filter.select || !options.filter.ligands.empty() || options.filter.no_water)) {
+        return usage_error("--select, --ligand and --no-water need a PDB or mmCIF file; " + options.input +
+                           " is read as " + (*options.format == Format::xyz ? "XYZ" : "an MDL molfile/SDF"));
+    }
+    if (options.output && !options.from_stdin() && same_file(options.input, *options.output)) {
+        return usage_error("the output file " + *options.output + " is also the input file");
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<int> read_command_line(int argc, char** argv, Options& options) {
+    if (const auto status = read_arguments(argc, argv, options)) return status;
+    return check_together(options);
+}
+
+}  // namespace molconv

@@ -1,0 +1,34 @@
+// molconv's command line: what it asks for, checked as a whole before any
+// file is read, so that wrong use never leaves a half-written output.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "tools/molconv/readers.h"
+#include "tools/molconv/structure.h"
+
+namespace molconv {
+
+constexpr int status_ok = 0;
+constexpr int status_unreadable = 1;
+constexpr int status_usage = 2;
+
+struct Options {
+    bool centre = false;
+    std::optional<Format> format;  // always set once the command line is read
+    std::optional<int> record;
+    std::optional<std::string> split;
+    Filter filter;
+    std::string input;                  // "-" is standard input
+    std::optional<std::string> output;  // none is standard output
+
+    bool from_stdin() const { return input == "-"; }
+    bool structure() const { return *format == Format::pdb || *format == Format::cif; }
+};
+
+/// Reads the command line into `options`. Returns the exit status when the
+/// run ends there: the help shown, or wrong use said on standard error.
+std::optional<int> read_command_line(int argc, char** argv, Options& options);
+
+}  // namespace molconv

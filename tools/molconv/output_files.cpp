@@ -1,0 +1,159 @@
+#include "tools/molconv/output_files.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <set>
+
+#include "tools/molconv/input_file.h"
+#include "tools/molconv/safe_write.h"
+
+namespace molconv {
+
+namespace {
+
+bool write_all(std::FILE* file, const std::string& text) {
+    return std::fwrite(text.data(), 1, text.size(), file) == text.size() && std::fflush(file) == 0 &&
+           std::ferror(file) == 0;
+}
+
+const char* record_word(Format format, bool plural) {
+    switch (format) {
+        case Format::xyz: return plural ? "frames" : "frame";
+        case Format::pdb:
+        case Format::cif: return plural ? "models" : "model";
+        case Format::mol: break;
+    }
+    return plural ? "records" : "record";
+}
+
+void report(const std::string& shown, const ReadError& error, const std::string& where) {
+    if (error.line > 0) {
+        std::fprintf(stderr, "molconv: %s:%d: %s%s\n", shown.c_str(), error.line, error.reason.c_str(), where.c_str());
+    } else {
+        std::fprintf(stderr, "molconv: %s: %s%s\n", shown.c_str(), error.reason.c_str(), where.c_str());
+    }
+}
+
+std::string records_text(const std::vector<Atom>& atoms) {
+    std::string records;
+    for (const Atom& atom : atoms) records += format_record(atom);
+    return records;
+}
+
+// A file name for each record: its title when that is a safe name not
+// already taken in this run (libraries often repeat a name), else its number.
+class Namer {
+public:
+    std::string name(const Record& record, std::size_t number) {
+        if (const auto title = safe_file_name(record.title); title && taken_.insert(*title + ".mol").second) {
+            return *title + ".mol";
+        }
+        char digits[32];
+        std::snprintf(digits, sizeof digits, "%04zu", number);
+        std::string candidate = std::string(digits) + ".mol";
+        for (int again = 2; !taken_.insert(candidate).second; ++again) {
+            candidate = std::string(digits) + "-" + std::to_string(again) + ".mol";
+        }
+        return candidate;
+    }
+
+private:
+    std::set<std::string> taken_;
+};
+
+}  // namespace
+
+int write_one_record(const Options& options, std::vector<Record>& records, const std::string& shown) {
+    // The one record asked for.
+    const std::size_t wanted = options.record ? static_cast<std::size_t>(*options.record) : 1;
+    if (wanted > records.size()) {
+        std::fprintf(stderr, "molconv: %s has %zu %s; there is no %s %zu\n", shown.c_str(), records.size(),
+                     record_word(*options.format, records.size() != 1), record_word(*options.format, false), wanted);
+        return status_unreadable;
+    }
+    Record& record = records[wanted - 1];
+    if (record.error) {
+        report(shown, *record.error,
+               records.size() > 1 ? " (" + std::string(record_word(*options.format, false)) + " " +
+                                        std::to_string(wanted) + ")"
+                                  : std::string());
+        return status_unreadable;
+    }
+    if (records.size() > 1 && !options.record) {
+        std::fprintf(stderr,
+                     "molconv: note: %s has %zu %s; this is the first (--record N picks another, --split DIR "
+                     "writes each to its own file)\n",
+                     shown.c_str(), records.size(), record_word(*options.format, true));
+    }
+
+    // Centring, and what molray will make of the molecule.
+    if (options.centre) centre_on_centroid(record.atoms);
+    for (const std::string& warning : drawing_warnings(record.atoms)) {
+        std::fprintf(stderr, "molconv: warning: %s\n", warning.c_str());
+    }
+
+    // The records, complete or not at all.
+    const std::string records_out = records_text(record.atoms);
+    if (!options.output) {
+        if (!write_all(stdout, records_out)) {
+            std::fprintf(stderr, "molconv: cannot write to standard output: %s\n", std::strerror(errno));
+            return status_unreadable;
+        }
+    } else if (const auto problem = write_file_safely(*options.output, records_out)) {
+        std::fprintf(stderr, "molconv: cannot write %s: %s\n", options.output->c_str(), problem->c_str());
+        return status_unreadable;
+    }
+    if (records.size() > 1) {
+        std::fprintf(stderr, "molconv: %zu atoms read from %s (%s %zu of %zu)\n", record.atoms.size(), shown.c_str(),
+                     record_word(*options.format, false), wanted, records.size());
+    } else {
+        std::fprintf(stderr, "molconv: %zu atoms read from %s\n", record.atoms.size(), shown.c_str());
+    }
+    return status_ok;
+}
+
+int write_every_record(const Options& options, std::vector<Record>& records, const std::string& shown) {
+    const std::string& dir = *options.split;
+    if (!is_directory(dir) && mkdir(dir.c_str(), 0777) != 0) {
+        std::fprintf(stderr, "molconv: cannot make the folder %s: %s\n", dir.c_str(), std::strerror(errno));
+        return status_unreadable;
+    }
+    const std::string prefix = dir.back() == '/' ? dir : dir + "/";
+    Namer namer;
+    std::size_t failed = 0;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        Record& record = records[i];
+        const std::string where = " (" + std::string(record_word(*options.format, false)) + " " + std::to_string(i + 1) + ")";
+        if (record.error) {
+            report(shown, *record.error, where);
+            ++failed;
+            continue;
+        }
+        const std::string path = prefix + namer.name(record, i + 1);
+        if (options.centre) centre_on_centroid(record.atoms);
+        for (const std::string& warning : drawing_warnings(record.atoms)) {
+            std::fprintf(stderr, "molconv: warning: %s: %s\n", path.c_str(), warning.c_str());
+        }
+        if (const auto problem = write_file_safely(path, records_text(record.atoms))) {
+            std::fprintf(stderr, "molconv: cannot write %s: %s\n", path.c_str(), problem->c_str());
+            ++failed;
+            continue;
+        }
+        // One line a file, flushed, so that a reader of the pipe can start on it.
+        std::printf("%s\n", path.c_str());
+        std::fflush(stdout);
+    }
+    std::fprintf(stderr, "molconv: %zu of %zu %s of %s written to %s\n", records.size() - failed, records.size(),
+                 record_word(*options.format, records.size() != 1), shown.c_str(), dir.c_str());
+    if (std::ferror(stdout)) {
+        std::fprintf(stderr, "molconv: cannot write to standard output\n");
+        return status_unreadable;
+    }
+    return failed == 0 ? status_ok : status_unreadable;
+}
+
+}  // namespace molconv
