@@ -1,6 +1,7 @@
 #include "output/png.h"
 
 #include <spng.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <vector>
@@ -11,11 +12,15 @@ namespace molray {
 
 namespace {
 
-// zlib's fastest level with the filter that suits pictures of flat
-// background and smooth shading; bench/README.md has the measurement that
-// chose them against the others.
-constexpr int compression_level = 1;
-constexpr int filter_choice = SPNG_FILTER_CHOICE_ALL;
+// Each row as its difference from the row above, run-length coded: a
+// picture of flat background and smoothly shaded spheres is mostly runs of
+// small equal differences, and zlib's run-length search costs little more
+// than storing them. Trying every filter on each row, or searching for
+// longer matches, shrinks the file by up to a third at several times the
+// time (bench/README.md has the measurement).
+constexpr int compression_level = 1;  // the run-length search has no levels
+constexpr int compression_strategy = Z_RLE;
+constexpr int filter_choice = SPNG_FILTER_CHOICE_UP;
 
 spng_ctx* context = nullptr;
 std::vector<std::uint8_t> rgb_row;  // one row, red, green, blue
@@ -52,6 +57,7 @@ bool begin_png(int columns, int rows) {
     const bool started = spng_set_png_stream(context, write_to_file3, nullptr) == 0 &&
                          spng_set_ihdr(context, &header) == 0 &&
                          spng_set_option(context, SPNG_IMG_COMPRESSION_LEVEL, compression_level) == 0 &&
+                         spng_set_option(context, SPNG_IMG_COMPRESSION_STRATEGY, compression_strategy) == 0 &&
                          spng_set_option(context, SPNG_FILTER_CHOICE, filter_choice) == 0 &&
                          spng_encode_image(context, nullptr, 0, SPNG_FMT_PNG, SPNG_ENCODE_PROGRESSIVE) == 0;
     if (!started) discard_png();
