@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
 
     const auto start = std::chrono::steady_clock::now();
     std::FILE* out = std::fopen(argv[2], "wb");
+    if (out == nullptr) return 1;
     static char buffer[1 << 16];
     std::setvbuf(out, buffer, _IOFBF, sizeof buffer);
     spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
