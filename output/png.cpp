@@ -14,10 +14,11 @@ namespace {
 
 // Each row as its difference from the row above, run-length coded: a
 // picture of flat background and smoothly shaded spheres is mostly runs of
-// small equal differences, and zlib's run-length search costs little more
-// than storing them. Trying every filter on each row, or searching for
-// longer matches, shrinks the file by up to a third at several times the
-// time (bench/README.md has the measurement).
+// small equal differences, and zlib's run-length search is nearly as fast
+// as its fastest level while making files smaller than it by a third or
+// more. Trying every filter on each row, or searching for longer matches,
+// shrinks the file by up to a further third at several times the time
+// (bench/README.md has the measurement).
 constexpr int compression_level = 1;  // the run-length search has no levels
 constexpr int compression_strategy = Z_RLE;
 constexpr int filter_choice = SPNG_FILTER_CHOICE_UP;
