@@ -14,8 +14,8 @@ namespace {
 
 // Each row as its difference from the row above, run-length coded: a
 // picture of flat background and smoothly shaded spheres is mostly runs of
-// small equal differences, and zlib's run-length search is nearly as fast
-// as its fastest level while making files smaller than it by a third or
+// small equal differences, and zlib's run-length search takes a fifth to a
+// half longer than its fastest level and makes files smaller by a third or
 // more. Trying every filter on each row, or searching for longer matches,
 // shrinks the file by up to a further third at several times the time
 // (bench/README.md has the measurement).
