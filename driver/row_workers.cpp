@@ -27,8 +27,11 @@ std::condition_variable row_done;   // a worker finished a row
 std::condition_variable room_free;  // the writer released a row, or stop
 std::vector<std::thread> workers;
 std::vector<std::uint8_t> rooms;  // rooms of row_length() pixels' bytes each
+// Rows are counted in the file's order: row k of the file is the scene's
+// row scene_row(order, k, rows).
 std::vector<int> row_in_room;     // the row a room holds once traced, else -1
 int room_count = 1;
+RowOrder order = RowOrder::bottom_first;
 int rows = 0;                     // rows 0 .. rows - 1 are traced
 int next_row = 0;                 // the next row a worker takes
 int released = 0;                 // rows 0 .. released - 1 are written
@@ -60,7 +63,7 @@ void work() {
         next_row = end;
         for (int y = first; y < end; ++y) {
             held.unlock();
-            trace_row(std::int16_t(y), room_of(y));
+            trace_row(std::int16_t(scene_row(order, y, rows)), room_of(y));
             held.lock();
             row_in_room[std::size_t(y % room_count)] = y;
             row_done.notify_one();
@@ -70,8 +73,9 @@ void work() {
 
 }  // namespace
 
-void start_row_workers(int threads) {
+void start_row_workers(int threads, RowOrder file_order) {
     stop_row_workers();
+    order = file_order;
     rows = image_rows();
     // Never more threads than rows, nor more than a fixed cap.
     int count = threads < 1 ? 1 : threads;
@@ -98,14 +102,15 @@ void start_row_workers(int threads) {
 }
 
 const std::uint8_t* get_traced_row(std::int16_t y) {
-    asked = y;
+    const int k = scene_row(order, y, rows);
+    asked = k;
     if (workers.empty()) {
-        trace_row(y, room_of(y));
-        return room_of(y);
+        trace_row(y, room_of(k));
+        return room_of(k);
     }
     std::unique_lock<std::mutex> held(lock);
-    row_done.wait(held, [y] { return row_in_room[std::size_t(y % room_count)] == y; });
-    return room_of(y);
+    row_done.wait(held, [k] { return row_in_room[std::size_t(k % room_count)] == k; });
+    return room_of(k);
 }
 
 void release_traced_row() {

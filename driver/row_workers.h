@@ -2,21 +2,23 @@
 
 #include <cstdint>
 
+#include "output/row_order.h"
 #include "scene/scene.h"
 
 namespace molray {
 
-/// Starts tracing the image's rows, bottom row first, with `threads` threads
-/// (at least 1) besides the caller, each row's pixel bytes into a room of
-/// their own. A few rooms per thread, so memory does not grow with the
-/// image's height. With one thread no thread is started: each row is traced
-/// when it is asked for. Call after prepare_image; the scene tables must not
-/// change until stop_row_workers.
-void start_row_workers(int threads);
+/// Starts tracing the image's rows in the order the file stores them (bottom
+/// row first, or top row first), with `threads` threads (at least 1) besides
+/// the caller, each row's pixel bytes into a room of their own. A few rooms
+/// per thread, so memory does not grow with the image's height. With one
+/// thread no thread is started: each row is traced when it is asked for.
+/// Call after prepare_image; the scene tables must not change until
+/// stop_row_workers.
+void start_row_workers(int threads, RowOrder order = RowOrder::bottom_first);
 
 /// Row y's pixel bytes, row_length() pixels as trace_row gives them; waits
-/// until the row is traced. Rows are asked
-/// for in order from 0, each after the one before was released.
+/// until the row is traced. Rows are asked for in the order given to
+/// start_row_workers, from the first, each after the one before was released.
 const std::uint8_t* get_traced_row(std::int16_t y);
 
 /// The row last asked for is written: its room may take a later row.

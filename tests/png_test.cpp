@@ -1,0 +1,285 @@
+// The PNG writer: what it writes decodes, with libpng and with Pillow, to
+// the pixels of the Targa file of the same rows, top row first.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#if MOLRAY_TEST_LIBPNG
+#include <png.h>
+#endif
+
+#include "driver/row_workers.h"
+#include "driver/switches.h"
+#include "input/element_binding.h"
+#include "input/molecule_file.h"
+#include "output/png.h"
+#include "output/targa.h"
+#include "placement/scaling.h"
+#include "scene/numeric.h"
+#include "scene/scene.h"
+#include "test_support.h"
+#include "tracer/ray_trace.h"
+
+namespace molray {
+namespace {
+
+using testing::captured_stdout;
+using testing::read_file;
+using testing::run_molray;
+using testing::TempDir;
+using testing::write_file;
+
+namespace fs = std::filesystem;
+
+// An image as decoded: size and RGB bytes, top row first.
+struct Rgb {
+    int columns = 0;
+    int rows = 0;
+    std::string bytes;
+    bool operator==(const Rgb&) const = default;
+};
+
+// The picture a Targa file shows: its rows are stored bottom first, blue,
+// green, red.
+Rgb from_targa(const std::string& file) {
+    Rgb image;
+    image.columns = std::uint8_t(file[12]) | std::uint8_t(file[13]) << 8;
+    image.rows = std::uint8_t(file[14]) | std::uint8_t(file[15]) << 8;
+    const std::size_t row = 3 * std::size_t(image.columns);
+    for (int r = image.rows - 1; r >= 0; --r) {
+        for (std::size_t i = 0; i < row; i += 3) {
+            const std::size_t at = targa_header_size + std::size_t(r) * row + i;
+            image.bytes += file[at + 2];
+            image.bytes += file[at + 1];
+            image.bytes += file[at];
+        }
+    }
+    return image;
+}
+
+#if MOLRAY_TEST_LIBPNG
+// Decoded by libpng, which checks every chunk's CRC and the zlib stream;
+// an empty image when it refuses the file or it is not 8-bit RGB.
+Rgb libpng_decoded(const std::string& file) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, file.data(), file.size())) return {};
+    const bool rgb = image.format == PNG_FORMAT_RGB;
+    image.format = PNG_FORMAT_RGB;
+    std::string bytes(PNG_IMAGE_SIZE(image), '\0');
+    if (!png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr) || !rgb) return {};
+    return {int(image.width), int(image.height), bytes};
+}
+#endif
+
+// Decoded by Pillow; empty when it refuses the file, or is not 8-bit RGB.
+Rgb pillow_decoded(const TempDir& dir, const std::string& file) {
+    write_file(dir / "pillow.png", file);
+    const std::string command =
+        std::string(MOLRAY_PIL_PYTHON) +
+        " -c 'import sys; from PIL import Image; im = Image.open(sys.argv[1]); im.load(); "
+        "assert im.mode == \"RGB\"; print(im.size[0], im.size[1]); sys.stdout.flush(); "
+        "sys.stdout.buffer.write(im.tobytes())' " +
+        testing::shell_quote((dir / "pillow.png").string()) + " >" +
+        testing::shell_quote((dir / "pillow.out").string());
+    if (std::system(command.c_str()) != 0) return {};
+    const std::string out = read_file(dir / "pillow.out");
+    Rgb image;
+    const std::size_t line_end = out.find('\n');
+    if (std::sscanf(out.c_str(), "%d %d", &image.columns, &image.rows) != 2) return {};
+    image.bytes = out.substr(line_end + 1);
+    return image;
+}
+
+// Every decoder there is here gives `expected` for `png`.
+void expect_decodes_to(const std::string& png, const Rgb& expected) {
+#if MOLRAY_TEST_LIBPNG
+    EXPECT_TRUE(libpng_decoded(png) == expected) << "libpng";
+#endif
+    if (std::string(MOLRAY_PIL_PYTHON).empty()) {
+        static bool told = false;
+        if (!std::exchange(told, true)) std::printf("Pillow is not here: its decoding is left out\n");
+    } else {
+        TempDir dir;
+        EXPECT_TRUE(pillow_decoded(dir, png) == expected) << "Pillow";
+    }
+}
+
+// What `body` writes to file3, as bytes.
+template <class F>
+std::string written(F body) {
+    file3 = std::tmpfile();
+    body();
+    std::fflush(file3);
+    std::string bytes;
+    std::rewind(file3);
+    for (int c; (c = std::fgetc(file3)) != EOF;) bytes += static_cast<char>(c);
+    std::fclose(file3);
+    file3 = nullptr;
+    return bytes;
+}
+
+// Scene rows given as the tracer gives them, bottom row 0, blue, green, red:
+// every pixel different in every channel, so that a row out of place, a
+// column shifted or two channels swapped all show.
+struct Rows {
+    int columns, rows;
+    std::vector<std::uint8_t> bytes;
+    Rows(int c, int r) : columns(c), rows(r), bytes(3 * std::size_t(c) * std::size_t(r)) {
+        std::uint32_t state = 12345;
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            state = state * 1103515245u + 12345u;  // noise, so the zlib stream spans several chunks
+            bytes[i] = std::uint8_t(i % 3 == 0 ? state >> 24 : i * 7 + i / 3);
+        }
+    }
+    const std::uint8_t* row(int y) const { return bytes.data() + 3 * std::size_t(columns) * std::size_t(y); }
+};
+
+std::string targa_of(const Rows& rows) {
+    width = rows.columns;
+    height = rows.rows;
+    return written([&] {
+        put_targa_header();
+        for (int y = 0; y < rows.rows; ++y) write_pixel_bytes(rows.row(y), rows.columns);
+    });
+}
+
+std::string png_of(const Rows& rows) {
+    return written([&] {
+        ASSERT_TRUE(begin_png(rows.columns, rows.rows));
+        for (int k = 0; k < rows.rows; ++k) {
+            ASSERT_TRUE(write_png_row(rows.row(scene_row(png_row_order, k, rows.rows))));
+        }
+        ASSERT_TRUE(finish_png());
+    });
+}
+
+class PngWriter : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!png_available()) GTEST_SKIP() << "built without libspng";
+        load_scene_defaults();
+    }
+    void TearDown() override { discard_png(); }
+};
+
+TEST_F(PngWriter, DecodesToTheTargaPixelsTopRowFirst) {
+    struct Case {
+        const char* name;
+        int columns, rows;
+    };
+    const Case cases[] = {
+        {"one_pixel", 1, 1},
+        {"one_row", 9, 1},
+        {"one_column", 1, 7},
+        {"odd_sizes", 13, 5},
+        {"many_chunks", 160, 120},  // far more compressed bytes than one chunk holds
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Rows rows(c.columns, c.rows);
+        const std::string png = png_of(rows);
+        ASSERT_GE(png.size(), 8u);
+        EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
+        EXPECT_EQ(png.substr(png.size() - 8, 4), "IEND");
+        expect_decodes_to(png, from_targa(targa_of(rows)));
+    }
+}
+
+// The header: 8-bit RGB, no alpha, not interlaced, and the size, big-endian.
+TEST_F(PngWriter, HeaderIsEightBitRgbNotInterlaced) {
+    const std::string png = png_of(Rows(300, 2));
+    EXPECT_EQ(png.substr(8, 21), std::string("\0\0\0\x0dIHDR\0\0\x01\x2c\0\0\0\x02\x08\x02\0\0\0", 21));
+}
+
+TEST_F(PngWriter, RefusesWhatIsNoImage) {
+    const Rows rows(4, 3);
+    struct Case {
+        const char* name;
+        int columns, rows, given;  // size, and the rows then written
+    };
+    const Case cases[] = {
+        {"no_columns", 0, 3, 0},
+        {"no_rows", 4, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        written([&] { EXPECT_FALSE(begin_png(c.columns, c.rows)); });
+    }
+    written([&] {
+        ASSERT_TRUE(begin_png(4, 3));
+        EXPECT_TRUE(write_png_row(rows.row(2)));
+        EXPECT_TRUE(write_png_row(rows.row(1)));
+        EXPECT_FALSE(finish_png()) << "a row missing";
+    });
+    written([&] {
+        ASSERT_TRUE(begin_png(4, 3));
+        for (int y = 2; y >= 0; --y) EXPECT_TRUE(write_png_row(rows.row(y)));
+        EXPECT_FALSE(write_png_row(rows.row(0))) << "a row too many";
+    });
+    written([&] { EXPECT_FALSE(write_png_row(rows.row(0))) << "no image begun"; });
+}
+
+// A full device fails the rows once the stream buffer goes out; the row
+// check of file3 sees it, as it does for Targa bytes, and so does the end.
+TEST_F(PngWriter, WriteErrorsReachTheRowsAndTheEnd) {
+    if (!fs::is_character_file("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    file3 = std::fopen("/dev/full", "wb");
+    ASSERT_NE(file3, nullptr);
+    const Rows rows(600, 200);  // noise: several times the stream buffer
+    ASSERT_TRUE(begin_png(rows.columns, rows.rows));
+    bool all_written = true;
+    for (int k = 0; k < rows.rows; ++k) all_written = write_png_row(rows.row(rows.rows - 1 - k)) && all_written;
+    EXPECT_FALSE(all_written);
+    EXPECT_NE(std::ferror(file3), 0);
+    EXPECT_FALSE(finish_png());
+    std::fclose(file3);
+    file3 = nullptr;
+}
+
+// A scene traced by the row workers top row first into PNG shows what the
+// program's Targa file of it shows.
+TEST_F(PngWriter, TracedTopFirstShowsTheProgramsTarga) {
+    const std::string molecule = (fs::path(MOLRAY_SOURCE_DIR) / "examples" / "methionine.mol").string();
+    const std::vector<std::string> args = {"/I" + molecule, "/W61", "/H47", "/X20", "/Y-30"};
+    TempDir dir;
+    std::vector<std::string> run_args = args;
+    run_args.push_back("/Tm.tga");
+    ASSERT_EQ(run_molray(dir, run_args).status, 0);
+    const Rgb expected = from_targa(read_file(dir / "m.tga"));
+
+    captured_stdout([&] {
+        for (const std::string& a : args) ASSERT_EQ(process_commandline(a), Switch::applied);
+        viewer = {double(wide(width) / 2), double(wide(height) / 2), 1000};
+        get_sphere_vals();
+        load_pointers();
+        ASSERT_EQ(get_multk(), Fit::fitted);
+        mov_spheres();
+    });
+    light_sptr = {&light_s1, &light_s2, &light_s3, &light_s4, &light_s5};
+    light_iptr = {&light_i1, &light_i2, &light_i3, &light_i4, &light_i5};
+    prepare_image();
+    for (int threads : {1, 3}) {
+        SCOPED_TRACE(threads);
+        const int rows = int(height);
+        const std::string png = written([&] {
+            ASSERT_TRUE(begin_png(row_length(), rows));
+            start_row_workers(threads, png_row_order);
+            for (int k = 0; k < rows; ++k) {
+                EXPECT_TRUE(write_png_row(get_traced_row(std::int16_t(scene_row(png_row_order, k, rows)))));
+                release_traced_row();
+            }
+            stop_row_workers();
+            ASSERT_TRUE(finish_png());
+        });
+        expect_decodes_to(png, expected);
+    }
+}
+
+}  // namespace
+}  // namespace molray
