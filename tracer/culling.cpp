@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "scene/numeric.h"
+#include "scene/view.h"
 #include "tracer/intersection.h"
 #include "tracer/primary_ray.h"
 #include "tracer/shading.h"
@@ -59,14 +60,6 @@ int tiles_x = 0, tiles_y = 0;
 CullingSummary summary{};
 
 bool trusted(wide v) { return std::isfinite(v) && std::fabs(v) <= trusted_limit; }
-
-// The number of distinct pixel coordinates that the pixel loop hands on for
-// one side: 0 .. side - 1, with anything past the 16-bit range saturated.
-int extent_of(double side) {
-    if (!(side > 0)) return 0;
-    if (side >= 32768.0) return 32768;
-    return int(std::ceil(side));
-}
 
 int shift_for(int extent) {
     int shift = 0;
@@ -326,8 +319,8 @@ double nearest_root(const Vec3& centre, double radius, bool view_trusted) {
 void prepare_culling() {
     // 1. The grid: at most grid_max tiles a side, each a power of two wide.
     origin = get_ray_origin();
-    extent_x = extent_of(width);
-    extent_y = extent_of(height);
+    extent_x = image_extent(width);
+    extent_y = image_extent(height);
     shift_x = shift_for(extent_x);
     shift_y = shift_for(extent_y);
     tiles_x = (extent_x + (1 << shift_x) - 1) >> shift_x;
