@@ -185,10 +185,4 @@ void bounded_colours(IntPoint origin, const Hit* hits, int count, Color* colours
     }
 }
 
-bool bounded_colour(IntPoint origin, const Hit& hit, Color& colour) {
-    bool settled = false;
-    bounded_colours(origin, &hit, 1, &colour, &settled);
-    return settled;
-}
-
 }  // namespace molray
