@@ -45,10 +45,9 @@ constexpr double floor_term = 0x1p-900;
 // the headroom the bound assumes.
 constexpr double largest = 0x1p24;
 
-struct Terms {
-    Vec3 l;
-    double c;
-    double nearest;
+// A sphere's root terms as the culling stores them, and this search's
+// bounds on them.
+struct Terms : FromEye {
     double b_bound;     // how far the two b can differ
     double disc_bound;  // how far the two disc can differ
     double steep;       // from this disc on, root_term bounds the root's part
@@ -102,7 +101,7 @@ struct RootParts {
     double b, disc, root;
 };
 RootParts root_parts(const Terms& s, const Vec3& d) {
-    const double b = s.l.x * d.x + s.l.y * d.y + s.l.z * d.z;
+    const double b = s.to_origin.x * d.x + s.to_origin.y * d.y + s.to_origin.z * d.z;
     const double disc = b * b - s.c;
     return {b, disc, std::sqrt(disc > 0 ? disc : 0.0)};
 }
@@ -150,15 +149,13 @@ void prepare_bounded_search() {
     inside_roots = 32000.0 - std::max({std::fabs(double(origin.x)), std::fabs(double(origin.y)),
                                        std::fabs(double(origin.z))});
     for (std::int16_t i = 0; i < num_spheres; ++i) {
-        const FromEye& e = from_eye(i);
         Terms& s = terms_of[std::size_t(i)];
         const double r = sph_radius[std::size_t(i)];
-        s.l = e.to_origin;
-        s.c = e.c;
-        s.nearest = e.nearest;
-        s.usable = finite_within(s.l, largest) && finite_within(r, largest) && std::isfinite(s.c) &&
+        static_cast<FromEye&>(s) = from_eye(i);
+        s.usable = finite_within(s.to_origin, largest) && finite_within(r, largest) && std::isfinite(s.c) &&
                    !std::isnan(s.nearest);
-        const double l2 = s.l.x * s.l.x + s.l.y * s.l.y + s.l.z * s.l.z;
+        const Vec3& l = s.to_origin;
+        const double l2 = l.x * l.x + l.y * l.y + l.z * l.z;
         s.b_bound = slack * std::sqrt(l2) + floor_term;
         s.disc_bound = slack * (l2 + r * r) + floor_term;
         // The root's part of the bound, 2 disc_bound / sqrt(disc), needs a
