@@ -67,18 +67,18 @@ bool eye_on_half_pixels = false;
 // differences x - v of the pixel loop and their squares are exact doubles.
 bool on_half_steps(double v) { return std::fabs(v) <= 0x1p20 && std::trunc(2 * v) == 2 * v; }
 
-// Whether the exact search's coordinate origin + t d, within `bound` of this
-// one's, o + t d, truncates as this one does, inside the 16-bit range; sets
+// Whether the exact search's coordinate origin + root d, within `bound` of
+// this one's, o + root d, truncates as this one does, inside the 16-bit range; sets
 // `whole` to it. A part of the direction that is 0 is 0 in both, and leaves
 // the origin's whole coordinate as it is. `Inside`: the caller knows that
 // the coordinate and its bound lie well inside the range.
 template <bool Inside>
-bool truncates_alike(std::int16_t o, double t, double d, double bound, std::int16_t& whole) {
+bool truncates_alike(std::int16_t o, double root, double d, double bound, std::int16_t& whole) {
     if (d == 0) {
         whole = o;
         return true;
     }
-    const double v = double(o) + t * d;
+    const double v = double(o) + root * d;
     const double lo = v - bound, hi = v + bound;
     if (!Inside && !(lo > -32767.0 && hi < 32767.0)) return false;
     const int a = int(lo), b = int(hi);
@@ -86,13 +86,13 @@ bool truncates_alike(std::int16_t o, double t, double d, double bound, std::int1
     return a == b;
 }
 
-// The same for the three coordinates of the point at root t, within `reach`
+// The same for the three coordinates of the point at `root`, within `reach`
 // but for the origin's own part.
 template <bool Inside>
-bool point_alike(double t, const Vec3& d, double reach, IntPoint& point) {
-    return truncates_alike<Inside>(origin.x, t, d.x, reach + origin_bound[0], point.x) &&
-           truncates_alike<Inside>(origin.y, t, d.y, reach + origin_bound[1], point.y) &&
-           truncates_alike<Inside>(origin.z, t, d.z, reach + origin_bound[2], point.z);
+bool point_alike(double root, const Vec3& d, double reach, IntPoint& point) {
+    return truncates_alike<Inside>(origin.x, root, d.x, reach + origin_bound[0], point.x) &&
+           truncates_alike<Inside>(origin.y, root, d.y, reach + origin_bound[1], point.y) &&
+           truncates_alike<Inside>(origin.z, root, d.z, reach + origin_bound[2], point.z);
 }
 
 // One candidate's b, disc and the root of disc (0 where disc is not
@@ -111,7 +111,7 @@ RootParts root_parts(const Terms& s, const Vec3& d) {
 // ahead of the eye.
 struct Nearest {
     int best = -1;
-    double t = 0, bound = 0;  // best's root and its bound
+    double best_t = 0, best_bound = 0;  // best's root and its bound
     bool sure = true;
 
     void consider(const Terms& s, std::int16_t index, const RootParts& parts) {
@@ -128,11 +128,11 @@ struct Nearest {
             sure = along + along_bound < 0;  // behind the eye either way
             return;
         }
-        if (best == -1 || along + along_bound < t - bound) {
+        if (best == -1 || along + along_bound < best_t - best_bound) {
             best = index;
-            t = along;
-            bound = along_bound;
-        } else if (!(along - along_bound > t + bound)) {
+            best_t = along;
+            best_bound = along_bound;
+        } else if (!(along - along_bound > best_t + best_bound)) {
             sure = false;  // too near the best to tell, a tie among them
         }
     }
@@ -203,11 +203,11 @@ int bounded_intersections(const RowDirections& row, int x0, int m, const std::in
         for (int k = 1; k < count && near.sure; ++k) {
             const Terms& s = terms_of[std::size_t(candidates[k])];
             // Candidates come nearest first: past this one, none can be nearer.
-            if (near.best != -1 && s.nearest > near.t + near.bound) break;
+            if (near.best != -1 && s.nearest > near.best_t + near.best_bound) break;
             near.consider(s, candidates[k], root_parts(s, d[j]));
         }
         const int best = near.best;
-        const double best_t = near.t, best_bound = near.bound;
+        const double best_t = near.best_t, best_bound = near.best_bound;
         bool sure = near.sure;
         IntPoint point{0, 0, 0};
         if (sure && best != -1) {

@@ -88,11 +88,11 @@ bool byte_settled(double c, double bound) {
     return lo <= hi && byte_of_product(lo) == byte_of_product(hi);
 }
 
-double margin(double ambient_c, double kd_c, double ks, double power, double Color::*part) {
+double margin(double ambient_c, double kd_c, double specular, double power, double Color::*part) {
     double m = std::fabs(ambient_c * kd_c);
     for (int k = 0; k < num_in_use; ++k) {
         const double weight = std::fabs(lights_in_use[std::size_t(k)].weight.*part);
-        m += weight * (std::fabs(ks) * (power + 2) + std::fabs(kd_c) + 1);
+        m += weight * (std::fabs(specular) * (power + 2) + std::fabs(kd_c) + 1);
     }
     return slack * m + shortest;
 }
