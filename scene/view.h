@@ -7,12 +7,14 @@
 
 namespace molray {
 
-/// The pixels of an image side of `size` pixels: the coordinates 0, 1, ...
-/// below it, none for a size that is 0, negative or not a number, and at
-/// most 32768. Row and column indices are 16-bit coordinates (get_ray and
-/// trace_row take them so), of which 0 .. 32767 are the 32768 that are not
-/// negative; past them a side would repeat its last pixel. The size switches
-/// take at most 32767, so no image of the program reaches the cap.
+/// How many pixels a side of `size` pixels has: the coordinates 0, 1, ...
+/// below `size` (a part pixel counts as one), none for a size that is 0,
+/// negative or not a number. The pixel loop's rows, the traced row's columns
+/// and the culling's grid all run over these. At most 32768, because a
+/// pixel's row and column are 16-bit coordinates (get_ray and trace_row take
+/// std::int16_t) and 0 .. 32767 are all there are: further pixels of a
+/// longer side would have none. The size switches refuse sizes above 32767,
+/// so no image the program makes reaches the cap.
 int image_extent(double size);
 
 /// Places the eye 1000 pixels in front of the image centre, from the final
