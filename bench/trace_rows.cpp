@@ -19,8 +19,8 @@
 #include "input/element_binding.h"
 #include "input/molecule_file.h"
 #include "placement/scaling.h"
-#include "scene/numeric.h"
 #include "scene/scene.h"
+#include "scene/view.h"
 #include "tracer/ray_trace.h"
 
 using namespace molray;
@@ -35,14 +35,13 @@ int main(int argc, char** argv) {
     // What /I, /W and /H set, without their echoes.
     filename1 = argv[1];
     width = height = size;
-    viewer = {double(wide(width) / 2), double(wide(height) / 2), 1000};
+    place_eye();
     get_sphere_vals();
     if (filehere == 0) return 1;
     load_pointers();
     if (get_multk() != Fit::fitted) return 1;
     mov_spheres();
-    light_sptr = {&light_s1, &light_s2, &light_s3, &light_s4, &light_s5};
-    light_iptr = {&light_i1, &light_i2, &light_i3, &light_i4, &light_i5};
+    point_light_tables();
     prepare_image();
 
     std::vector<std::uint8_t> bytes(3 * std::size_t(row_length()));

@@ -1,5 +1,6 @@
 // molray: draws a molecule as Phong-shaded spheres into a 24-bit Targa file.
 
+#include <cstdint>
 #include <cstdio>
 
 #include "driver/banner.h"
@@ -15,8 +16,8 @@
 #include "output/same_file.h"
 #include "output/targa.h"
 #include "placement/scaling.h"
-#include "scene/numeric.h"
 #include "scene/scene.h"
+#include "scene/view.h"
 #include "tracer/ray_trace.h"
 
 using namespace molray;
@@ -76,7 +77,7 @@ int render(int argc, char** argv) {
     put_targa_header();
 
     // 3. The eye, in front of the image centre.
-    viewer = {double(wide(width) / 2), double(wide(height) / 2), 1000};
+    place_eye();
 
     // 4. Molecule, binding, scaling and placement.
     get_sphere_vals();
@@ -101,8 +102,7 @@ int render(int argc, char** argv) {
     mov_spheres();
 
     // 5. The light tables refer to the globals themselves.
-    light_sptr = {&light_s1, &light_s2, &light_s3, &light_s4, &light_s5};
-    light_iptr = {&light_i1, &light_i2, &light_i3, &light_i4, &light_i5};
+    point_light_tables();
 
     prepare_image();
 
@@ -111,10 +111,11 @@ int render(int argc, char** argv) {
     //    order, so bytes and marks are those of a single thread.
     start_row_workers(threads);
     std::printf("generating image file %s\n", filename3.c_str());
-    for (double row = 0.0; row < height; row += 1.0) {
+    const int rows = image_extent(height);
+    for (int row = 0; row < rows; ++row) {
         std::printf(".");
         std::fflush(stdout);
-        write_pixel_bytes(get_traced_row(trunc_i16(row)), row_length());
+        write_pixel_bytes(get_traced_row(std::int16_t(row)), row_length());
         release_traced_row();
         if (!output_row_written()) {
             std::printf("error writing file %s \n", filename3.c_str());

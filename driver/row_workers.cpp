@@ -1,6 +1,5 @@
 #include "driver/row_workers.h"
 
-#include <cmath>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
@@ -8,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "scene/view.h"
 #include "tracer/ray_trace.h"
 
 namespace molray {
@@ -40,9 +40,8 @@ bool stopping = false;
 bool exit_hook = false;
 
 int image_rows() {
-    // As many as the pixel loop's row counter takes: 0.0, 1.0, ... < height.
-    if (!(height > 0)) return 0;
-    return height >= 32767.0 ? 32767 : int(std::ceil(height));
+    // As many as the pixel loop asks for.
+    return image_extent(height);
 }
 
 std::uint8_t* room_of(int y) {

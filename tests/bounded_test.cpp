@@ -10,7 +10,6 @@
 #include <random>
 #include <string>
 
-#include "scene/numeric.h"
 #include "scene/pixel_byte.h"
 #include "scene/scene.h"
 #include "tracer/bounded_search.h"
@@ -21,34 +20,17 @@
 #include "tracer/ray_trace.h"
 #include "tracer/shading.h"
 
+#include "scene_builder.h"
+
 namespace molray {
 namespace {
+
+using testing::add_sphere;
+using testing::new_scene;
 
 struct Tally {
     long decided = 0, undecided = 0;
 };
-
-void use_light_tables() {
-    light_sptr = {&light_s1, &light_s2, &light_s3, &light_s4, &light_s5};
-    light_iptr = {&light_i1, &light_i2, &light_i3, &light_i4, &light_i5};
-}
-
-void add_sphere(const Vec3& centre, double radius, const Color& colour) {
-    const std::size_t i = std::size_t(num_spheres++);
-    spherray[i] = {6, centre, colour};
-    sph_cptr[i] = &spherray[i].center;
-    kd_ptr[i] = &spherray[i].color;
-    sph_radius[i] = radius;
-    n[i] = 100.0;
-    ks[i] = 0.9;
-}
-
-void new_scene(double side) {
-    load_scene_defaults();
-    use_light_tables();
-    width = height = side;
-    viewer = {double(wide(width) / 2), double(wide(height) / 2), 1000};
-}
 
 // Every pixel of row y that the bounded search decides, against the
 // exhaustive search of its primary ray: the same sphere and integer point.
@@ -91,7 +73,7 @@ TEST(BoundedSearch, WholePointsOnTheRayAreLeftToTheExactSearch) {
     for (int k = 1; k <= 6; ++k) {
         for (int x = 150; x <= 260; x += 10) {
             for (int y = 140; y <= 250; y += 22) {
-                new_scene(400);
+                new_scene(400, 400);
                 const Vec3 p = {200 + (x - 200) / 2.0, 200 + (y - 200) / 2.0, 500};
                 add_sphere({p.x + 3.0 * k, p.y + 4.0 * k, p.z + 12.0 * k}, 13.0 * k, {1, 0, 0});
                 prepare_image();
@@ -116,7 +98,7 @@ TEST(BoundedSearch, GrazingRaysAreLeftToTheExactSearch) {
     } rays[] = {{30, 40, 50}, {-40, 30, 50}, {50, 120, 130}, {-120, -50, 130}, {80, -60, 100}, {16, 30, 34}};
     for (const auto& ray : rays) {
         for (int k = 1; k <= 300; k += 1) {
-            new_scene(400);
+            new_scene(400, 400);
             const Vec3 p = {200 + ray.dx / 2.0, 200 + ray.dy / 2.0, 500};
             const double kx = double(k) * ray.dy / ray.s, ky = -double(k) * ray.dx / ray.s;
             add_sphere({p.x + kx, p.y + ky, p.z}, k, {1, 0, 0});
@@ -139,7 +121,7 @@ TEST(BoundedSearch, TiesAreLeftToTheExactSearch) {
         double second_radius;
     } cases[] = {{{200, 200, 0}, 40}, {{200, 200, -1e-12}, 40}, {{200, 200, -10}, 30}, {{200, 200, 0}, 40 - 1e-13}};
     for (const auto& c : cases) {
-        new_scene(400);
+        new_scene(400, 400);
         add_sphere({200, 200, 0}, 40, {1, 0, 0});
         add_sphere(c.second_centre, c.second_radius, {0, 0, 1});
         prepare_image();
@@ -160,7 +142,7 @@ TEST(BoundedSearch, PointsBeyondTheSixteenBitRangeAreLeftToTheExactSearch) {
         double z, radius;
     } cases[] = {{-60000, 25000}, {-33500, 3000}, {-32000, 1500}};
     for (const auto& c : cases) {
-        new_scene(400);
+        new_scene(400, 400);
         add_sphere({200, 200, c.z}, c.radius, {1, 0, 0});
         prepare_image();
         for (int y = 0; y < 400; y += 5) {
@@ -179,7 +161,8 @@ TEST(BoundedSearch, CrowdedScenesAreDecidedAsTheExactSearch) {
     auto unit = [&] { return double(engine() >> 11) * 0x1.0p-53; };
     Tally tally;
     for (int scene = 0; scene < 6; ++scene) {
-        new_scene(scene < 4 ? 120 : 700);
+        const double side = scene < 4 ? 120 : 700;
+        new_scene(side, side);
         const int spheres = 20 + scene * 30;
         for (int i = 0; i < spheres; ++i) {
             const double z = scene == 5 ? 1000 + (unit() - 0.5) * 200 : (unit() - 0.5) * 300;
@@ -218,8 +201,7 @@ TEST(BoundedShading, ColoursOnTheEdgeOfAByteAreLeftToTheExactShading) {
         for (int b = 0; b <= 9; ++b) {
             for (int c = 1; c <= 9; ++c) {
                 for (const bool highlight : {false, true}) {
-                    load_scene_defaults();
-                    use_light_tables();
+                    new_scene(400, 400);
                     ambient_l = {0, 0, 0};
                     ff[0] = 1;
                     light_i1 = {1, 1, 1};
@@ -240,7 +222,9 @@ TEST(BoundedShading, ColoursOnTheEdgeOfAByteAreLeftToTheExactShading) {
                     prepare_bounded_shading();
                     const Hit hit = hit_at(0, p);
                     Color fast{-1, -1, -1};
-                    if (!bounded_colour(origin, hit, fast)) {
+                    bool settled = false;
+                    bounded_colours(origin, &hit, 1, &fast, &settled);
+                    if (!settled) {
                         ++undecided;
                         continue;
                     }
@@ -266,8 +250,7 @@ TEST(BoundedShading, RandomHitsHaveTheExactBytes) {
     auto unit = [&] { return double(engine() >> 11) * 0x1.0p-53; };
     long decided = 0, undecided = 0;
     for (int round = 0; round < 4000; ++round) {
-        load_scene_defaults();
-        use_light_tables();
+        new_scene(400, 400);
         const int spheres = 1 + int(engine() % 4);
         for (int s = 0; s < spheres; ++s) {
             add_sphere({unit() * 400, unit() * 400, unit() * 200}, 10, {unit(), unit(), unit()});

@@ -23,9 +23,13 @@
 #include "tracer/ray_trace.h"
 #include "tracer/shading.h"
 
+#include "scene_builder.h"
+
 namespace {
 
 using namespace molray;
+using molray::testing::add_sphere;
+using molray::testing::new_scene;
 
 constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
@@ -40,13 +44,6 @@ struct Dice {
     int pick(int count) { return int(engine() % std::uint64_t(count)); }
     bool chance(double p) { return unit() < p; }
 };
-
-void point_light_tables() {
-    light_sptr = {&light_s1, &light_s2, &light_s3, &light_s4, &light_s5};
-    light_iptr = {&light_i1, &light_i2, &light_i3, &light_i4, &light_i5};
-}
-
-void place_eye() { viewer = {double(wide(width) / 2), double(wide(height) / 2), 1000}; }
 
 // Radii from 0 to far beyond the scene, negative and not a number included.
 double any_radius(Dice& dice) {
@@ -109,13 +106,12 @@ double any_weight(Dice& dice) {
 
 // A whole scene in scene space: image, eye, spheres, materials and lights.
 void random_scene(Dice& dice) {
-    load_scene_defaults();
     // Small images keep the test quick; a few are large enough for tiles of
     // several pixels a side.
     const bool large = dice.chance(0.15);
-    width = double(1 + dice.pick(large ? 160 : 60));
-    height = double(1 + dice.pick(large ? 120 : 60));
-    place_eye();
+    const double image_width = double(1 + dice.pick(large ? 160 : 60));
+    const double image_height = double(1 + dice.pick(large ? 120 : 60));
+    new_scene(image_width, image_height);
     // An eye close to the image sees it under a wide angle, as a large image
     // does, so spheres beside the eye come into view.
     if (dice.chance(0.3)) viewer.z = dice.range(5, 80);
@@ -164,7 +160,6 @@ void random_scene(Dice& dice) {
     }
     if (dice.chance(0.3)) background = any_colour(dice);
     if (dice.chance(0.3)) ambient_l = any_colour(dice);
-    point_light_tables();
 }
 
 // Every pixel through both searches and both shadings, the fast one a row
@@ -207,10 +202,9 @@ TEST(CulledSearch, PlacedMoleculesGiveTheBytesOfTheExhaustiveSearch) {
     constexpr std::int16_t depths[] = {700, 0, -900, 1500, 3000};
     for (unsigned seed = 1; seed <= 40; ++seed) {
         Dice dice(1000 + seed);
-        load_scene_defaults();
-        width = double(8 + dice.pick(90));
-        height = double(8 + dice.pick(90));
-        place_eye();
+        const double image_width = double(8 + dice.pick(90));
+        const double image_height = double(8 + dice.pick(90));
+        new_scene(image_width, image_height);
         xyz_rotation = {std::int16_t(dice.pick(721) - 360), std::int16_t(dice.pick(721) - 360),
                         std::int16_t(dice.pick(721) - 360)};
         inscreen = depths[dice.pick(5)];
@@ -221,12 +215,11 @@ TEST(CulledSearch, PlacedMoleculesGiveTheBytesOfTheExhaustiveSearch) {
         }
         if (seed % 4 == 0) ff = {0.55, 0.3, 0, 0.2, 0};
         load_pointers();
-        testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStdout();
         const bool scaled = get_multk() == Fit::fitted;
-        testing::internal::GetCapturedStdout();
+        ::testing::internal::GetCapturedStdout();
         ASSERT_TRUE(scaled);
         mov_spheres();
-        point_light_tables();
         expect_same_pixels("placed seed " + std::to_string(seed));
     }
 }
@@ -261,11 +254,9 @@ TEST(CulledSearch, SphereTangentToAPixelsRayIsTestedThere) {
     // must test the sphere there.
     Dice dice(77);
     for (int scene = 0; scene < 3000; ++scene) {
-        load_scene_defaults();
-        width = double(40 + dice.pick(3));
-        height = double(30 + dice.pick(3));
-        place_eye();
-        point_light_tables();
+        const double image_width = double(40 + dice.pick(3));
+        const double image_height = double(30 + dice.pick(3));
+        new_scene(image_width, image_height);
         const auto px = std::int16_t(dice.pick(int(width))), py = std::int16_t(dice.pick(int(height)));
         const Ray ray = get_ray(px, py, 0);
         const Vec3& d = ray.dir;
@@ -280,12 +271,9 @@ TEST(CulledSearch, SphereTangentToAPixelsRayIsTestedThere) {
         const double sign = dice.chance(0.5) ? 1 : -1;
         const double radius = dice.range(0.5, 60);
         const double k = dice.range(300, 3000);
-        spherray[0].center = {ray.origin.x + k * d.x + sign * radius * side.x,
-                              ray.origin.y + k * d.y + sign * radius * side.y,
-                              ray.origin.z + k * d.z + sign * radius * side.z};
-        sph_cptr[0] = &spherray[0].center;
-        sph_radius[0] = radius;
-        num_spheres = 1;
+        add_sphere({ray.origin.x + k * d.x + sign * radius * side.x, ray.origin.y + k * d.y + sign * radius * side.y,
+                    ray.origin.z + k * d.z + sign * radius * side.z},
+                   radius);
         prepare_culling();
         for (int ny = py - 1; ny <= py + 1; ++ny) {
             for (int nx = px - 1; nx <= px + 1; ++nx) {
@@ -300,11 +288,7 @@ TEST(CulledSearch, SphereTangentToAPixelsRayIsTestedThere) {
 }
 
 TEST(CulledSearch, SpheresWithoutABoxAreTestedEverywhereOrNowhere) {
-    load_scene_defaults();
-    width = 40;
-    height = 30;
-    place_eye();  // (20, 15, 1000)
-    point_light_tables();
+    new_scene(40, 30);  // the eye at (20, 15, 1000)
     struct Case {
         const char* name;
         Vec3 centre;
@@ -318,12 +302,7 @@ TEST(CulledSearch, SpheresWithoutABoxAreTestedEverywhereOrNowhere) {
         {"holds the eye", {20, 15, 990}, 20, false},
         {"wholly behind the eye", {25, 10, 1100}, 50, false},
     };
-    num_spheres = std::int16_t(std::size(cases));
-    for (std::size_t i = 0; i < std::size(cases); ++i) {
-        spherray[i].center = cases[i].centre;
-        sph_cptr[i] = &spherray[i].center;
-        sph_radius[i] = cases[i].radius;
-    }
+    for (const Case& c : cases) add_sphere(c.centre, c.radius);
     prepare_culling();
     EXPECT_EQ(culling_summary().everywhere, 3);
     EXPECT_EQ(culling_summary().nowhere, 2);
@@ -338,15 +317,8 @@ TEST(CulledSearch, SpheresWithoutABoxAreTestedEverywhereOrNowhere) {
 // One sphere in an image of the given size with the eye over its centre,
 // culled.
 void cull_one_sphere(double image_width, double image_height, const Vec3& centre, double radius) {
-    load_scene_defaults();
-    width = image_width;
-    height = image_height;
-    place_eye();
-    point_light_tables();
-    spherray[0].center = centre;
-    sph_cptr[0] = &spherray[0].center;
-    sph_radius[0] = radius;
-    num_spheres = 1;
+    new_scene(image_width, image_height);
+    add_sphere(centre, radius);
     prepare_culling();
 }
 
@@ -408,13 +380,8 @@ TEST(LightShortcut, LeavesOutOnlyLightsThatAddAZero) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        load_scene_defaults();
-        point_light_tables();
-        num_spheres = 1;
-        sph_cptr[0] = &spherray[0].center;
-        kd_ptr[0] = &spherray[0].color;
-        n[0] = 100;
-        ks[0] = 0.9;
+        new_scene(400, 400);
+        add_sphere({0, 0, 0}, 0, {0, 0, 0});
         c.change();
         prepare_shading();
         EXPECT_EQ(count_active_lights(), c.active);

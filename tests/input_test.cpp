@@ -122,10 +122,10 @@ TEST(ScanInteger, SignAndDigits) {
     EXPECT_FALSE(parse_leading_integer("", v));
 }
 
-// The exact decimal text of n * 2^e, worked out digit by digit.
-std::string exact_text(std::uint64_t n, int e) {
+// The exact decimal text of significand * 2^e, worked out digit by digit.
+std::string exact_text(std::uint64_t significand, int e) {
     std::vector<int> digits;  // least significant first
-    for (; n > 0; n /= 10) digits.push_back(static_cast<int>(n % 10));
+    for (; significand > 0; significand /= 10) digits.push_back(static_cast<int>(significand % 10));
     for (int i = 0; i < (e < 0 ? -e : e); ++i) {
         int carry = 0;
         for (int& d : digits) {

@@ -15,8 +15,13 @@
 #include "tracer/shading.h"
 #include "tracer/vector_ops.h"
 
+#include "scene_builder.h"
+
 namespace molray {
 namespace {
+
+using testing::add_sphere;
+using testing::new_scene;
 
 void expect_vec(const Vec3& v, double x, double y, double z) {
     EXPECT_EQ(v.x, x);
@@ -102,13 +107,7 @@ TEST(CheckSphereIntersection, Roots) {
 
 // A scene of spheres given directly through the tables.
 struct SphereScene : ::testing::Test {
-    void SetUp() override { load_scene_defaults(); }
-    void add(Vec3 center, double radius) {
-        const auto i = static_cast<std::size_t>(num_spheres++);
-        spherray[i].center = center;
-        sph_cptr[i] = &spherray[i].center;
-        sph_radius[i] = radius;
-    }
+    void SetUp() override { new_scene(400, 400); }
 };
 
 TEST_F(SphereScene, NearestHitAndItsRecord) {
@@ -116,10 +115,10 @@ TEST_F(SphereScene, NearestHitAndItsRecord) {
     Hit h = get_closest_intersection(up);  // no spheres at all
     EXPECT_EQ(h.sphere, -1);
 
-    add({0, 0, -10}, 2);  // behind
-    add({0, 0, 0}, 5);    // contains the origin
-    add({0, 0, 30}, 2);   // farther
-    add({0, 0, 10}, 2);   // nearest
+    add_sphere({0, 0, -10}, 2);  // behind
+    add_sphere({0, 0, 0}, 5);    // contains the origin
+    add_sphere({0, 0, 30}, 2);   // farther
+    add_sphere({0, 0, 10}, 2);   // nearest
     h = get_closest_intersection(up);
     EXPECT_EQ(h.sphere, 3);
     EXPECT_EQ(h.point.x, 0);
@@ -131,13 +130,13 @@ TEST_F(SphereScene, NearestHitAndItsRecord) {
 }
 
 TEST_F(SphereScene, OnlySpheresBehindOrAroundMiss) {
-    add({0, 0, -10}, 2);
-    add({0, 0, 5}, 5);  // the origin lies on its surface: root 0 is not ahead
+    add_sphere({0, 0, -10}, 2);
+    add_sphere({0, 0, 5}, 5);  // the origin lies on its surface: root 0 is not ahead
     EXPECT_EQ(get_closest_intersection({{0, 0, 0}, {0, 0, 1}}).sphere, -1);
 }
 
 TEST_F(SphereScene, GrazingHit) {
-    add({0, 2, 10}, 2);
+    add_sphere({0, 2, 10}, 2);
     const Hit h = get_closest_intersection({{0, 0, 0}, {0, 0, 1}});
     EXPECT_EQ(h.sphere, 0);
     EXPECT_EQ(h.point.z, 10);
@@ -145,16 +144,16 @@ TEST_F(SphereScene, GrazingHit) {
 }
 
 TEST_F(SphereScene, EqualParametersPickTheHighestIndex) {
-    add({0, 0, 10}, 2);
-    add({0, 0, 10}, 2);
-    add({0, 0, 40}, 2);
-    add({0, 0, 12}, 4);  // the same near root 8 from another sphere
-    add({0, 0, 50}, 1);
+    add_sphere({0, 0, 10}, 2);
+    add_sphere({0, 0, 10}, 2);
+    add_sphere({0, 0, 40}, 2);
+    add_sphere({0, 0, 12}, 4);  // the same near root 8 from another sphere
+    add_sphere({0, 0, 50}, 1);
     EXPECT_EQ(get_closest_intersection({{0, 0, 0}, {0, 0, 1}}).sphere, 3);
 }
 
 TEST_F(SphereScene, HitPointIsTruncatedAndNormalUsesIt) {
-    add({1, 1, 1}, 1);
+    add_sphere({1, 1, 1}, 1);
     t[0] = 10;
     const Hit h = get_intersect_info({{0, 0, 0}, {0.37, -0.24, 0.5}}, 0);  // at (3.7, -2.4, 5.0)
     EXPECT_EQ(h.point.x, 3);
@@ -166,13 +165,8 @@ TEST_F(SphereScene, HitPointIsTruncatedAndNormalUsesIt) {
 // One carbon sphere shaded at point (0, 0, 0) with normal (0, 0, 5), seen from (0, 0, 1000).
 struct CarbonShading : ::testing::Test {
     void SetUp() override {
-        load_scene_defaults();
-        light_sptr = {&light_s1, &light_s2, &light_s3, &light_s4, &light_s5};
-        light_iptr = {&light_i1, &light_i2, &light_i3, &light_i4, &light_i5};
-        spherray[0].color = c_color;
-        kd_ptr[0] = &spherray[0].color;
-        n[0] = 100.0;
-        ks[0] = 0.9;
+        new_scene(400, 400);
+        add_sphere({0, 0, -5}, 5, c_color);
         inted = 0;
     }
     Color shade() const { return get_local_cont(ray, hit); }
@@ -251,7 +245,8 @@ TEST_F(CarbonShading, MirrorDirectionAwayFromTheEyeAddsNoHighlight) {
     EXPECT_EQ(col.b, 0.0);
     // The shading of the pixel loop, which shares work between lights, too.
     prepare_shading();
-    const Color fast = get_local_cont_skipping(ray, hit);
+    Color fast;
+    shade_hits(ray, &hit, 1, &fast);
     EXPECT_EQ(cos_phi[0], 0.0);
     EXPECT_EQ(fast.r, col.r);
     EXPECT_EQ(fast.g, 0.0);
@@ -272,8 +267,6 @@ TEST_F(CarbonShading, LightOnTheHitPointStaysFinite) {
 }
 
 TEST_F(SphereScene, RayTraceMissAndHit) {
-    light_sptr = {&light_s1, &light_s2, &light_s3, &light_s4, &light_s5};
-    light_iptr = {&light_i1, &light_i2, &light_i3, &light_i4, &light_i5};
     background = {0.25, 0.5, 0.75};
     const Ray down{{0, 0, 1000}, {0, 0, -1}};
     Color c = ray_trace(down);
@@ -284,11 +277,7 @@ TEST_F(SphereScene, RayTraceMissAndHit) {
     EXPECT_EQ(component_byte(c.g), 127);
     EXPECT_EQ(component_byte(c.r), 63);
 
-    add({0, 0, -5}, 5);  // front surface at the origin, normal (0, 0, 5)
-    spherray[0].color = c_color;
-    kd_ptr[0] = &spherray[0].color;
-    n[0] = 100.0;
-    ks[0] = 0.9;
+    add_sphere({0, 0, -5}, 5, c_color);  // front surface at the origin, normal (0, 0, 5)
     c = ray_trace(down);
     EXPECT_EQ(inted, 0);
     EXPECT_NEAR(c.r, 1.195, 1e-15);
@@ -300,9 +289,7 @@ TEST_F(SphereScene, RayTraceMissAndHit) {
 // zero vectors, points on the light or the eye, and values that are not
 // numbers or infinite among them.
 TEST(ShadeHits, SideBySideAsEachAlone) {
-    load_scene_defaults();
-    light_sptr = {&light_s1, &light_s2, &light_s3, &light_s4, &light_s5};
-    light_iptr = {&light_i1, &light_i2, &light_i3, &light_i4, &light_i5};
+    new_scene(400, 400);
     std::mt19937_64 engine(13);
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();

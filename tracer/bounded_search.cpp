@@ -45,10 +45,9 @@ constexpr double floor_term = 0x1p-900;
 // the headroom the bound assumes.
 constexpr double largest = 0x1p24;
 
-struct Terms {
-    Vec3 l;
-    double c;
-    double nearest;
+// A sphere's root terms as the culling stores them, and this search's
+// bounds on them.
+struct Terms : FromEye {
     double b_bound;     // how far the two b can differ
     double disc_bound;  // how far the two disc can differ
     double steep;       // from this disc on, root_term bounds the root's part
@@ -68,18 +67,18 @@ bool eye_on_half_pixels = false;
 // differences x - v of the pixel loop and their squares are exact doubles.
 bool on_half_steps(double v) { return std::fabs(v) <= 0x1p20 && std::trunc(2 * v) == 2 * v; }
 
-// Whether the exact search's coordinate origin + t d, within `bound` of this
-// one's, o + t d, truncates as this one does, inside the 16-bit range; sets
+// Whether the exact search's coordinate origin + root d, within `bound` of
+// this one's, o + root d, truncates as this one does, inside the 16-bit range; sets
 // `whole` to it. A part of the direction that is 0 is 0 in both, and leaves
 // the origin's whole coordinate as it is. `Inside`: the caller knows that
 // the coordinate and its bound lie well inside the range.
 template <bool Inside>
-bool truncates_alike(std::int16_t o, double t, double d, double bound, std::int16_t& whole) {
+bool truncates_alike(std::int16_t o, double root, double d, double bound, std::int16_t& whole) {
     if (d == 0) {
         whole = o;
         return true;
     }
-    const double v = double(o) + t * d;
+    const double v = double(o) + root * d;
     const double lo = v - bound, hi = v + bound;
     if (!Inside && !(lo > -32767.0 && hi < 32767.0)) return false;
     const int a = int(lo), b = int(hi);
@@ -87,13 +86,13 @@ bool truncates_alike(std::int16_t o, double t, double d, double bound, std::int1
     return a == b;
 }
 
-// The same for the three coordinates of the point at root t, within `reach`
+// The same for the three coordinates of the point at `root`, within `reach`
 // but for the origin's own part.
 template <bool Inside>
-bool point_alike(double t, const Vec3& d, double reach, IntPoint& point) {
-    return truncates_alike<Inside>(origin.x, t, d.x, reach + origin_bound[0], point.x) &&
-           truncates_alike<Inside>(origin.y, t, d.y, reach + origin_bound[1], point.y) &&
-           truncates_alike<Inside>(origin.z, t, d.z, reach + origin_bound[2], point.z);
+bool point_alike(double root, const Vec3& d, double reach, IntPoint& point) {
+    return truncates_alike<Inside>(origin.x, root, d.x, reach + origin_bound[0], point.x) &&
+           truncates_alike<Inside>(origin.y, root, d.y, reach + origin_bound[1], point.y) &&
+           truncates_alike<Inside>(origin.z, root, d.z, reach + origin_bound[2], point.z);
 }
 
 // One candidate's b, disc and the root of disc (0 where disc is not
@@ -102,7 +101,7 @@ struct RootParts {
     double b, disc, root;
 };
 RootParts root_parts(const Terms& s, const Vec3& d) {
-    const double b = s.l.x * d.x + s.l.y * d.y + s.l.z * d.z;
+    const double b = s.to_origin.x * d.x + s.to_origin.y * d.y + s.to_origin.z * d.z;
     const double disc = b * b - s.c;
     return {b, disc, std::sqrt(disc > 0 ? disc : 0.0)};
 }
@@ -112,7 +111,7 @@ RootParts root_parts(const Terms& s, const Vec3& d) {
 // ahead of the eye.
 struct Nearest {
     int best = -1;
-    double t = 0, bound = 0;  // best's root and its bound
+    double best_t = 0, best_bound = 0;  // best's root and its bound
     bool sure = true;
 
     void consider(const Terms& s, std::int16_t index, const RootParts& parts) {
@@ -129,11 +128,11 @@ struct Nearest {
             sure = along + along_bound < 0;  // behind the eye either way
             return;
         }
-        if (best == -1 || along + along_bound < t - bound) {
+        if (best == -1 || along + along_bound < best_t - best_bound) {
             best = index;
-            t = along;
-            bound = along_bound;
-        } else if (!(along - along_bound > t + bound)) {
+            best_t = along;
+            best_bound = along_bound;
+        } else if (!(along - along_bound > best_t + best_bound)) {
             sure = false;  // too near the best to tell, a tie among them
         }
     }
@@ -150,15 +149,13 @@ void prepare_bounded_search() {
     inside_roots = 32000.0 - std::max({std::fabs(double(origin.x)), std::fabs(double(origin.y)),
                                        std::fabs(double(origin.z))});
     for (std::int16_t i = 0; i < num_spheres; ++i) {
-        const FromEye& e = from_eye(i);
         Terms& s = terms_of[std::size_t(i)];
         const double r = sph_radius[std::size_t(i)];
-        s.l = e.to_origin;
-        s.c = e.c;
-        s.nearest = e.nearest;
-        s.usable = finite_within(s.l, largest) && finite_within(r, largest) && std::isfinite(s.c) &&
+        static_cast<FromEye&>(s) = from_eye(i);
+        s.usable = finite_within(s.to_origin, largest) && finite_within(r, largest) && std::isfinite(s.c) &&
                    !std::isnan(s.nearest);
-        const double l2 = s.l.x * s.l.x + s.l.y * s.l.y + s.l.z * s.l.z;
+        const Vec3& l = s.to_origin;
+        const double l2 = l.x * l.x + l.y * l.y + l.z * l.z;
         s.b_bound = slack * std::sqrt(l2) + floor_term;
         s.disc_bound = slack * (l2 + r * r) + floor_term;
         // The root's part of the bound, 2 disc_bound / sqrt(disc), needs a
@@ -206,11 +203,11 @@ int bounded_intersections(const RowDirections& row, int x0, int m, const std::in
         for (int k = 1; k < count && near.sure; ++k) {
             const Terms& s = terms_of[std::size_t(candidates[k])];
             // Candidates come nearest first: past this one, none can be nearer.
-            if (near.best != -1 && s.nearest > near.t + near.bound) break;
+            if (near.best != -1 && s.nearest > near.best_t + near.best_bound) break;
             near.consider(s, candidates[k], root_parts(s, d[j]));
         }
         const int best = near.best;
-        const double best_t = near.t, best_bound = near.bound;
+        const double best_t = near.best_t, best_bound = near.best_bound;
         bool sure = near.sure;
         IntPoint point{0, 0, 0};
         if (sure && best != -1) {

@@ -88,11 +88,11 @@ bool byte_settled(double c, double bound) {
     return lo <= hi && byte_of_product(lo) == byte_of_product(hi);
 }
 
-double margin(double ambient_c, double kd_c, double ks, double power, double Color::*part) {
+double margin(double ambient_c, double kd_c, double specular, double power, double Color::*part) {
     double m = std::fabs(ambient_c * kd_c);
     for (int k = 0; k < num_in_use; ++k) {
         const double weight = std::fabs(lights_in_use[std::size_t(k)].weight.*part);
-        m += weight * (std::fabs(ks) * (power + 2) + std::fabs(kd_c) + 1);
+        m += weight * (std::fabs(specular) * (power + 2) + std::fabs(kd_c) + 1);
     }
     return slack * m + shortest;
 }
@@ -183,12 +183,6 @@ void bounded_colours(IntPoint origin, const Hit* hits, int count, Color* colours
         settled[u] = byte_settled(c.r, m.bound.r) && byte_settled(c.g, m.bound.g) && byte_settled(c.b, m.bound.b);
         if (settled[u]) colours[u] = c;
     }
-}
-
-bool bounded_colour(IntPoint origin, const Hit& hit, Color& colour) {
-    bool settled = false;
-    bounded_colours(origin, &hit, 1, &colour, &settled);
-    return settled;
 }
 
 }  // namespace molray

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "scene/numeric.h"
+#include "scene/view.h"
 #include "tracer/intersection.h"
 #include "tracer/primary_ray.h"
 #include "tracer/shading.h"
@@ -28,8 +29,8 @@ constexpr wide trusted_limit = 16777216.0L;  // 2^24
 
 enum class Seen { in_box, by_tile, everywhere, nowhere };
 
-// A sphere moved by V - O, as the lines through the eye V see it.
-struct Moved {
+// A sphere shifted by V - O, as the lines through the eye V see it.
+struct ShiftedSphere {
     wide cx, cy, cz;  // centre
     wide reach;       // radius and rounding margin
     wide gap;         // how far behind the eye a line must meet it to be safe
@@ -43,7 +44,7 @@ std::array<Box, max_spheres> boxes;
 std::array<FromEye, max_spheres> from_eye_of;
 IntPoint origin{0, 0, 0};
 std::array<Seen, max_spheres> seen_as;
-std::array<Moved, max_spheres> moved_as;
+std::array<ShiftedSphere, max_spheres> shifted_as;
 // For a sphere tried tile by tile: per tile row, the columns from its first
 // listed tile to the end of its last (empty when none is listed).
 struct Columns {
@@ -59,14 +60,6 @@ int tiles_x = 0, tiles_y = 0;
 CullingSummary summary{};
 
 bool trusted(wide v) { return std::isfinite(v) && std::fabs(v) <= trusted_limit; }
-
-// The number of distinct pixel coordinates that the pixel loop hands on for
-// one side: 0 .. side - 1, with anything past the 16-bit range saturated.
-int extent_of(double side) {
-    if (!(side > 0)) return 0;
-    if (side >= 32768.0) return 32768;
-    return int(std::ceil(side));
-}
 
 int shift_for(int extent) {
     int shift = 0;
@@ -107,16 +100,16 @@ bool axis_span(wide v, wide eye_z, wide cc, wide h, wide reach, int extent, int&
     return pixel_span(p1, p2, extent, lo, hi);
 }
 
-// Whether the moved sphere lies wholly beyond one of the four planes through
+// Whether the shifted sphere lies wholly beyond one of the four planes through
 // the eye and the edges of the tile's pixels, widened by a pixel. Every line
 // through the eye and a pixel of the tile runs forward inside all four planes
 // and backward outside them, so it then comes within reach of the sphere only
 // behind the eye, by more than the gap: there b = l . D > 0, as for a sphere
 // wholly behind the eye, and the root is negative.
-bool beyond_tile_sides(const Moved& m, int x0, int x1, int y0, int y1) {
+bool beyond_tile_sides(const ShiftedSphere& shifted, int x0, int x1, int y0, int y1) {
     const wide vx = viewer.x, vy = viewer.y, vz = viewer.z;
-    const wide dx = m.cx - vx, dy = m.cy - vy, dz = m.cz - vz;
-    const wide limit = m.reach + m.gap;
+    const wide dx = shifted.cx - vx, dy = shifted.cy - vy, dz = shifted.cz - vz;
+    const wide limit = shifted.reach + shifted.gap;
     // The plane through the eye and the image line at `edge` - v from the eye
     // on one axis; `outward` is +1 where the tile lies below the line, -1 above.
     auto beyond = [&](wide d, wide edge, wide outward) {
@@ -126,20 +119,20 @@ bool beyond_tile_sides(const Moved& m, int x0, int x1, int y0, int y1) {
            beyond(dy, wide(y0) - 1 - vy, -1) || beyond(dy, wide(y1) + 1 - vy, 1);
 }
 
-// Where the primary rays can see sphere i: in `box`, tile by tile (`moved`),
+// Where the primary rays can see sphere i: in `box`, tile by tile (`shifted`),
 // nowhere, or anywhere.
 //
 // The ray of pixel p starts at the truncated eye O and runs along p - V from
 // the untruncated eye V, so it is the line through V and p moved by O - V:
 // it meets the sphere exactly when the line through V and p meets the sphere
-// moved by V - O. The root is computed from rounded values, though. With
+// shifted by V - O. The root is computed from rounded values, though. With
 // u = 2^-53, the stored l, c, b and disc are each within a few u of their
 // exact values for the stored direction D, so a disc >= 0 means that D's line
 // passes within sqrt(r^2 + 32u(|l|^2 + r^2)) of the stored centre; the rounding
 // of l, and the few-u turn of D away from p - V, move that line by under
 // 8u(|l| + r) more. So the reach 2e-7 (|l| + r) + 1e-3 beyond r is at least
 // three times what rounding can add, for any sphere and eye within 2^24.
-Seen sphere_seen(std::int16_t i, bool view_trusted, double c, Box& box, Moved& moved) {
+Seen sphere_seen(std::int16_t i, bool view_trusted, double c, Box& box, ShiftedSphere& shifted) {
     const Vec3& centre = *sph_cptr[i];
     const double radius = sph_radius[i];
     if (!view_trusted || !trusted(centre.x) || !trusted(centre.y) || !trusted(centre.z) ||
@@ -170,7 +163,7 @@ Seen sphere_seen(std::int16_t i, bool view_trusted, double c, Box& box, Moved& m
     const wide h = wide(viewer.z) - cz;
     // A sphere that reaches across the eye's own plane is seen in no bounded
     // part of the image; each tile is tried against it instead.
-    moved = {cx, cy, cz, reach, gap};
+    shifted = {cx, cy, cz, reach, gap};
     if (std::fabs(h) < 2 * reach) return Seen::by_tile;
     if (!axis_span(viewer.x, viewer.z, cx, h, reach, extent_x, box.x0, box.x1) ||
         !axis_span(viewer.y, viewer.z, cy, h, reach, extent_y, box.y0, box.y1)) {
@@ -181,7 +174,7 @@ Seen sphere_seen(std::int16_t i, bool view_trusted, double c, Box& box, Moved& m
 
 // The columns of row y whose rays can meet a sphere wholly below the eye's
 // plane (h >= 2 reach): the plane through the eye and the row cuts the
-// moved sphere's ball of radius reach in a circle, and within that plane the
+// shifted sphere's ball of radius reach in a circle, and within that plane the
 // row's pixels are seen from the eye as the pixels of one image axis are, so
 // axis_span finds the tangents. reach is at least three times the distance
 // that rounding can move a ray's line, so a ray that rounding lets meet the
@@ -189,14 +182,14 @@ Seen sphere_seen(std::int16_t i, bool view_trusted, double c, Box& box, Moved& m
 // plane is thus wider than that by far more than this arithmetic's own
 // rounding, and axis_span widens the result by a pixel each side besides.
 // False when the plane's arithmetic cannot be trusted; the box holds then.
-bool plane_span(const Moved& m, std::int16_t y, int& lo, int& hi) {
+bool plane_span(const ShiftedSphere& shifted, std::int16_t y, int& lo, int& hi) {
     const wide vy = viewer.y, vz = viewer.z;
     const wide ey = wide(y) - vy, ez = -vz;  // the row's direction from the eye, but for x
     const wide e = std::sqrt(ey * ey + ez * ez);
-    const wide wy = m.cy - vy, wz = m.cz - vz;
+    const wide wy = shifted.cy - vy, wz = shifted.cz - vz;
     const wide depth = (ey * wy + ez * wz) / e;  // along the plane, away from the eye
     const wide off = (ey * wz - ez * wy) / e;    // across it
-    const wide rho2 = m.reach * m.reach - off * off;
+    const wide rho2 = shifted.reach * shifted.reach - off * off;
     if (!std::isfinite(rho2) || !std::isfinite(depth)) return false;
     if (rho2 <= 0) {
         lo = 1;
@@ -205,7 +198,7 @@ bool plane_span(const Moved& m, std::int16_t y, int& lo, int& hi) {
     }
     const wide rho = std::sqrt(rho2);
     if (!(depth >= 2 * rho)) return false;
-    return axis_span(viewer.x, e, m.cx, depth, rho, extent_x, lo, hi);
+    return axis_span(viewer.x, e, shifted.cx, depth, rho, extent_x, lo, hi);
 }
 
 // The columns of row y whose lines from the eye pass within reach of a
@@ -220,11 +213,11 @@ bool plane_span(const Moved& m, std::int16_t y, int& lo, int& hi) {
 // enclose every such column; a pixel more each side covers their own
 // rounding. Only for a > 0 (the row's span is one interval) and well away
 // from 0; false otherwise, and the tiles' columns hold.
-bool across_plane_span(const Moved& m, std::int16_t y, int& lo, int& hi) {
+bool across_plane_span(const ShiftedSphere& shifted, std::int16_t y, int& lo, int& hi) {
     const wide vx = viewer.x, vy = viewer.y, vz = viewer.z;
     const wide ey = wide(y) - vy, ez = -vz;
-    const wide wx = m.cx - vx, wy = m.cy - vy, wz = m.cz - vz;
-    const wide big_r = m.reach + 1e-3L;
+    const wide wx = shifted.cx - vx, wy = shifted.cy - vy, wz = shifted.cz - vz;
+    const wide big_r = shifted.reach + 1e-3L;
     const wide w2r = wx * wx + wy * wy + wz * wz - big_r * big_r;
     const wide k = wy * ey + wz * ez;
     const wide a = wy * wy + wz * wz - big_r * big_r;
@@ -260,13 +253,13 @@ bool across_plane_span(const Moved& m, std::int16_t y, int& lo, int& hi) {
 // u: wx u < -gap dmax - k. A pixel more on the kept side covers this
 // arithmetic's rounding. False when it overflows or wx is 0; the other spans
 // hold then.
-bool ahead_span(const Moved& m, std::int16_t y, int& lo, int& hi) {
+bool ahead_span(const ShiftedSphere& shifted, std::int16_t y, int& lo, int& hi) {
     const wide vx = viewer.x, vy = viewer.y, vz = viewer.z;
     const wide ey = wide(y) - vy, ez = -vz;
-    const wide wx = m.cx - vx, wy = m.cy - vy, wz = m.cz - vz;
+    const wide wx = shifted.cx - vx, wy = shifted.cy - vy, wz = shifted.cz - vz;
     const wide umax = std::max(std::fabs(vx), std::fabs(wide(extent_x - 1) - vx));
     const wide dmax = std::sqrt(umax * umax + ey * ey + ez * ez);
-    const wide limit = -m.gap * dmax - (wy * ey + wz * ez);
+    const wide limit = -shifted.gap * dmax - (wy * ey + wz * ez);
     if (wx == 0 || !std::isfinite(limit)) return false;
     const wide edge = vx + limit / wx;  // the kept columns: from it upwards for wx > 0, else downwards
     if (wx > 0) return pixel_span(edge - 1, wide(extent_x), extent_x, lo, hi);
@@ -285,19 +278,19 @@ Columns row_columns(std::int16_t i, std::int16_t y) {
         case Seen::by_tile: {
             Columns tiled = tile_columns[s][std::size_t(y >> shift_y)];
             int lo = 0, hi = 0;
-            if (tiled.x0 <= tiled.x1 && across_plane_span(moved_as[s], y, lo, hi)) {
+            if (tiled.x0 <= tiled.x1 && across_plane_span(shifted_as[s], y, lo, hi)) {
                 tiled = {std::max(lo, tiled.x0), std::min(hi, tiled.x1)};
             }
-            if (tiled.x0 <= tiled.x1 && ahead_span(moved_as[s], y, lo, hi)) {
+            if (tiled.x0 <= tiled.x1 && ahead_span(shifted_as[s], y, lo, hi)) {
                 tiled = {std::max(lo, tiled.x0), std::min(hi, tiled.x1)};
             }
             return tiled;
         }
         case Seen::in_box: break;
     }
-    const Moved& m = moved_as[s];
+    const ShiftedSphere& shifted = shifted_as[s];
     int lo = 0, hi = 0;
-    if (wide(viewer.z) - m.cz <= 0 || !plane_span(m, y, lo, hi)) return {box.x0, box.x1};
+    if (wide(viewer.z) - shifted.cz <= 0 || !plane_span(shifted, y, lo, hi)) return {box.x0, box.x1};
     return {lo > box.x0 ? lo : box.x0, hi < box.x1 ? hi : box.x1};
 }
 
@@ -326,8 +319,8 @@ double nearest_root(const Vec3& centre, double radius, bool view_trusted) {
 void prepare_culling() {
     // 1. The grid: at most grid_max tiles a side, each a power of two wide.
     origin = get_ray_origin();
-    extent_x = extent_of(width);
-    extent_y = extent_of(height);
+    extent_x = image_extent(width);
+    extent_y = image_extent(height);
     shift_x = shift_for(extent_x);
     shift_y = shift_for(extent_y);
     tiles_x = (extent_x + (1 << shift_x) - 1) >> shift_x;
@@ -348,8 +341,8 @@ void prepare_culling() {
 
         // 3. The box, every pixel, or none.
         Box box{};
-        Moved moved{};
-        const Seen seen = sphere_seen(i, view_trusted, terms.c, box, moved);
+        ShiftedSphere shifted{};
+        const Seen seen = sphere_seen(i, view_trusted, terms.c, box, shifted);
         if (seen == Seen::everywhere || seen == Seen::by_tile) {
             box = {0, extent_x - 1, 0, extent_y - 1};
             ++(seen == Seen::everywhere ? summary.everywhere : summary.by_tile);
@@ -357,7 +350,7 @@ void prepare_culling() {
             box = {1, 0, 1, 0};
         }
         seen_as[s] = seen;
-        moved_as[s] = moved;
+        shifted_as[s] = shifted;
         boxes[s] = box;
         if (box.x0 > box.x1 || box.y0 > box.y1) {
             seen_as[s] = Seen::nowhere;
@@ -377,7 +370,7 @@ void prepare_culling() {
             Columns columns{1, 0};
             for (int tx = 0; tx < tiles_x; ++tx) {
                 const int x0 = tx << shift_x, x1 = ((tx + 1) << shift_x) - 1;
-                if (beyond_tile_sides(moved, x0, x1, ty << shift_y, ((ty + 1) << shift_y) - 1)) continue;
+                if (beyond_tile_sides(shifted, x0, x1, ty << shift_y, ((ty + 1) << shift_y) - 1)) continue;
                 if (columns.x0 > columns.x1) columns.x0 = x0;
                 columns.x1 = x1 < extent_x - 1 ? x1 : extent_x - 1;
                 ++summary.tile_entries;

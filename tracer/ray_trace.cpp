@@ -84,30 +84,30 @@ std::size_t shaded_slot(std::uint64_t key) {
     return std::size_t((key * 0x9E3779B97F4A7C15u) >> (64 - shaded_bits));
 }
 
-// The pixels of a batch that the bounded search left undecided, by the
-// exact search.
-void exact_intersections(int xb, int m, double dy, double dz, wide dy2, wide dz2, const std::int16_t* candidates,
-                         int count, Hit* hits, const bool* decided) {
+// The pixels of a batch (batch_size pixels from column batch_x) that the
+// bounded search left undecided, by the exact search.
+void exact_intersections(int batch_x, int batch_size, double dy, double dz, wide dy2, wide dz2,
+                         const std::int16_t* candidates, int count, Hit* hits, const bool* decided) {
     Ray rays[shade_batch];
     double as[shade_batch];
     int which[shade_batch];
-    int n = 0;
-    for (int j = 0; j < m; ++j) {
+    int ray_count = 0;
+    for (int j = 0; j < batch_size; ++j) {
         if (decided[j]) continue;
         // get_ray's direction, normalize's arithmetic step by step.
-        const double dx = double(wide(std::int16_t(xb + j)) - viewer.x);
+        const double dx = double(wide(std::int16_t(batch_x + j)) - viewer.x);
         Vec3 dir = {dx, dy, dz};
         const double length = std::sqrt(double(wide(dx) * dx + dy2 + dz2));
         if (length != 0.0) {
             dir = {double(wide(dx) / length), double(wide(dy) / length), double(wide(dz) / length)};
         }
-        rays[n] = {pixel_origin, dir};
-        as[n] = double(wide(dir.x) * dir.x + wide(dir.y) * dir.y + wide(dir.z) * dir.z);
-        which[n++] = j;
+        rays[ray_count] = {pixel_origin, dir};
+        as[ray_count] = double(wide(dir.x) * dir.x + wide(dir.y) * dir.y + wide(dir.z) * dir.z);
+        which[ray_count++] = j;
     }
     Hit found[shade_batch];
-    get_candidate_intersections(rays, as, n, candidates, count, found);
-    for (int k = 0; k < n; ++k) hits[which[k]] = found[k];
+    get_candidate_intersections(rays, as, ray_count, candidates, count, found);
+    for (int k = 0; k < ray_count; ++k) hits[which[k]] = found[k];
 }
 
 // The colours of hits on points not shaded before, to the pixel byte: in
@@ -163,67 +163,70 @@ void shade_points(const Hit* hits, int count, Color* colours) {
             last_key = no_key;
             continue;
         }
-        for (int xb = x0; xb < x1; xb += shade_batch) {
+        for (int batch_x = x0; batch_x < x1; batch_x += shade_batch) {
             // A few pixels at a time, each step for all of them before the
             // next: their roots and divisions then overlap. The bounded search
             // decides nearly all; the exact one takes the rest.
-            const int m = x1 - xb < shade_batch ? x1 - xb : shade_batch;
+            const int batch_size = x1 - batch_x < shade_batch ? x1 - batch_x : shade_batch;
             Hit hits[shade_batch];
             bool decided[shade_batch];
-            if (bounded_intersections(directions, xb, m, candidates, count, hits, decided) > 0) {
-                exact_intersections(xb, m, dy, dz, dy2, dz2, candidates, count, hits, decided);
+            if (bounded_intersections(directions, batch_x, batch_size, candidates, count, hits, decided) > 0) {
+                exact_intersections(batch_x, batch_size, dy, dz, dy2, dz2, candidates, count, hits, decided);
             }
             // The shading of a hit depends on the ray only through its origin,
             // which all share: a pixel that hit the same integer point of the
             // same sphere as one traced before on this thread has the colour
             // already, most often the pixel just before it, as near spheres
             // are seen at several pixels per unit. The others are shaded
-            // together. Each pixel takes the bytes of one entry: the pixel
-            // before the batch, the background, a point shaded before, or one
-            // shaded now. Which way each pixel goes follows the picture, so
+            // together. Neighbouring pixels with the same key form a run;
+            // each run takes the bytes of one of: the pixel before the batch
+            // (run 0), the background, a point shaded before, or one shaded
+            // now. Which way each pixel goes follows the picture, so
             // branches on it are mispredicted often and cost more than the
-            // work; the entries are chosen without them, and the bytes
-            // written once they are all known.
-            std::uint32_t entries[shade_batch + 1];
-            int entry_of[shade_batch];
-            int unknown_pixel[shade_batch];
-            int entry_count = 1, unknowns = 0, entry = 0;
-            entries[0] = last_pixel;
-            for (int j = 0; j < m; ++j) {
+            // work; the runs are chosen without them, and the bytes written
+            // once they are all known.
+            std::uint32_t run_pixels[shade_batch + 1];  // packed bytes of each run of equal keys
+            int run_of[shade_batch];                    // the run each pixel of the batch is in
+            int unshaded[shade_batch];                  // pixels whose point is shaded nowhere yet
+            int run_count = 1, unshaded_count = 0, run = 0;
+            run_pixels[0] = last_pixel;
+            for (int j = 0; j < batch_size; ++j) {
                 const std::uint64_t key = point_key(hits[j]);
                 const Shaded& known = shaded[shaded_slot(key)];
                 const bool same = key == last_key;
                 const bool miss = hits[j].sphere == -1;
                 const bool found = known.key == key;
-                entries[entry_count] = miss ? background_pixel : known.pixel;
-                unknown_pixel[unknowns] = j;
-                unknowns += int(!(same | miss | found));
-                entry = same ? entry : entry_count;
-                entry_of[j] = entry;
-                entry_count += int(!same);
+                run_pixels[run_count] = miss ? background_pixel : known.pixel;
+                unshaded[unshaded_count] = j;
+                unshaded_count += int(!(same | miss | found));
+                run = same ? run : run_count;
+                run_of[j] = run;
+                run_count += int(!same);
                 last_key = key;
             }
-            if (unknowns > 0) {
-                Hit unknown[shade_batch];
+            if (unshaded_count > 0) {
+                Hit unshaded_hits[shade_batch];
                 Color colours[shade_batch];
-                for (int u = 0; u < unknowns; ++u) {
-                    const Hit& hit = hits[unknown_pixel[u]];
-                    unknown[u] = hit_at(hit.sphere, hit.point);
+                for (int u = 0; u < unshaded_count; ++u) {
+                    const Hit& hit = hits[unshaded[u]];
+                    unshaded_hits[u] = hit_at(hit.sphere, hit.point);
                 }
-                shade_points(unknown, unknowns, colours);
-                for (int u = 0; u < unknowns; ++u) {
-                    const std::uint64_t key = point_key(unknown[u]);
+                shade_points(unshaded_hits, unshaded_count, colours);
+                for (int u = 0; u < unshaded_count; ++u) {
+                    const std::uint64_t key = point_key(unshaded_hits[u]);
                     const std::uint32_t pixel = packed(pixel_bytes(colours[u]));
-                    entries[entry_of[unknown_pixel[u]]] = pixel;
+                    run_pixels[run_of[unshaded[u]]] = pixel;
                     shaded[shaded_slot(key)] = {key, pixel};
                 }
             }
-            for (int j = 0; j < m; ++j) put_pixel_bytes(unpacked(entries[entry_of[j]]), bytes + 3 * (xb + j));
-            last_pixel = entries[entry];
-            if (spheres != nullptr) {
-                for (int j = 0; j < m; ++j) spheres[xb + j] = hits[j].sphere;
+            for (int j = 0; j < batch_size; ++j) {
+                put_pixel_bytes(unpacked(run_pixels[run_of[j]]), bytes + 3 * (batch_x + j));
             }
-            inted = hits[m - 1].sphere;
+            last_pixel = run_pixels[run];
+            if (spheres != nullptr) {
+                for (int j = 0; j < batch_size; ++j) spheres[batch_x + j] = hits[j].sphere;
+            }
+            inted = hits[batch_size - 1].sphere;
         }
     }
 }

@@ -126,15 +126,6 @@ std::int16_t count_active_lights() { return num_active; }
 
 std::int16_t active_light(std::int16_t k) { return active_lights[std::size_t(k)]; }
 
-Color get_local_cont_skipping(Ray ray, Hit hit) {
-    // As the pixel loop shades, a batch of one; the sphere is inted's, as
-    // for get_local_cont.
-    hit.sphere = inted;
-    Color colour;
-    shade_hits(ray, &hit, 1, &colour);
-    return colour;
-}
-
 void shade_hits(Ray ray, const Hit* hits, int count, Color* colours) {
     // get_costp for each light kept and each hit, step by step across the hits:
     // every hit's arithmetic is a long chain of wide divisions and square

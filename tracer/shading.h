@@ -29,11 +29,6 @@ std::int16_t count_active_lights();
 /// The k-th of them (k below count_active_lights()), in index order.
 std::int16_t active_light(std::int16_t k);
 
-/// get_local_cont to the pixel byte for the sphere inted, leaving out the
-/// lights that prepare_shading found to add only a zero; as shade_hits, it
-/// leaves cos_theta and cos_phi as they were.
-Color get_local_cont_skipping(Ray ray, Hit hit);
-
 /// The most hits shade_hits takes at once.
 inline constexpr int shade_batch = 16;
 

@@ -15,6 +15,7 @@
 
 #include "scene/numeric.h"
 #include "scene/scene.h"
+#include "scene/view.h"
 #include "driver/switches.h"
 #include "input/atomic_data.h"
 #include "input/attribute_data.h"
@@ -416,8 +417,7 @@ std::string bind_place_and_trace() {
             return "a placed centre is not finite";
         }
     }
-    light_sptr = {&light_s1, &light_s2, &light_s3, &light_s4, &light_s5};
-    light_iptr = {&light_i1, &light_i2, &light_i3, &light_i4, &light_i5};
+    point_light_tables();
     // The bytes go nowhere; a volatile keeps their computation.
     static volatile unsigned sink = 0;
     for (double row = 0.0; row < height; row += 1.0) {
@@ -445,9 +445,6 @@ void start_run() {
     height = image_side;
     xyz_rotation = {30, 45, -60};
 }
-
-// Main places the eye after the switches, as here.
-void place_eye() { viewer = {double(wide(width) / 2), double(wide(height) / 2), 1000}; }
 
 }  // namespace
 

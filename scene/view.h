@@ -1,0 +1,29 @@
+// What the image is seen with once the switches are final: how many pixels
+// a side of it has, the eye in front of it, and the light tables. main sets
+// them in its start-up order; the bench and the tests set them alike.
+#pragma once
+
+#include "scene/scene.h"
+
+namespace molray {
+
+/// How many pixels a side of `size` pixels has: the coordinates 0, 1, ...
+/// below `size` (a part pixel counts as one), none for a size that is 0,
+/// negative or not a number. The pixel loop's rows, the traced row's columns
+/// and the culling's grid all run over these. At most 32768, because a
+/// pixel's row and column are 16-bit coordinates (get_ray and trace_row take
+/// std::int16_t) and 0 .. 32767 are all there are: further pixels of a
+/// longer side would have none. The size switches refuse sizes above 32767,
+/// so no image the program makes reaches the cap.
+int image_extent(double size);
+
+/// Places the eye 1000 pixels in front of the image centre, from the final
+/// width and height: viewer = (width / 2, height / 2, 1000).
+void place_eye();
+
+/// Points light_sptr[i] at light_s(i+1) and light_iptr[i] at light_i(i+1),
+/// the globals themselves, so the values the attribute data file gave are
+/// the ones the tracer sees.
+void point_light_tables();
+
+}  // namespace molray
