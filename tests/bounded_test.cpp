@@ -7,9 +7,9 @@
 
 #include <cmath>
 #include <cstdint>
-#include <random>
 #include <string>
 
+#include "dice.h"
 #include "scene/numeric.h"
 #include "scene/pixel_byte.h"
 #include "scene/scene.h"
@@ -175,8 +175,8 @@ TEST(BoundedSearch, PointsBeyondTheSixteenBitRangeAreLeftToTheExactSearch) {
 // A molecule-like crowd, spheres behind each other and across the eye's
 // plane: almost every pixel is decided, each as the exact search decides.
 TEST(BoundedSearch, CrowdedScenesAreDecidedAsTheExactSearch) {
-    std::mt19937_64 engine(7);
-    auto unit = [&] { return double(engine() >> 11) * 0x1.0p-53; };
+    testing::Dice engine(7);
+    auto unit = [&] { return engine.unit(); };
     Tally tally;
     for (int scene = 0; scene < 6; ++scene) {
         new_scene(scene < 4 ? 120 : 700);
@@ -262,8 +262,8 @@ TEST(BoundedShading, ColoursOnTheEdgeOfAByteAreLeftToTheExactShading) {
 // scene): what is decided has the exact bytes, whatever its neighbours in
 // the batch, and nearly everything is decided.
 TEST(BoundedShading, RandomHitsHaveTheExactBytes) {
-    std::mt19937_64 engine(11);
-    auto unit = [&] { return double(engine() >> 11) * 0x1.0p-53; };
+    testing::Dice engine(11);
+    auto unit = [&] { return engine.unit(); };
     long decided = 0, undecided = 0;
     for (int round = 0; round < 4000; ++round) {
         load_scene_defaults();

@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
-#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "dice.h"
 #include "scene/numeric.h"
 #include "scene/pixel_byte.h"
 #include "scene/scene.h"
@@ -30,16 +30,7 @@ using namespace molray;
 constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
-// std::mt19937_64 is fixed by the standard, its distributions are not, so the
-// draws are made by hand and every seed gives the same scene everywhere.
-struct Dice {
-    std::mt19937_64 engine;
-    explicit Dice(unsigned seed) : engine(seed) {}
-    double unit() { return double(engine() >> 11) * 0x1.0p-53; }
-    double range(double lo, double hi) { return lo + (hi - lo) * unit(); }
-    int pick(int count) { return int(engine() % std::uint64_t(count)); }
-    bool chance(double p) { return unit() < p; }
-};
+using molray::testing::Dice;  // every seed gives the same scene everywhere
 
 void point_light_tables() {
     light_sptr = {&light_s1, &light_s2, &light_s3, &light_s4, &light_s5};
@@ -221,9 +212,9 @@ TEST(CulledSearch, PlacedMoleculesGiveTheBytesOfTheExhaustiveSearch) {
         }
         if (seed % 4 == 0) ff = {0.55, 0.3, 0, 0.2, 0};
         load_pointers();
-        testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStdout();
         const bool scaled = get_multk() == Fit::fitted;
-        testing::internal::GetCapturedStdout();
+        ::testing::internal::GetCapturedStdout();
         ASSERT_TRUE(scaled);
         mov_spheres();
         point_light_tables();

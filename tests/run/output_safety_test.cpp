@@ -14,12 +14,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "dice.h"
 #include "test_support.h"
 
 namespace {
@@ -221,12 +221,11 @@ TEST_F(OutputSafety, SignalIgnoredAtTheStartStaysIgnored) {
 // failure can be repeated): before the output is opened, while the new file
 // is made, during the rows. Nothing but the earlier image is ever left.
 TEST_F(OutputSafety, InterruptedAtRandomMoments) {
-    std::mt19937 random(20261222);
-    std::uniform_int_distribution<int> micros(0, 60000);
+    molray::testing::Dice dice(20261222);
     const int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
     for (int i = 0; i < 20; ++i) {
         const int sig = signals[i % 4];
-        const int wait = micros(random);
+        const int wait = dice.pick(60001);
         SCOPED_TRACE(std::to_string(wait) + " microseconds, " + strsignal(sig));
         write_file(path("o.tga"), old_image);
         const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
