@@ -1,6 +1,7 @@
 // The program-wide scene tables and the records they are made of. Every table
-// is declared here, in the order scene.cpp defines it; load_scene_defaults()
-// in scene.cpp is the one place that gives their initial values.
+// is declared here, in the order scene.cpp defines it, and named once more in
+// MOLRAY_SCENE_TABLES below; load_scene_defaults() in scene.cpp is the one
+// place that gives their initial values.
 #pragma once
 
 #include <array>
@@ -112,6 +113,20 @@ extern thread_local constinit std::array<double, max_spheres> t;        // ray p
 extern thread_local constinit std::int16_t inted;                        // sphere being shaded, or -1
 extern thread_local constinit std::array<double, max_lights> cos_theta;  // diffuse cosine per light
 extern thread_local constinit std::array<double, max_lights> cos_phi;    // specular cosine per light
+
+// Every table above, once, for code that must visit them all: the fuzz
+// checks record each one to tell which a step wrote. A new table is declared
+// above, named here, and defined with its initial value in scene.cpp.
+#define MOLRAY_SCENE_TABLES(X)                                                                                 \
+    X(width) X(height) X(viewer) X(xyz_rotation) X(multk) X(inscreen)                                          \
+    X(filename1) X(filename3) X(width1) X(height1) X(xrot) X(yrot) X(zrot) X(file3) X(filehere) X(input_files) \
+    X(hydrogen_radius) X(carbon_radius) X(oxygen_radius) X(nitrogen_radius) X(phosphorus_radius)               \
+    X(sulfur_radius) X(h_color) X(c_color) X(n_color) X(o_color) X(p_color) X(s_color)                         \
+    X(num_lights) X(light_s1) X(light_s2) X(light_s3) X(light_s4) X(light_s5)                                  \
+    X(light_i1) X(light_i2) X(light_i3) X(light_i4) X(light_i5) X(light_sptr) X(light_iptr) X(ff) X(ambient_l) \
+    X(spherray) X(num_spheres) X(sph_radius) X(sph_cptr) X(kd_ptr) X(n) X(ks)                                  \
+    X(background)                                                                                              \
+    X(t) X(inted) X(cos_theta) X(cos_phi)
 
 // Puts every table back to its initial value. Runs once before main; tests
 // call it to start from a known scene.

@@ -7,9 +7,10 @@
 
 #include <cmath>
 #include <cstdint>
-#include <random>
 #include <string>
 
+#include "dice.h"
+#include "scene/numeric.h"
 #include "scene/pixel_byte.h"
 #include "scene/scene.h"
 #include "tracer/bounded_search.h"
@@ -157,8 +158,8 @@ TEST(BoundedSearch, PointsBeyondTheSixteenBitRangeAreLeftToTheExactSearch) {
 // A molecule-like crowd, spheres behind each other and across the eye's
 // plane: almost every pixel is decided, each as the exact search decides.
 TEST(BoundedSearch, CrowdedScenesAreDecidedAsTheExactSearch) {
-    std::mt19937_64 engine(7);
-    auto unit = [&] { return double(engine() >> 11) * 0x1.0p-53; };
+    testing::Dice engine(7);
+    auto unit = [&] { return engine.unit(); };
     Tally tally;
     for (int scene = 0; scene < 6; ++scene) {
         const double side = scene < 4 ? 120 : 700;
@@ -246,8 +247,8 @@ TEST(BoundedShading, ColoursOnTheEdgeOfAByteAreLeftToTheExactShading) {
 // scene): what is decided has the exact bytes, whatever its neighbours in
 // the batch, and nearly everything is decided.
 TEST(BoundedShading, RandomHitsHaveTheExactBytes) {
-    std::mt19937_64 engine(11);
-    auto unit = [&] { return double(engine() >> 11) * 0x1.0p-53; };
+    testing::Dice engine(11);
+    auto unit = [&] { return engine.unit(); };
     long decided = 0, undecided = 0;
     for (int round = 0; round < 4000; ++round) {
         new_scene(400, 400);

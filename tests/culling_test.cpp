@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
-#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "dice.h"
 #include "scene/numeric.h"
 #include "scene/pixel_byte.h"
 #include "scene/scene.h"
@@ -34,16 +34,7 @@ using molray::testing::new_scene;
 constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
-// std::mt19937_64 is fixed by the standard, its distributions are not, so the
-// draws are made by hand and every seed gives the same scene everywhere.
-struct Dice {
-    std::mt19937_64 engine;
-    explicit Dice(unsigned seed) : engine(seed) {}
-    double unit() { return double(engine() >> 11) * 0x1.0p-53; }
-    double range(double lo, double hi) { return lo + (hi - lo) * unit(); }
-    int pick(int count) { return int(engine() % std::uint64_t(count)); }
-    bool chance(double p) { return unit() < p; }
-};
+using molray::testing::Dice;  // every seed gives the same scene everywhere
 
 // Radii from 0 to far beyond the scene, negative and not a number included.
 double any_radius(Dice& dice) {

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "driver/switch_table.h"
+#include "process_runner.h"
 
 namespace molray::testing {
 
@@ -49,36 +49,18 @@ private:
     std::filesystem::path path_;
 };
 
-struct RunResult {
-    std::string out;  // standard output, byte for byte
-    std::string err;
-    int status = -1;  // exit status
-};
-
 inline std::string shell_quote(const std::string& s) {
     std::string q = "'";
     for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return q + "'";
 }
 
-// Runs the built program with `args` in directory `dir`, after the shell
-// commands `prefix` (such as a ulimit).
-inline RunResult run_molray(const TempDir& dir, const std::vector<std::string>& args,
-                            const std::string& prefix = "") {
-    std::string command = "cd " + shell_quote(dir.path().string()) + " && " + prefix + shell_quote(MOLRAY_EXE);
-    for (const auto& a : args) {
-        command += ' ';
-        command += shell_quote(a);
-    }
-    command += " >.stdout 2>.stderr </dev/null";
-    const int raw = std::system(command.c_str());
-    RunResult r;
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = read_file(dir / ".stdout");
-    r.err = read_file(dir / ".stderr");
-    std::filesystem::remove(dir / ".stdout");
-    std::filesystem::remove(dir / ".stderr");
-    return r;
+// Runs the built program with `args` in directory `dir`; `launch` gives the
+// rest (environment, streams, a limit set in the child).
+inline RunResult run_molray(const TempDir& dir, const std::vector<std::string>& args, Launch launch = {}) {
+    launch.args = args;
+    launch.dir = dir.path();
+    return run(launch);
 }
 
 // Text written to `stream` (standard output or error) while `body` runs.
@@ -117,27 +99,11 @@ inline const std::string banner =
     "\n\n           *************  VERSION   1.20 *************\n"
     "\t\t\t   Limited to first 200 atoms.\n";
 
-// The words of a command line, held whole, and the argv that execvp takes,
-// pointing into them.
-struct CommandLine {
-    CommandLine(const std::vector<std::string>& prefix, const std::string& program,
-                const std::vector<std::string>& args)
-        : words(prefix) {
-        words.push_back(program);
-        words.insert(words.end(), args.begin(), args.end());
-        for (std::string& w : words) argv.push_back(w.data());
-        argv.push_back(nullptr);
-    }
-    CommandLine(const CommandLine&) = delete;
-    CommandLine& operator=(const CommandLine&) = delete;
-    std::vector<std::string> words;
-    std::vector<char*> argv;
-};
-
 // A scratch root with a run directory inside it: the program runs in the run
-// directory, while its console text and any copy of the program stay beside
-// it in the root, where what a test leaves in the run directory is not mixed
-// up with them. A test may take away the run directory's permissions.
+// directory, while any copy of the program, or a file a test names as the
+// console, stays beside it in the root, where what a test leaves in the run
+// directory is not mixed up with them. A test may take away the run
+// directory's permissions.
 class ScratchRun : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -156,17 +122,31 @@ protected:
 
     std::filesystem::path path(const std::string& name) const { return dir_ / name; }
 
+    // Runs `launch.program` (the built program unless set) with `args` in the
+    // run directory, to its end, or starts it there.
+    RunResult run(const std::vector<std::string>& args, Launch launch = {}) const {
+        launch.args = args;
+        launch.dir = dir_;
+        return testing::run(launch);
+    }
+    Process start(const std::vector<std::string>& args, Launch launch = {}) const {
+        launch.args = args;
+        launch.dir = dir_;
+        return testing::start(launch);
+    }
+
     // Root ignores permission bits, so a test of them runs a copy of the
     // program as the user nobody, which must reach it and the run directory.
-    // The prefix that does so, and `program` set to the copy; empty when it
-    // cannot be (not root, or no setpriv), and then `program` is unchanged.
-    std::vector<std::string> as_nobody(std::string& program) {
-        if (geteuid() != 0 || access("/usr/bin/setpriv", X_OK) != 0) return {};
+    // Sets `launch` to do so; false when it cannot be (not root, or no
+    // setpriv), and then `launch` is unchanged.
+    bool as_nobody(Launch& launch) {
+        if (geteuid() != 0 || access("/usr/bin/setpriv", X_OK) != 0) return false;
         using std::filesystem::perms;
         std::filesystem::permissions(root_, perms::all & ~perms::group_write & ~perms::others_write);
         std::filesystem::copy_file(MOLRAY_EXE, root_ / "molray");
-        program = (root_ / "molray").string();
-        return {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+        launch.program = (root_ / "molray").string();
+        launch.prefix = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+        return true;
     }
 
     std::filesystem::path root_, dir_;

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <random>
 
+#include "dice.h"
 #include "scene/pixel_byte.h"
 #include "scene/scene.h"
 #include "tracer/intersection.h"
@@ -290,7 +290,7 @@ TEST_F(SphereScene, RayTraceMissAndHit) {
 // numbers or infinite among them.
 TEST(ShadeHits, SideBySideAsEachAlone) {
     new_scene(400, 400);
-    std::mt19937_64 engine(13);
+    testing::Dice engine(13);
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
     auto any = [&](double scale) {
@@ -299,7 +299,7 @@ TEST(ShadeHits, SideBySideAsEachAlone) {
             case 1: return nan;
             case 2: return engine() % 2 == 0 ? inf : -inf;
             case 3: return double(std::int16_t(engine()));
-            default: return (double(engine() >> 11) * 0x1p-53 - 0.5) * scale;
+            default: return (engine.unit() - 0.5) * scale;
         }
     };
     auto same = [](const Color& a, const Color& b) {

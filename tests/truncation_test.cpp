@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <random>
 
+#include "dice.h"
 #include "scene/numeric.h"
 #include "scene/pixel_byte.h"
 
@@ -37,7 +37,7 @@ TEST(TruncInRange, EdgesOfIntegersAndOfTheRange) {
 }
 
 TEST(TruncInRange, ValuesBesideManyIntegers) {
-    std::mt19937_64 engine(7);
+    molray::testing::Dice engine(7);
     for (int i = 0; i < 200000; ++i) {
         const auto k = static_cast<std::int32_t>(engine() % 65536) - 32768;
         const wide step = std::ldexp(wide(1), -int(engine() % 70));
@@ -68,7 +68,7 @@ int byte_of_wide_product(double c) {
 TEST(TruncInRange, PixelBytesOfAnyComponent) {
     // Components at and beside every step, beside 0 and 1, of any exponent,
     // and not numbers, against the wide product.
-    std::mt19937_64 engine(11);
+    molray::testing::Dice engine(11);
     const double inf = std::numeric_limits<double>::infinity();
     const double specials[] = {0.0, -0.0, inf, -inf, std::numeric_limits<double>::quiet_NaN(),
                                std::numeric_limits<double>::denorm_min(), -std::numeric_limits<double>::denorm_min(),
@@ -86,7 +86,7 @@ TEST(TruncInRange, PixelBytesOfAnyComponent) {
                 break;
             }
             case 1:  // anywhere in [0, 1.1)
-                c = double(engine() >> 11) * 0x1p-53 * 1.1;
+                c = engine.unit() * 1.1;
                 break;
             default:  // any bits at all
                 c = std::bit_cast<double>(engine());

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "scene/numeric.h"
@@ -82,57 +84,49 @@ std::string input_file(const std::uint8_t* data, std::size_t size) {
 // Every scene table, copied, so that a check can tell which ones a step wrote.
 
 struct State {
-    double width, height;
-    Vec3 viewer;
-    std::array<std::int16_t, 3> xyz_rotation;
-    double multk;
-    std::int16_t inscreen;
-    std::string filename1, filename3, width1, height1, xrot, yrot, zrot;
-    std::FILE* file3;
-    std::int16_t filehere;
-    std::size_t input_files;
-    std::array<double, 6> radii;
-    std::array<Color, 6> colors;
-    std::int16_t num_lights;
-    std::array<Vec3, max_lights> light_s;
-    std::array<Color, max_lights> light_i;
-    std::array<const Vec3*, max_lights> light_sptr;
-    std::array<const Color*, max_lights> light_iptr;
-    std::array<double, max_lights> ff;
-    Color ambient_l;
-    std::array<Sphere, max_spheres> spherray;
-    std::int16_t num_spheres;
-    std::array<double, max_spheres> sph_radius;
-    std::array<const Vec3*, max_spheres> sph_cptr;
-    std::array<const Color*, max_spheres> kd_ptr;
-    std::array<double, max_spheres> n, ks;
-    Color background;
-    std::array<double, max_spheres> t;
-    std::int16_t inted;
-    std::array<double, max_lights> cos_theta, cos_phi;
+#define MOLRAY_TABLE_COPY(table) decltype(::molray::table) table;
+    MOLRAY_SCENE_TABLES(MOLRAY_TABLE_COPY)
+#undef MOLRAY_TABLE_COPY
 };
 
 State take() {
-    return State{width, height, viewer, xyz_rotation, multk, inscreen,
-                 filename1, filename3, width1, height1, xrot, yrot, zrot, file3, filehere, input_files.size(),
-                 {hydrogen_radius, carbon_radius, nitrogen_radius, oxygen_radius, phosphorus_radius, sulfur_radius},
-                 {h_color, c_color, n_color, o_color, p_color, s_color},
-                 num_lights, {light_s1, light_s2, light_s3, light_s4, light_s5},
-                 {light_i1, light_i2, light_i3, light_i4, light_i5}, light_sptr, light_iptr, ff, ambient_l,
-                 spherray, num_spheres, sph_radius, sph_cptr, kd_ptr, n, ks, background,
-                 t, inted, cos_theta, cos_phi};
+    State s;
+#define MOLRAY_TAKE_TABLE(table) s.table = ::molray::table;
+    MOLRAY_SCENE_TABLES(MOLRAY_TAKE_TABLE)
+#undef MOLRAY_TAKE_TABLE
+    return s;
 }
+
+// The element tables in the order of the atomic data file and of
+// load_fixed_molecule, and the tables of each light.
+constexpr double State::*element_radius[] = {&State::hydrogen_radius, &State::carbon_radius,
+                                             &State::nitrogen_radius, &State::oxygen_radius,
+                                             &State::phosphorus_radius, &State::sulfur_radius};
+constexpr Color State::*element_colour[] = {&State::h_color, &State::c_color, &State::n_color,
+                                            &State::o_color, &State::p_color, &State::s_color};
+constexpr Vec3 State::*light_position[max_lights] = {&State::light_s1, &State::light_s2, &State::light_s3,
+                                                     &State::light_s4, &State::light_s5};
+constexpr Color State::*light_intensity[max_lights] = {&State::light_i1, &State::light_i2, &State::light_i3,
+                                                       &State::light_i4, &State::light_i5};
 
 // Bitwise, so that NaN equals itself and -0 differs from 0.
 bool same(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 bool same(std::int16_t a, std::int16_t b) { return a == b; }
-bool same(std::size_t a, std::size_t b) { return a == b; }
 bool same(const std::string& a, const std::string& b) { return a == b; }
 bool same(const void* a, const void* b) { return a == b; }
 bool same(const Vec3& a, const Vec3& b) { return same(a.x, b.x) && same(a.y, b.y) && same(a.z, b.z); }
 bool same(const Color& a, const Color& b) { return same(a.r, b.r) && same(a.g, b.g) && same(a.b, b.b); }
 bool same(const Sphere& a, const Sphere& b) {
     return a.code == b.code && same(a.center, b.center) && same(a.color, b.color);
+}
+bool same(const FileId& a, const FileId& b) { return a.device == b.device && a.inode == b.inode; }
+template <typename T>
+bool same(const std::vector<T>& a, const std::vector<T>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (!same(a[i], b[i])) return false;
+    }
+    return true;
 }
 template <typename T, std::size_t N>
 bool same(const std::array<T, N>& a, const std::array<T, N>& b) {
@@ -156,43 +150,64 @@ enum Group : unsigned {
     rot_z = 1u << 9,
 };
 
+// The steps that may write a table, or one element of it; a table not named
+// here is written by none, so a new one is checked as soon as it is listed.
+struct Writer {
+    std::string_view table;
+    unsigned groups;
+    int element = -1;  // -1: every element
+};
+
+const Writer writers[] = {
+    {"width", size_w}, {"width1", size_w}, {"height", size_h}, {"height1", size_h},
+    {"xyz_rotation", rot_x, 0}, {"xyz_rotation", rot_y, 1}, {"xyz_rotation", rot_z, 2},
+    {"xrot", rot_x}, {"yrot", rot_y}, {"zrot", rot_z},
+    {"filename1", molecule_name}, {"filename3", output_name}, {"input_files", noted_files},
+    {"hydrogen_radius", elements}, {"carbon_radius", elements}, {"oxygen_radius", elements},
+    {"nitrogen_radius", elements}, {"phosphorus_radius", elements}, {"sulfur_radius", elements},
+    {"h_color", elements}, {"c_color", elements}, {"n_color", elements},
+    {"o_color", elements}, {"p_color", elements}, {"s_color", elements},
+    {"viewer", attributes}, {"inscreen", attributes}, {"ambient_l", attributes}, {"ff", attributes},
+    {"light_s1", attributes}, {"light_s2", attributes}, {"light_s3", attributes},
+    {"light_s4", attributes}, {"light_s5", attributes},
+    {"light_i1", attributes}, {"light_i2", attributes}, {"light_i3", attributes},
+    {"light_i4", attributes}, {"light_i5", attributes},
+    {"n", attributes}, {"ks", attributes}, {"background", attributes},
+};
+
+unsigned groups_writing(std::string_view table, std::size_t element) {
+    unsigned groups = 0;
+    for (const Writer& w : writers) {
+        if (w.table == table && (w.element < 0 || static_cast<std::size_t>(w.element) == element)) groups |= w.groups;
+    }
+    return groups;
+}
+
+template <typename T>
+struct ElementWise : std::false_type {};
+template <typename T, std::size_t N>
+struct ElementWise<std::array<T, N>> : std::true_type {};
+
+// Whether `table` changed from `a` to `b` where no step in `allowed` may write it.
+template <typename T>
+bool changed_unallowed(std::string_view table, const T& a, const T& b, unsigned allowed) {
+    if constexpr (ElementWise<T>::value) {
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            if (!same(a[i], b[i]) && (groups_writing(table, i) & allowed) == 0) return true;
+        }
+        return false;
+    } else {
+        return !same(a, b) && (groups_writing(table, 0) & allowed) == 0;
+    }
+}
+
 // The tables that changed although the step may not write them.
 std::string unexpected_changes(const State& a, const State& b, unsigned allowed) {
     std::string out;
-    auto check = [&](bool ok, unsigned group, const char* name) {
-        if (!ok && (allowed & group) == 0) out += std::string(out.empty() ? "" : ", ") + name;
-    };
-    constexpr unsigned never = 0;
-    check(same(a.width, b.width), size_w, "width");
-    check(same(a.width1, b.width1), size_w, "width1");
-    check(same(a.height, b.height), size_h, "height");
-    check(same(a.height1, b.height1), size_h, "height1");
-    check(same(a.xyz_rotation[0], b.xyz_rotation[0]) && same(a.xrot, b.xrot), rot_x, "x rotation");
-    check(same(a.xyz_rotation[1], b.xyz_rotation[1]) && same(a.yrot, b.yrot), rot_y, "y rotation");
-    check(same(a.xyz_rotation[2], b.xyz_rotation[2]) && same(a.zrot, b.zrot), rot_z, "z rotation");
-    check(same(a.filename1, b.filename1), molecule_name, "filename1");
-    check(same(a.filename3, b.filename3), output_name, "filename3");
-    check(same(a.input_files, b.input_files), noted_files, "input_files");
-    check(same(a.radii, b.radii) && same(a.colors, b.colors), elements, "element tables");
-    check(same(a.viewer, b.viewer), attributes, "viewer");
-    check(same(a.inscreen, b.inscreen), attributes, "inscreen");
-    check(same(a.light_s, b.light_s) && same(a.light_i, b.light_i) && same(a.ff, b.ff), attributes, "lights");
-    check(same(a.ambient_l, b.ambient_l), attributes, "ambient_l");
-    check(same(a.n, b.n) && same(a.ks, b.ks), attributes, "n, ks");
-    check(same(a.background, b.background), attributes, "background");
-    check(same(a.multk, b.multk), never, "multk");
-    check(same(static_cast<const void*>(a.file3), static_cast<const void*>(b.file3)) &&
-              same(a.filehere, b.filehere),
-          never, "file3, filehere");
-    check(same(a.num_lights, b.num_lights) && same(a.light_sptr, b.light_sptr) &&
-              same(a.light_iptr, b.light_iptr),
-          never, "light tables");
-    check(same(a.spherray, b.spherray) && same(a.num_spheres, b.num_spheres), never, "spheres");
-    check(same(a.sph_radius, b.sph_radius) && same(a.sph_cptr, b.sph_cptr) && same(a.kd_ptr, b.kd_ptr),
-          never, "sphere tables");
-    check(same(a.t, b.t) && same(a.inted, b.inted) && same(a.cos_theta, b.cos_theta) &&
-              same(a.cos_phi, b.cos_phi),
-          never, "tracer work tables");
+#define MOLRAY_CHECK_TABLE(table) \
+    if (changed_unallowed(#table, a.table, b.table, allowed)) out += std::string(out.empty() ? "" : ", ") + #table;
+    MOLRAY_SCENE_TABLES(MOLRAY_CHECK_TABLE)
+#undef MOLRAY_CHECK_TABLE
     return out;
 }
 
@@ -331,11 +346,12 @@ State reference_elements(const std::uint8_t* data, std::size_t size, State expec
     Reference in(data, size);
     for (std::size_t e = 0; e < 6; ++e) {
         ReferenceRecord record(in);
+        Color& colour = expected.*element_colour[e];
         record.letter();
-        record.real(expected.radii[e]);
-        record.real(expected.colors[e].r);
-        record.real(expected.colors[e].g);
-        record.real(expected.colors[e].b);
+        record.real(expected.*element_radius[e]);
+        record.real(colour.r);
+        record.real(colour.g);
+        record.real(colour.b);
         record.end();
     }
     return expected;
@@ -362,8 +378,8 @@ State reference_attributes(const std::uint8_t* data, std::size_t size, State exp
         ReferenceRecord r(in);
         r.word();
         r.real(expected.ff[i]);
-        vec(r, expected.light_s[i]);
-        col(r, expected.light_i[i]);
+        vec(r, expected.*light_position[i]);
+        col(r, expected.*light_intensity[i]);
         r.end();
     }
     for (double* value : {&expected.ks[0], &expected.n[0]}) {
@@ -476,17 +492,20 @@ std::string check_atomic_data(const std::uint8_t* data, std::size_t size) {
     const std::string changed = unexpected_changes(before, after, elements | noted_files);
     if (!changed.empty()) return "the atomic data file changed " + changed;
     const State expected = reference_elements(data, size, before);
-    if (!same(after.radii, expected.radii) || !same(after.colors, expected.colors)) {
-        return "the element values differ from the reading rules";
+    for (std::size_t e = 0; e < std::size(element_radius); ++e) {
+        if (!same(after.*element_radius[e], expected.*element_radius[e]) ||
+            !same(after.*element_colour[e], expected.*element_colour[e])) {
+            return "the element values differ from the reading rules";
+        }
     }
 
     place_eye();
     load_fixed_molecule();
     const std::string run = bind_place_and_trace();
     if (!run.empty()) return run;
-    for (std::size_t i = 0; i < 6; ++i) {
+    for (std::size_t i = 0; i < std::size(element_colour); ++i) {
         // Placement scaled the radius, so compare the colour only.
-        if (!same(spherray[i].color, after.colors[i])) return "an element's colour did not reach its sphere";
+        if (!same(spherray[i].color, after.*element_colour[i])) return "an element's colour did not reach its sphere";
     }
     return "";
 }

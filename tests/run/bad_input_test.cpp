@@ -2,10 +2,8 @@
 // exit status, and leaves on disk exactly what it should.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -32,43 +30,12 @@ constexpr std::uintmax_t image_4x4 = 18 + 3 * 16;
 const std::string carbon_and_oxygen = "6 1 0 0\n8 -1 0.5 0\n";
 
 using molray::testing::read_file;
+using molray::testing::RunResult;
 using molray::testing::write_file;
 
-struct Result {
-    int status = -1;
-    std::string out, err;
-};
-
-// The program runs in the run directory; its console text is kept beside it.
+// The program runs in the run directory.
 class BadInput : public molray::testing::ScratchRun {
 protected:
-    // Runs `program` (the built one unless given) with `args` in the run
-    // directory; `prefix` goes before it on the command line (setpriv).
-    Result run(const std::vector<std::string>& args, const std::vector<std::string>& prefix = {},
-               const std::string& program = MOLRAY_EXE) {
-        const fs::path out = root_ / "stdout", err = root_ / "stderr";
-        molray::testing::CommandLine command(prefix, program, args);
-
-        const pid_t pid = fork();
-        if (pid == 0) {
-            const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            const int in = open("/dev/null", O_RDONLY);
-            if (o < 0 || e < 0 || in < 0 || chdir(dir_.c_str()) != 0) _exit(126);
-            dup2(o, 1);
-            dup2(e, 2);
-            dup2(in, 0);
-            execvp(command.argv[0], command.argv.data());
-            _exit(127);
-        }
-        Result r;
-        int status = 0;
-        if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) r.status = WEXITSTATUS(status);
-        r.out = read_file(out);
-        r.err = read_file(err);
-        return r;
-    }
-
     // Every entry of the run directory with its size (directories as -1).
     std::map<std::string, std::intmax_t> listing() const {
         std::map<std::string, std::intmax_t> files;
@@ -78,7 +45,6 @@ protected:
         }
         return files;
     }
-
 };
 
 std::string cannot_open_molecule(const std::string& name) {
@@ -196,7 +162,7 @@ TEST_F(BadInput, EndsInOrder) {
         }
         if (!c.image.empty()) expected[c.image] = image_4x4;
 
-        const Result r = run(c.args);
+        const RunResult r = run(c.args);
         EXPECT_EQ(r.status, c.status);
         for (const std::string& text : c.says) {
             EXPECT_NE(r.out.find(text), std::string::npos) << text.substr(0, 200);
@@ -217,7 +183,7 @@ TEST_F(BadInput, MoleculeOf50Megabytes) {
     records.reserve(50'000'000 + 16);
     while (records.size() < 50'000'000) records += "6 1.5 -2.25 3\n";
     write_file(path("big.mol"), records);
-    Result r = run({"/Ibig.mol", "/To.tga", "/W4", "/H4"});
+    RunResult r = run({"/Ibig.mol", "/To.tga", "/W4", "/H4"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(fs::file_size(path("o.tga")), image_4x4);
     const std::string image = read_file(path("o.tga"));
@@ -261,7 +227,7 @@ TEST_F(BadInput, OutputIsAnInput) {
         fs::create_directory(path("sub"));
         fs::create_hard_link(path("m.mol"), path("hard.tga"));
         fs::create_symlink("m.mol", path("soft.tga"));
-        const Result r = run(c.args);
+        const RunResult r = run(c.args);
         EXPECT_EQ(r.status, 1);
         EXPECT_NE(r.out.find("the output file " + c.output + " is also an input file \n"), std::string::npos);
         EXPECT_EQ(r.out.find("error"), std::string::npos);
@@ -275,7 +241,7 @@ TEST_F(BadInput, OutputIsAnInput) {
     for (const fs::directory_entry& e : fs::directory_iterator(dir_)) fs::remove_all(e.path());
     write_file(path("m.mol"), carbon_and_oxygen);
     write_file(path("copy.tga"), carbon_and_oxygen);
-    const Result r = run({"/Im.mol", "/Tcopy.tga", "/W4", "/H4"});
+    const RunResult r = run({"/Im.mol", "/Tcopy.tga", "/W4", "/H4"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(fs::file_size(path("copy.tga")), image_4x4);
     EXPECT_EQ(read_file(path("m.mol")), carbon_and_oxygen);
@@ -287,10 +253,9 @@ TEST_F(BadInput, ReadOnlyOutputFile) {
     write_file(path("m.mol"), carbon_and_oxygen);
     write_file(path("o.tga"), "keep me");
     fs::permissions(path("o.tga"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    std::string program = MOLRAY_EXE;
-    const std::vector<std::string> prefix = as_nobody(program);
-    if (geteuid() == 0 && prefix.empty()) GTEST_SKIP() << "root ignores permission bits and setpriv is missing";
-    const Result r = run({"/Im.mol", "/To.tga", "/W4", "/H4"}, prefix, program);
+    molray::testing::Launch nobody;
+    if (geteuid() == 0 && !as_nobody(nobody)) GTEST_SKIP() << "root ignores permission bits and setpriv is missing";
+    const RunResult r = run({"/Im.mol", "/To.tga", "/W4", "/H4"}, nobody);
     if (r.status == 127 || r.status == 126) GTEST_SKIP() << "cannot run the program as another user here";
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("error opening file o.tga \n"), std::string::npos);
@@ -305,7 +270,7 @@ TEST_F(BadInput, FullDeviceIsNeverRemoved) {
     write_file(path("m.mol"), carbon_and_oxygen);
     write_file(path("o.tga"), "old contents");
     fs::create_hard_link(path("o.tga"), path("link.tga"));
-    Result r = run({"/Imissing.mol", "/To.tga"});
+    RunResult r = run({"/Imissing.mol", "/To.tga"});
     ASSERT_EQ(r.status, 1);
     ASSERT_FALSE(fs::exists(path("o.tga"))) << "a header-only file this run emptied is removed";
     ASSERT_EQ(fs::file_size(path("link.tga")), 0u) << "and emptied under its other link";

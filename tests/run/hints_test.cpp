@@ -188,8 +188,10 @@ TEST(Hints, FormatIsToldFromAnyBytes) {
 // Opened again, a pipe would wait for a writer that is gone.
 TEST(Hints, MoleculeThroughAPipeIsNotReadTwice) {
     TempDir dir;
+    // A shell makes the pipe and its writer, then becomes the program.
     const auto r = run_molray(dir, {"/Ip", "/Tout.tga", "/W4", "/H4"},
-                              "mkfifo p && { printf 'HEADER    X\\n' > p & } && ");
+                              {.prefix = {"/bin/sh", "-c",
+                                          "mkfifo p && { printf 'HEADER    X\\n' > p & } && exec \"$0\" \"$@\""}});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, usage);
 }

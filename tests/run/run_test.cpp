@@ -1,5 +1,6 @@
 // Whole-program runs of the built executable in a scratch directory.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -222,10 +223,13 @@ TEST(Run, LoneAtomOffCentrePixelWorkedOutByHand) {
 TEST(Run, WriteErrorRemovesARegularFileButNeverADevice) {
     TempDir dir;
     write_file(dir / "m.mol", "6 1 0 0\n");
-    // A 4 KiB file-size limit cuts the 480018-byte image short. The rows are
+    // A 2 KiB file-size limit cuts the 480018-byte image short. The rows are
     // checked as they are written, so the run stops at the first full buffer
     // of 64 KiB (55 rows of 1200 bytes), not after the last row.
-    const auto r = run_molray(dir, {"/Im.mol", "/Tout.tga"}, "ulimit -f 4; ");
+    const auto r = run_molray(dir, {"/Im.mol", "/Tout.tga"}, {.in_child = [] {
+                                  const struct rlimit limit = {2048, 2048};
+                                  setrlimit(RLIMIT_FSIZE, &limit);
+                              }});
     EXPECT_TRUE(r.out.ends_with("generating image file out.tga\n" + dots(55) + "error writing file out.tga \n"))
         << r.out.substr(r.out.size() > 120 ? r.out.size() - 120 : 0);
     EXPECT_EQ(r.err, usage);

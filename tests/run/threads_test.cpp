@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,15 +43,16 @@ TEST(Threads, EveryCountGivesTheBytesAndTextOfOne) {
         TempDir dir;
         std::vector<std::string> args = scene.args;
         args.push_back("/Tout.tga");
-        const auto one = run_molray(dir, args, "MOLRAY_THREADS=1 ");
+        const auto one = run_molray(dir, args, {.environment = {{"MOLRAY_THREADS", "1"}}});
         ASSERT_EQ(one.status, 0);
         ASSERT_EQ(one.err, "");
         const std::string image = read_file(dir / "out.tga");
         for (const char* count : {"2", "3", "8", ""}) {
             SCOPED_TRACE(std::string("MOLRAY_THREADS ") + (*count ? count : "unset"));
             fs::remove(dir / "out.tga");
-            const std::string prefix = *count ? std::string("MOLRAY_THREADS=") + count + " " : "unset MOLRAY_THREADS; ";
-            const auto many = run_molray(dir, args, prefix);
+            std::optional<std::string> value;
+            if (*count) value = count;
+            const auto many = run_molray(dir, args, {.environment = {{"MOLRAY_THREADS", value}}});
             EXPECT_EQ(many.status, 0);
             EXPECT_EQ(many.err, "");
             EXPECT_EQ(many.out, one.out);
@@ -64,7 +66,7 @@ TEST(Threads, ACountThatIsNotAPositiveIntegerIsRefused) {
         SCOPED_TRACE(std::string("MOLRAY_THREADS '") + value + "'");
         TempDir dir;
         const auto r = run_molray(dir, {"/I" + (examples / "guanine.mol").string(), "/Tout.tga", "/W8", "/H8"},
-                                  std::string("MOLRAY_THREADS='") + value + "' ");
+                                  {.environment = {{"MOLRAY_THREADS", value}}});
         EXPECT_EQ(r.err, std::string("molray: MOLRAY_THREADS must be a positive integer, not \"") + value + "\"\n" +
                              usage);
         EXPECT_EQ(r.status, 1);
