@@ -18,9 +18,16 @@ const Element* element_of(std::int16_t code) {
 }  // namespace
 
 void load_pointers() {
-    std::size_t i = 0;
-    for (; i < max_spheres && spherray[i].code != 0; ++i) {
-        // An unknown element keeps the colour (0, 0, 0) and radius 0 it started with.
+    std::size_t count = 0;
+    while (count < spherray.size() && spherray[count].code != 0) ++count;
+    // Every table sized for the spheres in use; an unknown element keeps the
+    // colour (0, 0, 0) and radius 0 it started with.
+    sph_radius.assign(count, 0.0);
+    sph_cptr.assign(count, nullptr);
+    kd_ptr.resize(count);
+    n.resize(count > 0 ? count : 1);
+    ks.resize(count > 0 ? count : 1);
+    for (std::size_t i = 0; i < count; ++i) {
         if (const Element* e = element_of(spherray[i].code)) {
             spherray[i].color = e->color;
             sph_radius[i] = e->radius;
@@ -30,7 +37,8 @@ void load_pointers() {
         n[i] = 100.0;
         ks[i] = 0.9;
     }
-    num_spheres = static_cast<std::int16_t>(i);
+    num_spheres = static_cast<std::int32_t>(count);
+    size_work_tables();
 }
 
 }  // namespace molray
