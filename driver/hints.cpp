@@ -1,7 +1,6 @@
 #include "driver/hints.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
