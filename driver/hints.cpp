@@ -1,13 +1,12 @@
 #include "driver/hints.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
 
 #include "driver/switch_table.h"
 #include "input/format_sniffing.h"
+#include "input/input_files.h"
 #include "input/switch_value.h"
 #include "input/text_matching.h"
 
@@ -110,8 +109,7 @@ bool empty_switch(const std::string& arg) {
 bool bare_absolute_path(const std::string& arg) {
     if (arg.size() < 3 || arg[0] != '/') return false;
     const std::string first = arg.substr(0, arg.find('/', 1));
-    struct stat st {};
-    return first.size() >= 3 && stat(first.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return first.size() >= 3 && is_directory(first);
 }
 
 // "-Iexamples/x.mol": a dash for the slash. A size or angle must be a whole

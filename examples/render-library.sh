@@ -323,7 +323,7 @@ HEAD
         done
         printf '</main>\n'
         if [ "$tool" = none ]; then
-            printf '<p>No PNG files: none of ImageMagick, GraphicsMagick and ffmpeg is installed; the links are the Targa files.</p>\n'
+            printf '<p>No PNG files: none of ImageMagick, GraphicsMagick and ffmpeg is installed; the links are the Targa files, which browsers do not show.</p>\n'
         fi
         if [ ${#failed[@]} -gt 0 ]; then
             printf '<h2 class="failed">Not drawn</h2>\n<ul class="failed">\n'
