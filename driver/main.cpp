@@ -7,7 +7,6 @@
 
 #include "driver/banner.h"
 #include "driver/hints.h"
-#include "driver/row_workers.h"
 #include "driver/standard_streams.h"
 #include "driver/switches.h"
 #include "driver/thread_count.h"
@@ -21,6 +20,7 @@
 #include "scene/scene.h"
 #include "scene/view.h"
 #include "tracer/ray_trace.h"
+#include "tracer/row_workers.h"
 
 using namespace molray;
 
@@ -109,22 +109,26 @@ int render(int argc, char** argv) {
 
     prepare_image();
 
-    // 6. Pixel loop: rows from the bottom, one progress mark per row. Rows
-    //    are traced by worker threads ahead of this one, which writes them in
-    //    order, so bytes and marks are those of a single thread.
-    start_row_workers(threads);
+    // 6. Pixel loop: rows from the bottom, one progress mark per row. Bands
+    //    of rows are traced by worker threads ahead of this one, which
+    //    writes them in order, so bytes and marks are those of a single
+    //    thread. A small image is traced by one thread unless MOLRAY_THREADS
+    //    asks for more.
+    start_row_workers(thread_count_forced() ? threads : threads_for_image(threads));
     std::printf("generating image file %s\n", filename3.c_str());
-    const int rows = image_extent(height);
-    for (int row = 0; row < rows; ++row) {
-        std::printf(".");
-        std::fflush(stdout);
-        write_pixel_bytes(get_traced_row(std::int16_t(row)), row_length());
-        release_traced_row();
-        if (!output_row_written()) {
-            std::printf("error writing file %s \n", filename3.c_str());
-            stop_row_workers();
-            return abandon_output();
+    const std::size_t row_bytes = 3 * std::size_t(row_length());
+    for (TracedBand band = get_traced_band(); band.rows > 0; band = get_traced_band()) {
+        for (int k = 0; k < band.rows; ++k) {
+            std::printf(".");
+            write_pixel_bytes(band.bytes + std::size_t(k) * row_bytes, row_length());
+            if (!output_row_written()) {
+                std::printf("error writing file %s \n", filename3.c_str());
+                stop_row_workers();
+                return abandon_output();
+            }
         }
+        std::fflush(stdout);
+        release_traced_band();
     }
     stop_row_workers();
 
