@@ -20,13 +20,14 @@ namespace {
 
 char stream_buffer[1 << 16];
 
-enum class Way {
+// How this run's image reaches the output's name.
+enum class OutputMode {
     replace,   // a new file beside the output, renamed over it when complete
     in_place,  // the output file itself, emptied
     direct,    // a device or a FIFO
 };
 
-Way way = Way::direct;
+OutputMode mode = OutputMode::direct;
 unsigned rows_since_writeback = 0;
 constexpr off_t bytes_per_sync = off_t{4} << 20;
 off_t next_sync_at = 0;  // replace: where the next background sync is asked for
@@ -115,7 +116,7 @@ bool open_replacement(const std::string& name, const struct stat* existing) {
         unlink(temporary.c_str());
         return false;
     }
-    way = Way::replace;
+    mode = OutputMode::replace;
     rows_since_writeback = 0;
     next_sync_at = bytes_per_sync;
     written_name = temporary;
@@ -128,7 +129,7 @@ bool open_replacement(const std::string& name, const struct stat* existing) {
 bool open_in_place() {
     std::FILE* stream = std::fopen(filename3.c_str(), "w+b");
     if (stream == nullptr) return false;
-    way = Way::in_place;
+    mode = OutputMode::in_place;
     // Through a symbolic link the file emptied is the link's target: that is
     // what goes on failure, not the link in front of it.
     char* const resolved = realpath(filename3.c_str(), nullptr);
@@ -177,7 +178,7 @@ bool open_output() {
     // after, not as a signal that kills it with a partial file left behind.
     std::signal(SIGXFSZ, SIG_IGN);
     catch_interruptions();
-    way = Way::direct;
+    mode = OutputMode::direct;
     spare_fd = -1;
 
     const char* const name = filename3.c_str();
@@ -213,7 +214,7 @@ bool output_row_written() {
     // sync at the end has little left to wait for. The first is only a hint:
     // its result changes nothing.
     constexpr unsigned rows_per_writeback = 32;
-    if (way == Way::replace && ++rows_since_writeback == rows_per_writeback) {
+    if (mode == OutputMode::replace && ++rows_since_writeback == rows_per_writeback) {
         rows_since_writeback = 0;
 #ifdef SYNC_FILE_RANGE_WRITE
         sync_file_range(fileno(file3), 0, 0, SYNC_FILE_RANGE_WRITE);
@@ -235,14 +236,14 @@ bool close_output(bool keep) {
     // The image must be on the disk before its name points at it, or a crash
     // soon after could leave an empty file where the earlier image was.
     // A file system that cannot sync (EINVAL) is taken at its word.
-    if (way == Way::replace && keep && written) written = fsync(fileno(file3)) == 0 || errno == EINVAL;
+    if (mode == OutputMode::replace && keep && written) written = fsync(fileno(file3)) == 0 || errno == EINVAL;
     written = std::fclose(file3) == 0 && written;
     file3 = nullptr;
 
-    switch (way) {
-        case Way::direct:
+    switch (mode) {
+        case OutputMode::direct:
             return written;
-        case Way::in_place:
+        case OutputMode::in_place:
             if (!(written && keep)) {
                 discard_in_place();
                 return written;
@@ -251,7 +252,7 @@ bool close_output(bool keep) {
             if (spare_fd >= 0) close(spare_fd);
             spare_fd = -1;
             return true;
-        case Way::replace:
+        case OutputMode::replace:
             if (written && keep) {
                 // Once renamed, the name prepared for the handler belongs to
                 // no file of ours; the handler's inode check covers the moment
