@@ -59,7 +59,7 @@ std::string written(F body) {
     return bytes;
 }
 
-TEST(WriteIxoFile, BlueGreenRed) {
+TEST(WritePixelBytes, BlueGreenRed) {
     struct Case {
         const char* name;
         Color colour;
@@ -74,7 +74,9 @@ TEST(WriteIxoFile, BlueGreenRed) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(written([&] { write_ixo_file(c.colour); }), c.bytes);
+        std::uint8_t bytes[3];
+        put_pixel_bytes(pixel_bytes(c.colour), bytes);
+        EXPECT_EQ(written([&] { write_pixel_bytes(bytes, 1); }), c.bytes);
     }
 }
 
