@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "output/interruption.h"
 #include "scene/view.h"
 #include "tracer/ray_trace.h"
 
@@ -91,6 +92,11 @@ void start_row_workers(int threads, RowOrder file_order) {
     if (count == 1) return;
     if (!exit_hook) exit_hook = std::atexit(stop_row_workers) == 0;
     workers.reserve(std::size_t(count));
+    // The workers start with the signals that end a run held, so that only
+    // this thread runs the handler: one that ran on a worker could remove the
+    // file while this thread writes into it, or find the cleanup taken by a
+    // first signal's handler and end the run before that one has removed it.
+    hold_interruptions();
     for (int k = 0; k < count; ++k) {
         try {
             workers.emplace_back(work);
@@ -98,6 +104,7 @@ void start_row_workers(int threads, RowOrder file_order) {
             break;  // fewer threads, or the caller traces the rows itself
         }
     }
+    release_interruptions();
 }
 
 const std::uint8_t* get_traced_row(std::int16_t y) {
