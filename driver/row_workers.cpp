@@ -23,6 +23,13 @@ constexpr int band = 4;
 constexpr int rooms_per_thread = 2 * band;
 constexpr int max_threads = 256;
 
+// What the rows in flight and the threads tracing them may hold, whatever the
+// width and the thread count: a thread costs its rooms and what it holds
+// itself (the tracer's memo of shaded points, 128 KiB, and its stack), so
+// wide images get fewer threads rather than more memory.
+constexpr std::size_t memory_budget = std::size_t{32} << 20;
+constexpr std::size_t bytes_per_thread = std::size_t{160} << 10;
+
 std::mutex lock;
 std::condition_variable row_done;   // a worker finished a row
 std::condition_variable room_free;  // the writer released a row, or stop
@@ -77,10 +84,14 @@ void start_row_workers(int threads, RowOrder file_order) {
     stop_row_workers();
     order = file_order;
     rows = image_rows();
-    // Never more threads than rows, nor more than a fixed cap.
+    // Never more threads than rows, nor more than a fixed cap, nor more than
+    // the memory budget holds.
     int count = threads < 1 ? 1 : threads;
     if (count > max_threads) count = max_threads;
     if (count > rows) count = rows < 1 ? 1 : rows;
+    const std::size_t thread_bytes = bytes_per_thread + std::size_t(rooms_per_thread) * 3 * std::size_t(row_length());
+    const auto affordable = int(memory_budget / thread_bytes);
+    if (count > affordable) count = affordable < 1 ? 1 : affordable;
     next_row = 0;
     released = 0;
     asked = 0;
