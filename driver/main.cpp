@@ -75,6 +75,11 @@ int render(int argc, char** argv) {
     }
     if (!open_output()) {
         std::printf("error opening file %s \n", filename3.c_str());
+        if (!output_open_failure().empty()) {
+            std::fflush(stdout);
+            std::fprintf(stderr, "molray: cannot create the new image file beside %s: %s\n", filename3.c_str(),
+                         output_open_failure().c_str());
+        }
         return end_without_image();
     }
     put_targa_header();

@@ -2,12 +2,14 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "output/background_sync.h"
@@ -35,6 +37,7 @@ std::string written_name;  // replace: the new file; in place: the file, links r
 std::string target;        // replace: the name the new file takes
 struct stat written_id {};  // the file written_name must still be to be removed
 int spare_fd = -1;          // in place: empties the file after file3 is closed
+std::string open_failure;   // why the new file beside the output could not be made
 
 bool same_file(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
@@ -79,15 +82,50 @@ void use_stream(std::FILE* stream) {
     std::setvbuf(file3, stream_buffer, _IOFBF, sizeof stream_buffer);
 }
 
+// Why the new file beside `name` could not be made, from its errno.
+std::string failure_text(int error, const std::string& name) {
+    switch (error) {
+        case ENOSPC: {
+            // A file system out of inodes also says ENOSPC.
+            struct statvfs fs {};
+            if (statvfs(directory_of(name).c_str(), &fs) == 0 && fs.f_files > 0 && fs.f_favail == 0) {
+                return "no free inode on its file system";
+            }
+            return "no space left on its file system";
+        }
+        case EDQUOT:
+            return "the disk quota is used up";
+        case EMFILE:
+            return "too many open files in this process";
+        case ENFILE:
+            return "too many open files in the system";
+        default:
+            return std::strerror(error);
+    }
+}
+
+enum class Replacement {
+    made,
+    impossible,  // by design: written in place instead
+    failed,      // for now (space, inodes, descriptors): the run ends, the earlier file kept
+};
+
+Replacement failed_replacement(int error, const std::string& name) {
+    open_failure = failure_text(error, name);
+    return Replacement::failed;
+}
+
 // A new file beside `name`, which takes its place when the image is complete.
 // `existing` is the file it will replace, or null for a new name.
-bool open_replacement(const std::string& name, const struct stat* existing) {
-    if (existing != nullptr && !may_replace(name, *existing)) return false;
+Replacement open_replacement(const std::string& name, const struct stat* existing) {
+    if (existing != nullptr && !may_replace(name, *existing)) return Replacement::impossible;
     std::string temporary = name + ".XXXXXX";
     hold_interruptions();
     const int fd = mkstemp(temporary.data());
+    int error = errno;
     struct stat id {};
     const bool made = fd >= 0 && fstat(fd, &id) == 0;
+    if (fd >= 0 && !made) error = errno;
     if (made) remove_on_interruption(temporary.c_str(), id.st_dev, id.st_ino, -1);
     release_interruptions();
     if (!made) {
@@ -95,7 +133,16 @@ bool open_replacement(const std::string& name, const struct stat* existing) {
             close(fd);
             unlink(temporary.c_str());
         }
-        return false;
+        // Only a directory that takes no new file of this user rules a
+        // replacement out (and a directory that is not there, where the open
+        // in place fails as it always did); writing in place after any other
+        // failure would destroy the earlier image for a cause that writing
+        // it shares.
+        if (fd < 0 && (error == EACCES || error == EPERM || error == EROFS || error == ENOENT ||
+                       error == ENOTDIR || error == ELOOP)) {
+            return Replacement::impossible;
+        }
+        return failed_replacement(error, name);
     }
     if (existing != nullptr) {
         // Keeping the group and owner works only where this user may give
@@ -111,10 +158,11 @@ bool open_replacement(const std::string& name, const struct stat* existing) {
     }
     std::FILE* stream = fdopen(fd, "wb");
     if (stream == nullptr) {
+        error = errno;
         forget_on_interruption();
         close(fd);
         unlink(temporary.c_str());
-        return false;
+        return failed_replacement(error, name);
     }
     mode = OutputMode::replace;
     rows_since_writeback = 0;
@@ -123,7 +171,7 @@ bool open_replacement(const std::string& name, const struct stat* existing) {
     written_id = id;
     target = name;
     use_stream(stream);
-    return true;
+    return Replacement::made;
 }
 
 bool open_in_place() {
@@ -180,6 +228,7 @@ bool open_output() {
     catch_interruptions();
     mode = OutputMode::direct;
     spare_fd = -1;
+    open_failure.clear();
 
     const char* const name = filename3.c_str();
     struct stat named {};
@@ -194,19 +243,28 @@ bool open_output() {
         if (!may_write(name)) return false;
         if (named.st_nlink == 1) {
             char* const resolved = realpath(name, nullptr);
-            const bool replacing = resolved != nullptr && open_replacement(resolved, &named);
+            if (resolved == nullptr) {
+                open_failure = std::strerror(errno);
+                return false;
+            }
+            const Replacement made = open_replacement(resolved, &named);
             std::free(resolved);
-            if (replacing) return true;
+            if (made != Replacement::impossible) return made == Replacement::made;
         }
     } else if (errno == ENOENT && !filename3.empty() && filename3.back() != '/') {
         // A new name; a symbolic link that leads nowhere yet is written
         // through in place, so that the link stays. An empty name, or one
         // that ends in a slash, fails below as the open fails on it.
         struct stat link {};
-        if (lstat(name, &link) != 0 && open_replacement(filename3, nullptr)) return true;
+        if (lstat(name, &link) != 0) {
+            const Replacement made = open_replacement(filename3, nullptr);
+            if (made != Replacement::impossible) return made == Replacement::made;
+        }
     }
     return open_in_place();
 }
+
+const std::string& output_open_failure() { return open_failure; }
 
 bool output_row_written() {
     // The disk starts on the rows written so far while later ones are traced,
