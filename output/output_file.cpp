@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -82,6 +83,23 @@ void use_stream(std::FILE* stream) {
     std::setvbuf(file3, stream_buffer, _IOFBF, sizeof stream_buffer);
 }
 
+// The name of the new file beside `name`: the output's name with a dot and six
+// random characters, its stem cut where that would pass the longest name the
+// directory takes (never inside a UTF-8 character).
+std::string temporary_pattern(const std::string& name) {
+    const std::size_t slash = name.rfind('/');
+    const std::size_t stem_at = slash == std::string::npos ? 0 : slash + 1;
+    const long longest = pathconf(directory_of(name).c_str(), _PC_NAME_MAX);
+    const std::size_t name_max = longest > 0 ? std::size_t(longest) : NAME_MAX;
+    constexpr std::size_t suffix = sizeof ".XXXXXX" - 1;
+    std::size_t end = name.size();
+    if (end - stem_at + suffix > name_max && name_max > suffix) {
+        end = stem_at + name_max - suffix;
+        while (end > stem_at && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
+    }
+    return name.substr(0, end) + ".XXXXXX";
+}
+
 // Why the new file beside `name` could not be made, from its errno.
 std::string failure_text(int error, const std::string& name) {
     switch (error) {
@@ -119,7 +137,7 @@ Replacement failed_replacement(int error, const std::string& name) {
 // `existing` is the file it will replace, or null for a new name.
 Replacement open_replacement(const std::string& name, const struct stat* existing) {
     if (existing != nullptr && !may_replace(name, *existing)) return Replacement::impossible;
-    std::string temporary = name + ".XXXXXX";
+    std::string temporary = temporary_pattern(name);
     hold_interruptions();
     const int fd = mkstemp(temporary.data());
     int error = errno;

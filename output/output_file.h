@@ -14,10 +14,10 @@ namespace molray {
 /// may pass (no space, no free inode, too many open files).
 ///
 /// - A regular file with one link, or a new name: the image goes to a new
-///   file "<name>.XXXXXX" beside it, which replaces the named file (the
-///   target, where the name is a symbolic link) only when the image is
-///   complete; the permission bits of the file replaced carry over, a new
-///   file gets 0666 less the umask.
+///   file "<name>.XXXXXX" beside it (the stem cut where the name would be too
+///   long), which replaces the named file (the target, where the name is a
+///   symbolic link) only when the image is complete; the permission bits of
+///   the file replaced carry over, a new file gets 0666 less the umask.
 /// - A regular file with several hard links, or in a directory that takes no
 ///   new file: written in place, as replacing it would split its links.
 /// - Anything else (a device, a FIFO): opened "wb" and written directly, never
