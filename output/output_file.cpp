@@ -1,6 +1,7 @@
 #include "output/output_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -193,8 +194,19 @@ Replacement open_replacement(const std::string& name, const struct stat* existin
 }
 
 bool open_in_place() {
-    std::FILE* stream = std::fopen(filename3.c_str(), "w+b");
-    if (stream == nullptr) return false;
+    // Opened as "w+b" would open it, but emptied only once no other run
+    // writes it: a file written in place is held locked for the whole run, so
+    // that a second run onto it waits instead of mixing its rows in. Where
+    // the file system has no locks it is written unlocked, as before.
+    const int fd = open(filename3.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    std::FILE* stream = ftruncate(fd, 0) == 0 ? fdopen(fd, "w+b") : nullptr;
+    if (stream == nullptr) {
+        close(fd);
+        return false;
+    }
     mode = OutputMode::in_place;
     // Through a symbolic link the file emptied is the link's target: that is
     // what goes on failure, not the link in front of it.
@@ -222,14 +234,14 @@ void remove_written() {
 // clears the file under its other hard links and where it cannot be removed.
 void discard_in_place() {
     forget_on_interruption();
-    if (spare_fd >= 0) {
-        if (ftruncate(spare_fd, 0) != 0) {
-            // Removal below may still succeed; nothing else is left to try.
-        }
-        close(spare_fd);
-        spare_fd = -1;
+    if (spare_fd >= 0 && ftruncate(spare_fd, 0) != 0) {
+        // Removal below may still succeed; nothing else is left to try.
     }
+    // Removed while still locked: a run waiting for the lock must not find
+    // its name gone after it has started.
     remove_written();
+    if (spare_fd >= 0) close(spare_fd);
+    spare_fd = -1;
 }
 
 void discard_replacement() {

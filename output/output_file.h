@@ -19,7 +19,8 @@ namespace molray {
 ///   symbolic link) only when the image is complete; the permission bits of
 ///   the file replaced carry over, a new file gets 0666 less the umask.
 /// - A regular file with several hard links, or in a directory that takes no
-///   new file: written in place, as replacing it would split its links.
+///   new file: written in place, as replacing it would split its links, and
+///   held locked (flock) until closed, so that a second run onto it waits.
 /// - Anything else (a device, a FIFO): opened "wb" and written directly, never
 ///   read, never removed.
 ///
