@@ -163,16 +163,17 @@ Replacement open_replacement(const std::string& name, const struct stat* existin
         }
         return failed_replacement(error, name);
     }
-    if (existing != nullptr) {
-        // Keeping the group and owner works only where this user may give
-        // the file away; otherwise the new file is this user's, as a copy is.
-        if (fchown(fd, existing->st_uid, existing->st_gid) != 0) {
-            // Not allowed: the image is worth more than its owner.
-        }
-    }
+    // Keeping the group and owner works only where this user may give the
+    // file away; otherwise the new file is this user's, as a copy is, and
+    // then without the set-user-ID and set-group-ID bits, which would hand
+    // this user's rights to whoever runs the file.
+    bool owner_kept = true;
+    if (existing != nullptr) owner_kept = fchown(fd, existing->st_uid, existing->st_gid) == 0;
     // mkstemp makes 0600: the image gets the bits the file it replaces had,
     // or those an ordinary new file gets.
-    if (fchmod(fd, existing != nullptr ? existing->st_mode & 07777 : new_file_mode()) != 0) {
+    mode_t bits = existing != nullptr ? existing->st_mode & 07777 : new_file_mode();
+    if (!owner_kept) bits &= ~mode_t(S_ISUID | S_ISGID);
+    if (fchmod(fd, bits) != 0) {
         // A file system without modes keeps what it gives; the image still counts.
     }
     std::FILE* stream = fdopen(fd, "wb");

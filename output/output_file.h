@@ -17,7 +17,8 @@ namespace molray {
 ///   file "<name>.XXXXXX" beside it (the stem cut where the name would be too
 ///   long), which replaces the named file (the target, where the name is a
 ///   symbolic link) only when the image is complete; the permission bits of
-///   the file replaced carry over, a new file gets 0666 less the umask.
+///   the file replaced carry over, the set-ID bits only with its owner and
+///   group; a new file gets 0666 less the umask.
 /// - A regular file with several hard links, or in a directory that takes no
 ///   new file: written in place, as replacing it would split its links, and
 ///   held locked (flock) until closed, so that a second run onto it waits.
