@@ -270,8 +270,12 @@ bool open_output() {
             use_stream(stream);
             return true;
         }
-        // A file this user may not write is refused as the open would refuse it.
-        if (!may_write(name)) return false;
+        // A file this user may not write is refused as the open would refuse
+        // it; out of descriptors, the run says so.
+        if (!may_write(name)) {
+            if (errno == EMFILE || errno == ENFILE) open_failure = failure_text(errno, name);
+            return false;
+        }
         if (named.st_nlink == 1) {
             char* const resolved = realpath(name, nullptr);
             if (resolved == nullptr) {
