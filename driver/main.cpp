@@ -14,8 +14,8 @@
 #include "input/element_binding.h"
 #include "input/input_files.h"
 #include "input/molecule_file.h"
+#include "output/console_check.h"
 #include "output/output_file.h"
-#include "output/same_file.h"
 #include "output/targa.h"
 #include "placement/scaling.h"
 #include "scene/scene.h"
@@ -75,6 +75,11 @@ int render(int argc, char** argv) {
     }
     if (!open_output()) {
         std::printf("error opening file %s \n", filename3.c_str());
+        if (!output_open_failure().empty()) {
+            std::fflush(stdout);
+            std::fprintf(stderr, "molray: cannot create the new image file beside %s: %s\n", filename3.c_str(),
+                         output_open_failure().c_str());
+        }
         return end_without_image();
     }
     put_targa_header();

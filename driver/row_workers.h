@@ -10,10 +10,11 @@ namespace molray {
 /// Starts tracing the image's rows in the order the file stores them (bottom
 /// row first, or top row first), with `threads` threads (at least 1) besides
 /// the caller, each row's pixel bytes into a room of their own. A few rooms
-/// per thread, so memory does not grow with the image's height. With one
-/// thread no thread is started: each row is traced when it is asked for.
-/// Call after prepare_image; the scene tables must not change until
-/// stop_row_workers.
+/// per thread, and fewer threads than asked for where their rooms and their
+/// own memory would pass a fixed budget, so memory grows neither with the
+/// image's height nor with its width. With one thread no thread is started:
+/// each row is traced when it is asked for. Call after prepare_image; the
+/// scene tables must not change until stop_row_workers.
 void start_row_workers(int threads, RowOrder order = RowOrder::bottom_first);
 
 /// Row y's pixel bytes, row_length() pixels as trace_row gives them; waits
