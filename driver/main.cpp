@@ -5,8 +5,10 @@
 
 #include "driver/banner.h"
 #include "driver/hints.h"
+#include "driver/long_options.h"
 #include "driver/row_workers.h"
 #include "driver/standard_streams.h"
+#include "driver/switch_table.h"
 #include "driver/switches.h"
 #include "driver/thread_count.h"
 #include "input/element_binding.h"
@@ -40,9 +42,19 @@ int abandon_output() {
 }
 
 int render(int argc, char** argv) {
-    // 1. Banner, then every switch in order; /F and /C read their files here.
+    // 1. The options, wherever they stand; then the banner, and every switch
+    //    in order; /F and /C read their files here.
+    switch (apply_long_options(argc, argv)) {
+        case Options::go_on:
+            break;
+        case Options::answered:
+            return 0;
+        case Options::refused:
+            return 1;
+    }
     display_opening();
     for (int i = 1; i < argc; ++i) {
+        if (option_of(argv[i]) != nullptr) continue;
         const Switch result = process_commandline(argv[i]);
         if (result == Switch::not_a_switch) {
             // That message has no line end; at a terminal the usage line
@@ -54,6 +66,7 @@ int render(int argc, char** argv) {
         if (result != Switch::applied) return end_without_image();
         explain_unknown_switch(argv[i]);
     }
+    explain_overruled_atomic_data();
     // A thread count that cannot be used ends the run before the output is
     // touched.
     const int threads = get_thread_count();

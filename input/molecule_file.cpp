@@ -1,5 +1,6 @@
 #include "input/molecule_file.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "input/input_files.h"
@@ -26,9 +27,10 @@ void get_sphere_vals() {
     }
     // 3. Records "%d%lf%lf%lf" straight into the table. A field that is not a
     //    number stalls every later read at the same character, so the loop
-    //    runs out its 200 reads without filling another entry.
+    //    runs out its atom_limit reads without filling another entry.
     Scanner in(file);
-    for (std::size_t i = 0; i < max_spheres; ++i) {
+    const std::size_t limit = std::min(static_cast<std::size_t>(atom_limit), spherray.size());
+    for (std::size_t i = 0; i < limit; ++i) {
         Sphere& s = spherray[i];
         RecordRead record(in);
         long long code = 0;

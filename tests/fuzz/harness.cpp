@@ -112,12 +112,17 @@ constexpr Color State::*light_intensity[max_lights] = {&State::light_i1, &State:
 // Bitwise, so that NaN equals itself and -0 differs from 0.
 bool same(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 bool same(std::int16_t a, std::int16_t b) { return a == b; }
+bool same(std::int32_t a, std::int32_t b) { return a == b; }
+bool same(bool a, bool b) { return a == b; }
 bool same(const std::string& a, const std::string& b) { return a == b; }
 bool same(const void* a, const void* b) { return a == b; }
 bool same(const Vec3& a, const Vec3& b) { return same(a.x, b.x) && same(a.y, b.y) && same(a.z, b.z); }
 bool same(const Color& a, const Color& b) { return same(a.r, b.r) && same(a.g, b.g) && same(a.b, b.b); }
 bool same(const Sphere& a, const Sphere& b) {
     return a.code == b.code && same(a.center, b.center) && same(a.color, b.color);
+}
+bool same(const ElementEntry& a, const ElementEntry& b) {
+    return a.listed == b.listed && same(a.radius, b.radius) && same(a.color, b.color);
 }
 bool same(const FileId& a, const FileId& b) { return a.device == b.device && a.inode == b.inode; }
 template <typename T>
@@ -166,7 +171,7 @@ const Writer writers[] = {
     {"hydrogen_radius", elements}, {"carbon_radius", elements}, {"oxygen_radius", elements},
     {"nitrogen_radius", elements}, {"phosphorus_radius", elements}, {"sulfur_radius", elements},
     {"h_color", elements}, {"c_color", elements}, {"n_color", elements},
-    {"o_color", elements}, {"p_color", elements}, {"s_color", elements},
+    {"o_color", elements}, {"p_color", elements}, {"s_color", elements}, {"set_by_atomic_data", elements},
     {"viewer", attributes}, {"inscreen", attributes}, {"ambient_l", attributes}, {"ff", attributes},
     {"light_s1", attributes}, {"light_s2", attributes}, {"light_s3", attributes},
     {"light_s4", attributes}, {"light_s5", attributes},
