@@ -26,7 +26,8 @@
 # does not stop the others; the end of the run says which failed and why, and
 # the status is then 1.
 #
-# Switches after OUTDIR go to every molray run (/Fcpk.dat /Cstudio.dat /X90).
+# Switches and options after OUTDIR go to every molray run (/Cstudio.dat /X90
+# --elements).
 # The programs are $MOLRAY and $MOLCONV if set, else those of build/default
 # of the source tree this script is in, if built, else those on the PATH.
 set -euo pipefail
@@ -131,7 +132,9 @@ run_each() {
     self="$(cd "$(dirname "$0")" && pwd)/$(basename "$0")"
     local child=(-s "$size" -j 1)
     [ "$keep" = no ] || child+=(-k)
-    child+=("$option" "$outdir")
+    # "--" ends this script's own options, so that molray's (--elements)
+    # reach the run as they are.
+    child+=("$option" "$outdir" --)
     if command -v parallel >/dev/null 2>&1 && parallel --version 2>/dev/null | grep -q 'GNU parallel'; then
         parallel -q -j "$jobs" "$BASH" "$self" "${child[@]}" "$@"
     else
@@ -161,7 +164,12 @@ reason() {
         echo "not drawn (no picture and no log)"
         return
     fi
-    grep -v '^usage: \|^molray: ' "$log" | sed 's/^\.*//' | grep -v '^[[:space:]]*$' | tail -n 1
+    local said
+    said=$(grep -v '^usage: \|^molray: ' "$log" | sed 's/^\.*//' | grep -v '^[[:space:]]*$' | tail -n 1)
+    # An option with a bad value ends the run before it prints anything but
+    # its one line of advice.
+    [ -n "$said" ] || said=$(grep '^molray: ' "$log" | tail -n 1)
+    echo "$said"
 }
 
 split_library() {
