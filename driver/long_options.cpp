@@ -62,7 +62,7 @@ bool set_atom_limit(const std::string& arg) {
         std::fprintf(stderr, "molray: --atoms takes a whole number from 1 to 2147483647, not '%s'\n", value.c_str());
         return false;
     }
-    atom_limit = static_cast<std::int32_t>(limit);
+    max_atoms = static_cast<std::int32_t>(limit);
     return true;
 }
 

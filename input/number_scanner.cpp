@@ -49,6 +49,7 @@ void Scanner::advance(std::size_t count) {
     for (; count > 0 && peek() != EOF; --count) {
         for (std::size_t i = 1; i < looked_; ++i) look_[i - 1] = look_[i];
         --looked_;
+        ++taken_;
     }
 }
 

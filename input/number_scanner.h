@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -27,6 +28,7 @@ public:
     int peek(std::size_t ahead = 0);  // a character as unsigned char, or EOF
     void advance(std::size_t count = 1);
     void skip_white();                // the blanks, tabs and line ends ahead
+    std::uint64_t taken() const { return taken_; }  // characters advanced over so far
 
 private:
     static constexpr std::size_t look_size = 4;
@@ -36,6 +38,7 @@ private:
     int look_[look_size] = {};
     std::size_t looked_ = 0;
     bool ended_ = false;
+    std::uint64_t taken_ = 0;
 };
 
 // The significant digits of a decimal number, as many as decide its double.

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -127,6 +128,14 @@ bool same(const ElementEntry& a, const ElementEntry& b) {
 bool same(const FileId& a, const FileId& b) { return a.device == b.device && a.inode == b.inode; }
 template <typename T>
 bool same(const std::vector<T>& a, const std::vector<T>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (!same(a[i], b[i])) return false;
+    }
+    return true;
+}
+template <typename T>
+bool same(const std::span<T>& a, const std::span<T>& b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
         if (!same(a[i], b[i])) return false;
@@ -323,12 +332,13 @@ std::int16_t clamp16(long long v) {
     return static_cast<std::int16_t>(v < -32768 ? -32768 : v > 32767 ? 32767 : v);
 }
 
-// The atoms of a molecule file as the reading rules give them.
-std::array<Sphere, max_spheres> reference_atoms(const std::uint8_t* data, std::size_t size) {
-    std::array<Sphere, max_spheres> atoms{};
+// The atoms of a molecule file as the reading rules give them: one entry for
+// every record read that did not meet the end of the file first.
+std::vector<Sphere> reference_atoms(const std::uint8_t* data, std::size_t size) {
+    std::vector<Sphere> atoms;
     Reference in(data, size);
-    for (std::size_t i = 0; i < max_spheres; ++i) {
-        Sphere& s = atoms[i];
+    for (std::int32_t i = 0; i < max_atoms; ++i) {
+        Sphere s{};
         int stored = 0;
         int r = 0;
         long long code = 0;
@@ -342,6 +352,7 @@ std::array<Sphere, max_spheres> reference_atoms(const std::uint8_t* data, std::s
             }
         }
         if (stored == 0 && r == -1) break;
+        atoms.push_back(s);
     }
     return atoms;
 }
@@ -406,7 +417,7 @@ State reference_attributes(const std::uint8_t* data, std::size_t size, State exp
         if (r.integer(depth) && depth >= -32768 && depth <= 32767) expected.inscreen = static_cast<std::int16_t>(depth);
         r.end();
     }
-    for (std::size_t i = 1; i < max_spheres; ++i) {
+    for (std::size_t i = 1; i < expected.n.size(); ++i) {
         expected.n[i] = expected.n[0];
         expected.ks[i] = expected.ks[0];
     }
@@ -421,19 +432,21 @@ constexpr double image_side = 12.0;
 
 std::string bind_place_and_trace() {
     load_pointers();
-    if (num_spheres < 0 || static_cast<std::size_t>(num_spheres) > max_spheres) return "num_spheres out of range";
-    for (std::int16_t i = 0; i < num_spheres; ++i) {
+    if (num_spheres < 0 || num_spheres > max_atoms || static_cast<std::size_t>(num_spheres) > spherray.size()) {
+        return "num_spheres out of range";
+    }
+    for (std::int32_t i = 0; i < num_spheres; ++i) {
         if (spherray[i].code == 0) return "a sphere in use has code 0";
         if (kd_ptr[i] != &spherray[i].color) return "kd_ptr does not refer to the sphere's colour";
     }
-    if (static_cast<std::size_t>(num_spheres) < max_spheres && spherray[num_spheres].code != 0) {
+    if (static_cast<std::size_t>(num_spheres) < spherray.size() && spherray[std::size_t(num_spheres)].code != 0) {
         return "num_spheres stops before the first code 0";
     }
     if (get_multk() != Fit::fitted) return "";
     if (!(multk > 0.0) || std::isinf(multk)) return "get_multk accepted a constant that is 0 or infinite";
     mov_spheres();
-    for (std::int16_t i = 0; i < num_spheres; ++i) {
-        const Vec3& c = *sph_cptr[i];
+    for (std::int32_t i = 0; i < num_spheres; ++i) {
+        const Vec3& c = *sph_cptr[std::size_t(i)];
         if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(c.z)) {
             return "a placed centre is not finite";
         }
@@ -454,6 +467,7 @@ std::string bind_place_and_trace() {
 // A fixed molecule with every element and an unknown code, for the data files.
 void load_fixed_molecule() {
     const std::int16_t codes[] = {1, 6, 7, 8, 15, 16, 2};
+    spherray.resize(std::size(codes));
     for (std::size_t i = 0; i < std::size(codes); ++i) {
         spherray[i].code = codes[i];
         spherray[i].center = {double(i % 3) - 1.0, double(i % 2) * 2.0, -double(i) / 2.0};
@@ -476,12 +490,16 @@ std::string check_molecule_file(const std::uint8_t* data, std::size_t size) {
     get_sphere_vals();
     if (filehere != 1) return "a regular file was not opened";
 
-    const std::array<Sphere, max_spheres> expected = reference_atoms(data, size);
-    for (std::size_t i = 0; i < max_spheres; ++i) {
-        if (spherray[i].code != expected[i].code || !same(spherray[i].center, expected[i].center)) {
+    // The reader stops at a field that stalls every later read; the entries
+    // the rules still give after it are empty ones.
+    const std::vector<Sphere> expected = reference_atoms(data, size);
+    if (spherray.size() > expected.size()) return "the reader stored more records than the file holds";
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const Sphere read = i < spherray.size() ? spherray[i] : Sphere{};
+        if (read.code != expected[i].code || !same(read.center, expected[i].center)) {
             char detail[200];
             std::snprintf(detail, sizeof detail, " (read %d %.17g %.17g %.17g, rules give %d %.17g %.17g %.17g)",
-                          spherray[i].code, spherray[i].center.x, spherray[i].center.y, spherray[i].center.z,
+                          read.code, read.center.x, read.center.y, read.center.z,
                           expected[i].code, expected[i].center.x, expected[i].center.y, expected[i].center.z);
             return "atom " + std::to_string(i) + " differs from the reading rules" + detail;
         }
