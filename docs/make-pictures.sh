@@ -48,4 +48,4 @@ picture luciferin     /Iexamples/luciferin.mol /W300 /H300 /X-30 /Z20 /Fexamples
 cut -c1-72 "$protein" >"$work/1hpv.pdb"
 "$molconv" --centre --no-water "$work/1hpv.pdb" "$work/1hpv.mol" 2>"$work/1hpv.log" ||
     { cat "$work/1hpv.log" >&2; exit 1; }
-picture protease      /I"$work/1hpv.mol" /W400 /H400 /X-90 --atoms=2000 --elements /Cexamples/studio.dat
+picture protease      /I"$work/1hpv.mol" /W400 /H400 /Y90 --atoms=2000 --elements /Cexamples/studio.dat
