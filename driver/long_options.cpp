@@ -44,7 +44,7 @@ Options apply_long_options(int argc, char** argv) {
     return Options::go_on;
 }
 
-bool set_atom_limit(const std::string& arg) {
+bool set_max_atoms(const std::string& arg) {
     // Plain digits only: no sign, blank or fraction that a reader of the
     // command line could take for something else.
     const std::string value = value_of(arg);

@@ -21,7 +21,7 @@ enum class Options {
 
 // Each one applies a whole argument of its option ("--atoms=5000"); false
 // after saying on standard error what is wrong with its value.
-bool set_atom_limit(const std::string& arg);
+bool set_max_atoms(const std::string& arg);
 bool choose_element_table(const std::string& arg);
 bool show_help(const std::string& arg);
 bool show_version(const std::string& arg);
