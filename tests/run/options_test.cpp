@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "driver/long_options.h"
+#include "input/element_binding.h"
 #include "input/element_table.h"
+#include "input/molecule_file.h"
 #include "scene/scene.h"
 #include "test_support.h"
 
@@ -200,6 +203,30 @@ TEST(Options, AtomsSetsHowManyRecordsAreRead) {
     EXPECT_EQ(most.status, 0);
     EXPECT_EQ(read_file(dir / "out.tga"), image);
     EXPECT_NE(most.out.find("\t\t\t   Limited to first 2147483647 atoms.\n"), std::string::npos);
+}
+
+// The spheres counted, by hand: every record up to the limit, and the first
+// code 0 still ends the molecule however high the limit.
+TEST(Options, AtomsCountsTheSpheresUpToTheLimit) {
+    TempDir dir;
+    write_file(dir / "m.mol", records(229, "6 1 0 0\n") + "0 0 0 0\n" + records(20, "8 0 1 0\n"));
+    write_file(dir / "n.mol", records(250, "6 1 0 0\n"));
+    struct Case {
+        std::string option, file;
+        std::int32_t spheres;
+    };
+    for (const Case& c : {Case{"--atoms=200", "n.mol", 200}, Case{"--atoms=250", "n.mol", 250},
+                          Case{"--atoms=251", "n.mol", 250}, Case{"--atoms=1", "n.mol", 1},
+                          Case{"--atoms=250", "m.mol", 229}, Case{"--atoms=100", "m.mol", 100}}) {
+        SCOPED_TRACE(c.option + " " + c.file);
+        load_scene_defaults();
+        ASSERT_TRUE(set_max_atoms(c.option));
+        filename1 = (dir / c.file).string();
+        get_sphere_vals();
+        load_pointers();
+        EXPECT_EQ(num_spheres, c.spheres);
+    }
+    load_scene_defaults();
 }
 
 // Atoms of every element the six leave without a radius, and some of the six.
