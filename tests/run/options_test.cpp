@@ -304,7 +304,8 @@ TEST(Options, TheTableWinsWhereItListsAndSaysSoOnceAboutF) {
 
     const auto both = run_molray(dir, {"/Im.mol", "/Tboth.tga", "/W60", "/H60", cpk, "--elements=t.dat", cpk});
     EXPECT_EQ(both.status, 0);
-    EXPECT_EQ(both.err, "molray: /F has no effect on C and O: the --elements table gives them their radius and colour\n");
+    EXPECT_EQ(both.err,
+              "molray: /F has no effect on C and O: the --elements table gives them their radius and colour\n");
     const auto f = run_molray(dir, {"/Im.mol", "/Tf.tga", "/W60", "/H60", "/Fa.dat"});
     EXPECT_EQ(read_file(dir / "both.tga"), read_file(dir / "f.tga"));
 
