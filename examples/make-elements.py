@@ -50,8 +50,16 @@ def gemmi_radii(path):
     return [(s, r) for s, r in pairs[1:119]]
 
 
+def program_symbols():
+    """The symbols the program reads a table's elements by (scene/elements.h)."""
+    text = open("scene/elements.h").read()
+    body = re.search(r"element_symbols = \{(.*?)\};", text, re.S).group(1)
+    return re.findall(r'"(\w*)"', body)[1:]
+
+
 def main():
     radii = gemmi_radii(GEMMI)
+    assert [s for s, _ in radii] == program_symbols(), "gemmi's symbols differ from scene/elements.h"
     assert len(JMOL) == 109
     colours = JMOL + [JMOL_UNKNOWN] * (118 - len(JMOL))
     rows = []
