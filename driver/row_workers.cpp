@@ -58,6 +58,7 @@ std::uint8_t* room_of(int y) {
 
 // One worker: takes bands of rows, in order, while there are rooms for them.
 void work() {
+    prepare_tracing_thread();
     std::unique_lock<std::mutex> held(lock);
     for (;;) {
         // A row may be taken once the row that last used its room is written.
