@@ -19,6 +19,13 @@ namespace {
 constexpr int bands_per_thread = 2;  // one traced while the writer has the other
 constexpr int max_threads = 256;
 
+// What the rows in flight and the threads tracing them may hold, whatever the
+// width and the thread count: a thread costs its rooms and what it holds
+// itself (the tracer's memo of shaded points, 128 KiB, and its stack), so
+// wide images get fewer threads rather than more memory.
+constexpr std::size_t memory_budget = std::size_t{32} << 20;
+constexpr std::size_t bytes_per_thread = std::size_t{160} << 10;
+
 std::mutex lock;
 std::condition_variable band_done;  // a worker finished a band
 std::condition_variable room_free;  // the writer released a band, or stop
@@ -95,10 +102,14 @@ void start_row_workers(int threads, bool top_first) {
     from_top = top_first;
     rows = image_extent(height);
     bands = (rows + rows_per_band - 1) / rows_per_band;
-    // Never more threads than bands, nor more than a fixed cap.
+    // Never more threads than bands, nor more than a fixed cap, nor more
+    // than the memory budget holds.
     int count = threads < 1 ? 1 : threads;
     if (count > max_threads) count = max_threads;
     if (count > bands) count = bands < 1 ? 1 : bands;
+    const std::size_t thread_bytes = bytes_per_thread + std::size_t(bands_per_thread) * rows_per_band * row_bytes();
+    const auto affordable = int(memory_budget / thread_bytes);
+    if (count > affordable) count = affordable < 1 ? 1 : affordable;
     next_band = 0;
     released = 0;
     asked = 0;

@@ -24,10 +24,13 @@ int threads_for_image(int most);
 
 /// Starts tracing the image's rows, bottom row first (or top row first),
 /// with `threads` threads (at least 1), in bands of rows_per_band rows, each
-/// band's pixel bytes into a room of its own. Two rooms a thread, so memory
-/// does not grow with the image's height. With one thread no thread is
-/// started: each band is traced when it is asked for. Call after
-/// prepare_image; the scene tables must not change until stop_row_workers.
+/// band's pixel bytes into a room of its own. Two rooms a thread, and fewer
+/// threads than asked for where their rooms and their own memory would pass
+/// a fixed budget, so memory grows neither with the image's height nor with
+/// its width. With one thread no thread is started: each band is traced when
+/// it is asked for. The threads start with the calling thread's signal mask.
+/// Call after prepare_image; the scene tables must not change until
+/// stop_row_workers.
 void start_row_workers(int threads, bool top_first = false);
 
 /// The next band of rows; waits until it is traced. Each band is asked for
