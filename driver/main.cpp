@@ -105,7 +105,7 @@ int render(int argc, char** argv) {
     get_sphere_vals();
     if (filehere == 0) return abandon_output();
     load_pointers();
-    switch (get_multk()) {
+    switch (get_multk(threads)) {
         case Fit::fitted:
             std::printf("The image scaling constant is calculated to be %f\n", multk);
             break;
@@ -121,7 +121,7 @@ int render(int argc, char** argv) {
                         filename1.c_str());
             return abandon_output();
     }
-    mov_spheres();
+    mov_spheres(threads);
 
     // 5. The light tables refer to the globals themselves.
     point_light_tables();
