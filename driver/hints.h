@@ -22,8 +22,10 @@ void explain_unknown_switch(const std::string& arg);
 /// command that converts it.
 void explain_molecule_format(const std::string& filename);
 
-/// Says nothing unless the image name ends in .png, .jpg, .jpeg or .gif; then
-/// says that the file holds a Targa image all the same, and how to make a PNG.
-void explain_image_name(const std::string& filename);
+/// Says nothing unless the image name promises another format than the file
+/// holds: a Targa image (`png` false) named .png, .jpg, .jpeg or .gif, where
+/// it says to add --png for a PNG or how to convert it to one; or a PNG image
+/// (`png` true) named .tga, where it says to leave --png out for Targa.
+void explain_image_name(const std::string& filename, bool png = false);
 
 }  // namespace molray

@@ -1,4 +1,5 @@
-// molray: draws a molecule as Phong-shaded spheres into a 24-bit Targa file.
+// molray: draws a molecule as Phong-shaded spheres into a 24-bit Targa file,
+// or a PNG file when asked.
 
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "input/input_files.h"
 #include "input/molecule_file.h"
 #include "output/output_file.h"
+#include "output/png.h"
 #include "output/same_file.h"
 #include "output/targa.h"
 #include "placement/scaling.h"
@@ -34,15 +36,57 @@ int end_without_image() {
 // Ends a run after the output file was opened: a header without its pixels
 // is a corrupt image, so nothing of it stays, and an earlier image survives.
 int abandon_output() {
+    discard_png();
     close_output(false);
     explain_molecule_format(filename1);
     return end_without_image();
 }
 
+// The figure options' view: the scene traced at --scale times --antialias
+// the pixels. False, said on standard error, when it leaves the 16-bit
+// coordinates; nothing is changed then.
+bool scale_the_view() {
+    const long long scale = figure_options.scale;
+    const long long mean_of = figure_options.antialias;
+    const long long factor = scale * mean_of;
+    const long long traced_width = image_extent(width) * factor;
+    const long long traced_height = image_extent(height) * factor;
+    switch (scale_view(factor)) {
+        case ScaledView::fits:
+            return true;
+        case ScaledView::too_large:
+            std::fflush(stdout);
+            if (mean_of == 1) {
+                std::fprintf(stderr, "molray: --scale=%lld makes the image %lld x %lld pixels; a side may have at most 32767\n",
+                             scale, traced_width, traced_height);
+            } else {
+                std::fprintf(stderr,
+                             "molray: --scale=%lld with --antialias=%lld traces the image at %lld x %lld pixels; a side "
+                             "may have at most 32767\n",
+                             scale, mean_of, traced_width, traced_height);
+            }
+            return false;
+        case ScaledView::too_deep:
+            std::fflush(stdout);
+            std::fprintf(stderr,
+                         "molray: scaled %lld times, the depth %d becomes %lld; it must stay from -32768 to 32767\n",
+                         factor, int(inscreen), inscreen * factor);
+            return false;
+    }
+    return false;
+}
+
 int render(int argc, char** argv) {
+    // 0. The options, wherever they stand: a bad one ends the run before
+    //    anything is said on standard output.
+    if (!apply_options(argc, argv)) return 1;
+    const bool png = figure_options.png;
+    const int mean_of = figure_options.antialias;
+
     // 1. Banner, then every switch in order; /F and /C read their files here.
     display_opening();
     for (int i = 1; i < argc; ++i) {
+        if (is_option(argv[i])) continue;
         const Switch result = process_commandline(argv[i]);
         if (result == Switch::not_a_switch) {
             // That message has no line end; at a terminal the usage line
@@ -58,6 +102,22 @@ int render(int argc, char** argv) {
     // touched.
     const int threads = get_thread_count();
     if (threads == 0) return end_without_image();
+    if (!scale_the_view()) return end_without_image();
+    // The image's size once smoothed: each pixel of it is mean_of x mean_of
+    // traced ones.
+    const int columns = image_extent(width) / mean_of;
+    const int rows = image_extent(height) / mean_of;
+    if (png && !png_available()) {
+        std::fflush(stdout);
+        std::fputs("molray: --png: this molray was built without PNG output (it needs zlib)\n", stderr);
+        return end_without_image();
+    }
+    if (png && (columns == 0 || rows == 0)) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "molray: --png: a PNG image needs at least one column and one row, not %d x %d\n",
+                     columns, rows);
+        return end_without_image();
+    }
 
     // 2. Output file and header, with the final size. The image takes the
     //    output's place, so that must not be a file this run reads, nor the
@@ -74,10 +134,17 @@ int render(int argc, char** argv) {
         std::printf("error opening file %s \n", filename3.c_str());
         return end_without_image();
     }
-    put_targa_header();
+    if (png) {
+        if (!begin_png(columns, rows, threads)) {
+            std::printf("error writing file %s \n", filename3.c_str());
+            return abandon_output();
+        }
+    } else {
+        put_targa_header(width / mean_of, height / mean_of);
+    }
 
-    // 3. The eye, in front of the image centre.
-    place_eye();
+    // 3. The eye, in front of the image centre, as far as the view is scaled.
+    place_eye(1000.0 * double(figure_options.scale) * double(mean_of));
 
     // 4. Molecule, binding, scaling and placement.
     get_sphere_vals();
@@ -106,18 +173,25 @@ int render(int argc, char** argv) {
 
     prepare_image();
 
-    // 6. Pixel loop: rows from the bottom, one progress mark per row. Rows
-    //    are traced by worker threads ahead of this one, which writes them in
+    // 6. Pixel loop: rows in the file's order (Targa from the bottom, PNG
+    //    from the top), one progress mark per row of the image. Rows are
+    //    traced by worker threads ahead of this one, which writes them in
     //    order, so bytes and marks are those of a single thread.
-    start_row_workers(threads);
+    const RowOrder order = png ? png_row_order : RowOrder::bottom_first;
+    start_row_workers(threads, order, mean_of);
     std::printf("generating image file %s\n", filename3.c_str());
-    const int rows = image_extent(height);
     for (int row = 0; row < rows; ++row) {
         std::printf(".");
         std::fflush(stdout);
-        write_pixel_bytes(get_traced_row(std::int16_t(row)), row_length());
+        const std::uint8_t* bytes = get_traced_row(std::int16_t(scene_row(order, row, rows)));
+        bool written = true;
+        if (png) {
+            written = write_png_row(bytes);
+        } else {
+            write_pixel_bytes(bytes, columns);
+        }
         release_traced_row();
-        if (!output_row_written()) {
+        if (!written || !output_row_written()) {
             std::printf("error writing file %s \n", filename3.c_str());
             stop_row_workers();
             return abandon_output();
@@ -126,13 +200,18 @@ int render(int argc, char** argv) {
     stop_row_workers();
 
     // 7. Finish.
+    if (png && !finish_png()) {
+        std::printf("error writing file %s \n", filename3.c_str());
+        return abandon_output();
+    }
     if (!close_output(true)) {
         std::printf("error writing file %s \n", filename3.c_str());
         return end_without_image();
     }
-    std::printf("\n\nThe Targa image file %s has been created  \n", filename3.c_str());
+    std::printf(png ? "\n\nThe PNG image file %s has been created  \n" : "\n\nThe Targa image file %s has been created  \n",
+                filename3.c_str());
     explain_molecule_format(filename1);
-    explain_image_name(filename3);
+    explain_image_name(filename3, png);
     return 0;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "scene/view.h"
+#include "tracer/antialias.h"
 #include "tracer/ray_trace.h"
 
 namespace molray {
@@ -32,6 +33,8 @@ std::vector<std::uint8_t> rooms;  // rooms of row_length() pixels' bytes each
 std::vector<int> row_in_room;     // the row a room holds once traced, else -1
 int room_count = 1;
 RowOrder order = RowOrder::bottom_first;
+int mean_of = 1;                  // each row the mean of this many traced rows, and columns
+std::size_t room_bytes = 0;       // a row's pixel bytes
 int rows = 0;                     // rows 0 .. rows - 1 are traced
 int next_row = 0;                 // the next row a worker takes
 int released = 0;                 // rows 0 .. released - 1 are written
@@ -39,17 +42,35 @@ int asked = 0;                    // the row the writer asked for last
 bool stopping = false;
 bool exit_hook = false;
 
+// Where a row of the smoothed image is traced and added up: one traced row
+// and its sums, for each thread that traces.
+struct MeanRoom {
+    std::vector<std::uint8_t> traced;
+    std::vector<std::uint32_t> sums;
+    void make() {
+        if (mean_of == 1) return;
+        traced.assign(3 * std::size_t(row_length()), 0);
+        sums.assign(3 * std::size_t(row_length() / mean_of), 0);
+    }
+};
+MeanRoom own_mean_room;  // the caller's, when no thread traces
+
 int image_rows() {
     // As many as the pixel loop asks for.
-    return image_extent(height);
+    return image_extent(height) / mean_of;
 }
 
-std::uint8_t* room_of(int y) {
-    return rooms.data() + std::size_t(y % room_count) * 3 * std::size_t(row_length());
+std::uint8_t* room_of(int y) { return rooms.data() + std::size_t(y % room_count) * room_bytes; }
+
+void trace_file_row(int y, MeanRoom& mean_room) {
+    trace_mean_row(std::int16_t(scene_row(order, y, rows)), mean_of, room_of(y), mean_room.traced.data(),
+                   mean_room.sums.data());
 }
 
 // One worker: takes bands of rows, in order, while there are rooms for them.
 void work() {
+    MeanRoom mean_room;
+    mean_room.make();
     std::unique_lock<std::mutex> held(lock);
     for (;;) {
         // A row may be taken once the row that last used its room is written.
@@ -62,7 +83,7 @@ void work() {
         next_row = end;
         for (int y = first; y < end; ++y) {
             held.unlock();
-            trace_row(std::int16_t(scene_row(order, y, rows)), room_of(y));
+            trace_file_row(y, mean_room);
             held.lock();
             row_in_room[std::size_t(y % room_count)] = y;
             row_done.notify_one();
@@ -72,9 +93,10 @@ void work() {
 
 }  // namespace
 
-void start_row_workers(int threads, RowOrder file_order) {
+void start_row_workers(int threads, RowOrder file_order, int antialias) {
     stop_row_workers();
     order = file_order;
+    mean_of = antialias < 1 ? 1 : antialias;
     rows = image_rows();
     // Never more threads than rows, nor more than a fixed cap.
     int count = threads < 1 ? 1 : threads;
@@ -85,10 +107,13 @@ void start_row_workers(int threads, RowOrder file_order) {
     asked = 0;
     stopping = false;
     room_count = count == 1 ? 1 : count * rooms_per_thread;
-    const std::size_t columns = std::size_t(row_length());
-    rooms.assign(std::size_t(room_count) * 3 * columns, 0);
+    room_bytes = 3 * std::size_t(row_length() / mean_of);
+    rooms.assign(std::size_t(room_count) * room_bytes, 0);
     row_in_room.assign(std::size_t(room_count), -1);
-    if (count == 1) return;
+    if (count == 1) {
+        own_mean_room.make();
+        return;
+    }
     if (!exit_hook) exit_hook = std::atexit(stop_row_workers) == 0;
     workers.reserve(std::size_t(count));
     for (int k = 0; k < count; ++k) {
@@ -104,7 +129,7 @@ const std::uint8_t* get_traced_row(std::int16_t y) {
     const int k = scene_row(order, y, rows);
     asked = k;
     if (workers.empty()) {
-        trace_row(y, room_of(k));
+        trace_file_row(k, own_mean_room);
         return room_of(k);
     }
     std::unique_lock<std::mutex> held(lock);

@@ -12,11 +12,15 @@ namespace molray {
 /// the caller, each row's pixel bytes into a room of their own. A few rooms
 /// per thread, so memory does not grow with the image's height. With one
 /// thread no thread is started: each row is traced when it is asked for.
-/// Call after prepare_image; the scene tables must not change until
+/// With `antialias` n above 1 the rows are those of the image n times
+/// coarser than the scene, each pixel the mean of n x n traced ones
+/// (trace_mean_row): image_extent(height) / n rows of row_length() / n
+/// pixels. Call after prepare_image; the scene tables must not change until
 /// stop_row_workers.
-void start_row_workers(int threads, RowOrder order = RowOrder::bottom_first);
+void start_row_workers(int threads, RowOrder order = RowOrder::bottom_first, int antialias = 1);
 
-/// Row y's pixel bytes, row_length() pixels as trace_row gives them; waits
+/// Row y's pixel bytes, row_length() pixels (row_length() / n when smoothed)
+/// as trace_row gives them; waits
 /// until the row is traced. Rows are asked for in the order given to
 /// start_row_workers, from the first, each after the one before was released.
 const std::uint8_t* get_traced_row(std::int16_t y);

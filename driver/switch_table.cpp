@@ -39,6 +39,17 @@ constexpr SwitchRow switch_rows[] = {
     {Spelling::slash_letter, 'C', {}, Takes::value, Setting::attribute_data, "attributes.dat", Usage::optional,
      "the built-in values", "read the lights, ambient light, background and depth from an attribute data file",
      [](const std::string& arg) { return load_attribute_data(arg); }},
+    // The options stay out of the usage line, which every failed run prints
+    // as the specified program did.
+    {Spelling::long_option, '\0', "scale", Takes::value, Setting::scale, "K", Usage::absent, "1",
+     "the same view at K times the pixels: K W x K H, the eye, depth and lights K times as far",
+     [](const std::string& arg) { return set_scale(arg); }},
+    {Spelling::long_option, '\0', "antialias", Takes::value, Setting::antialias, "N", Usage::absent, "1",
+     "smooth edges: each pixel the mean of N x N rays (1 to 16)",
+     [](const std::string& arg) { return set_antialias(arg); }},
+    {Spelling::long_option, '\0', "png", Takes::nothing, Setting::png, "", Usage::absent, "Targa",
+     "write the image as PNG",
+     [](const std::string& arg) { return set_png(arg); }},
 };
 
 // How a row is written on the command line, with its value's placeholder.
@@ -58,6 +69,16 @@ std::string spelled(const SwitchRow& row) {
 }  // namespace
 
 std::span<const SwitchRow> switch_table() { return switch_rows; }
+
+const SwitchRow* option_of(std::string_view arg) {
+    if (arg.substr(0, 2) != "--") return nullptr;
+    const std::string_view name = arg.substr(2, arg.find('=') == std::string_view::npos ? std::string_view::npos
+                                                                                         : arg.find('=') - 2);
+    for (const SwitchRow& row : switch_rows) {
+        if (row.spelling == Spelling::long_option && row.name == name) return &row;
+    }
+    return nullptr;
+}
 
 const SwitchRow* switch_of_letter(char c) {
     const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

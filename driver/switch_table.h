@@ -21,6 +21,9 @@ enum class Setting {
     z_rotation,
     atomic_data,
     attribute_data,
+    scale,
+    antialias,
+    png,
 };
 
 /// How an argument names its row: a slash and the row's letter, either
@@ -55,6 +58,10 @@ std::span<const SwitchRow> switch_table();
 
 /// The switch whose letter `c` is, in either case; null when none is.
 const SwitchRow* switch_of_letter(char c);
+
+/// The option that `arg` names ("--scale=2" names scale); null when it
+/// names none, or is no option at all.
+const SwitchRow* option_of(std::string_view arg);
 
 /// The letter of the switch that sets `setting`.
 char letter_of(Setting setting);
