@@ -68,9 +68,15 @@ bool scale_the_view() {
             return false;
         case ScaledView::too_deep:
             std::fflush(stdout);
-            std::fprintf(stderr,
-                         "molray: scaled %lld times, the depth %d becomes %lld; it must stay from -32768 to 32767\n",
-                         factor, int(inscreen), inscreen * factor);
+            if (mean_of == 1) {
+                std::fprintf(stderr, "molray: --scale=%lld makes the depth %lld; it must stay from -32768 to 32767\n",
+                             scale, inscreen * factor);
+            } else {
+                std::fprintf(stderr,
+                             "molray: --scale=%lld with --antialias=%lld traces the depth at %lld; it must stay from "
+                             "-32768 to 32767\n",
+                             scale, mean_of, inscreen * factor);
+            }
             return false;
     }
     return false;
