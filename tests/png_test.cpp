@@ -2,6 +2,8 @@
 // the pixels of the Targa file of the same rows, top row first.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -302,6 +304,70 @@ TEST_F(PngWriter, TracedTopFirstShowsTheProgramsTarga) {
         });
         expect_decodes_to(png, expected);
     }
+}
+
+// The program's --png file shows what its Targa file of the same run shows,
+// smoothed and scaled too, traced and compressed on one thread or several.
+TEST_F(PngWriter, ProgramsPngShowsItsTarga) {
+    const std::string molecule = (fs::path(MOLRAY_SOURCE_DIR) / "examples" / "gdp.mol").string();
+    const std::string paper = (fs::path(MOLRAY_SOURCE_DIR) / "examples" / "paper.dat").string();
+    struct Case {
+        std::vector<std::string> args;
+        const char* threads;
+    };
+    const Case cases[] = {
+        {{"/W61", "/H47", "/X20"}, "1"},
+        {{"/W61", "/H47", "/X20", "/C" + paper, "--antialias=3"}, "4"},
+        // Several bands of rows, so several compressing threads.
+        {{"/W300", "/H500", "--scale=2", "--antialias=2"}, "6"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back() + " threads " + c.threads);
+        TempDir dir;
+        const testing::Launch threads{.environment = {{"MOLRAY_THREADS", c.threads}}};
+        std::vector<std::string> args = c.args;
+        args.push_back("/I" + molecule);
+        args.push_back("/Tm.tga");
+        const auto targa = run_molray(dir, args, threads);
+        ASSERT_EQ(targa.status, 0);
+        args.back() = "/Tm.png";
+        args.insert(args.begin() + 1, "--png");
+        const auto png = run_molray(dir, args, threads);
+        ASSERT_EQ(png.status, 0);
+        EXPECT_EQ(png.err, "");
+        std::string expected_out = targa.out;
+        for (std::size_t at; (at = expected_out.find("m.tga")) != std::string::npos;) expected_out.replace(at, 5, "m.png");
+        const std::size_t at = expected_out.rfind("Targa image file");
+        expected_out.replace(at, 5, "PNG");
+        EXPECT_EQ(png.out, expected_out);
+        expect_decodes_to(read_file(dir / "m.png"), from_targa(read_file(dir / "m.tga")));
+    }
+}
+
+// A PNG run that cannot write ends as a Targa run does: the error on the
+// console, status 1, nothing of it left and the earlier image kept.
+TEST_F(PngWriter, ProgramsFailedPngKeepsTheEarlierImage) {
+    const std::string molecule = (fs::path(MOLRAY_SOURCE_DIR) / "examples" / "gdp.mol").string();
+    TempDir dir;
+    write_file(dir / "m.png", "earlier");
+    for (const char* threads : {"1", "4"}) {
+        SCOPED_TRACE(threads);
+        const auto r = run_molray(dir, {"--png", "/I" + molecule, "/Tm.png", "/W900", "/H900"},
+                                  {.environment = {{"MOLRAY_THREADS", threads}}, .in_child = [] {
+                                       const struct rlimit limit = {4096, 4096};
+                                       setrlimit(RLIMIT_FSIZE, &limit);
+                                   }});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(r.out.ends_with("error writing file m.png \n")) << r.out.substr(r.out.size() - 60);
+        EXPECT_EQ(read_file(dir / "m.png"), "earlier");
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+    }
+    // No pixels: PNG holds no such image, and nothing is touched.
+    const auto empty = run_molray(dir, {"--png", "/I" + molecule, "/Tm.png", "/W0"});
+    EXPECT_EQ(empty.status, 1);
+    EXPECT_EQ(empty.err, "molray: --png: a PNG image needs at least one column and one row, not 0 x 400\n" +
+                             testing::usage);
+    EXPECT_EQ(read_file(dir / "m.png"), "earlier");
 }
 
 }  // namespace
