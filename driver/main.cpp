@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "driver/banner.h"
 #include "driver/hints.h"
@@ -13,9 +15,9 @@
 #include "input/element_binding.h"
 #include "input/input_files.h"
 #include "input/molecule_file.h"
+#include "output/console_check.h"
 #include "output/output_file.h"
 #include "output/png.h"
-#include "output/same_file.h"
 #include "output/targa.h"
 #include "placement/scaling.h"
 #include "scene/scene.h"
@@ -91,18 +93,19 @@ int render(int argc, char** argv) {
 
     // 1. Banner, then every switch in order; /F and /C read their files here.
     display_opening();
-    for (int i = 1; i < argc; ++i) {
-        if (is_option(argv[i])) continue;
-        const Switch result = process_commandline(argv[i]);
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (is_option(args[i])) continue;
+        const Switch result = process_commandline(args[i]);
         if (result == Switch::not_a_switch) {
             // That message has no line end; at a terminal the usage line
             // would run straight on from it.
             std::fflush(stdout);
             std::fputc('\n', stderr);
-            explain_not_a_switch(argv[i]);
+            if (!explain_value_apart(args, i)) explain_not_a_switch(args[i]);
         }
         if (result != Switch::applied) return end_without_image();
-        explain_unknown_switch(argv[i]);
+        if (!explain_value_apart(args, i)) explain_unknown_switch(args[i]);
     }
     // A thread count that cannot be used ends the run before the output is
     // touched.
@@ -138,6 +141,11 @@ int render(int argc, char** argv) {
     }
     if (!open_output()) {
         std::printf("error opening file %s \n", filename3.c_str());
+        if (!output_open_failure().empty()) {
+            std::fflush(stdout);
+            std::fprintf(stderr, "molray: cannot create the new image file beside %s: %s\n", filename3.c_str(),
+                         output_open_failure().c_str());
+        }
         return end_without_image();
     }
     if (png) {
@@ -227,6 +235,7 @@ int main(int argc, char** argv) {
     // Before any file is opened, so that none can become standard output.
     if (!open_closed_standard_streams()) return 1;
     const int status = render(argc, argv);
+    if (argc == 1) explain_first_command();
     // Console text that was lost is a failure, though a complete image stays.
     if (!console_written()) {
         std::fputs("molray: error writing standard output\n", stderr);

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "output/interruption.h"
 #include "scene/view.h"
 #include "tracer/antialias.h"
 #include "tracer/ray_trace.h"
@@ -22,6 +23,13 @@ namespace {
 constexpr int band = 4;
 constexpr int rooms_per_thread = 2 * band;
 constexpr int max_threads = 256;
+
+// What the rows in flight and the threads tracing them may hold, whatever the
+// width and the thread count: a thread costs its rooms and what it holds
+// itself (the tracer's memo of shaded points, 128 KiB, and its stack), so
+// wide images get fewer threads rather than more memory.
+constexpr std::size_t memory_budget = std::size_t{32} << 20;
+constexpr std::size_t bytes_per_thread = std::size_t{160} << 10;
 
 std::mutex lock;
 std::condition_variable row_done;   // a worker finished a row
@@ -98,16 +106,23 @@ void start_row_workers(int threads, RowOrder file_order, int antialias) {
     order = file_order;
     mean_of = antialias < 1 ? 1 : antialias;
     rows = image_rows();
-    // Never more threads than rows, nor more than a fixed cap.
+    // Never more threads than rows, nor more than a fixed cap, nor more than
+    // the memory budget holds.
     int count = threads < 1 ? 1 : threads;
     if (count > max_threads) count = max_threads;
     if (count > rows) count = rows < 1 ? 1 : rows;
+    room_bytes = 3 * std::size_t(row_length() / mean_of);
+    // A smoothing thread also holds a traced row and its sums.
+    const std::size_t mean_bytes =
+        mean_of == 1 ? 0 : 3 * std::size_t(row_length()) + sizeof(std::uint32_t) * room_bytes;
+    const std::size_t thread_bytes = bytes_per_thread + std::size_t(rooms_per_thread) * room_bytes + mean_bytes;
+    const auto affordable = int(memory_budget / thread_bytes);
+    if (count > affordable) count = affordable < 1 ? 1 : affordable;
     next_row = 0;
     released = 0;
     asked = 0;
     stopping = false;
     room_count = count == 1 ? 1 : count * rooms_per_thread;
-    room_bytes = 3 * std::size_t(row_length() / mean_of);
     rooms.assign(std::size_t(room_count) * room_bytes, 0);
     row_in_room.assign(std::size_t(room_count), -1);
     if (count == 1) {
@@ -116,6 +131,11 @@ void start_row_workers(int threads, RowOrder file_order, int antialias) {
     }
     if (!exit_hook) exit_hook = std::atexit(stop_row_workers) == 0;
     workers.reserve(std::size_t(count));
+    // The workers start with the signals that end a run held, so that only
+    // this thread runs the handler: one that ran on a worker could remove the
+    // file while this thread writes into it, or find the cleanup taken by a
+    // first signal's handler and end the run before that one has removed it.
+    hold_interruptions();
     for (int k = 0; k < count; ++k) {
         try {
             workers.emplace_back(work);
@@ -123,6 +143,7 @@ void start_row_workers(int threads, RowOrder file_order, int antialias) {
             break;  // fewer threads, or the caller traces the rows itself
         }
     }
+    release_interruptions();
 }
 
 const std::uint8_t* get_traced_row(std::int16_t y) {

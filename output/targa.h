@@ -15,9 +15,6 @@ void put_targa_header();
 /// The same for an image of `columns` x `rows` pixels.
 void put_targa_header(double columns, double rows);
 
-/// Appends one pixel to file3: blue, green, red.
-void write_ixo_file(Color colour);
-
 /// Appends `count` pixels' bytes, three a pixel as put_pixel_bytes lays them
 /// out, to file3.
 void write_pixel_bytes(const std::uint8_t* bytes, int count);
