@@ -107,6 +107,15 @@ check "xargs and no picture tool: ten Targa pictures on the sheet" pictures "$sc
 check "xargs and no picture tool: failures reported" failures "$scratch/bare" "$scratch/bare.err"
 check "xargs and no picture tool: the sheet says why there is no PNG" grep -q "No PNG files" "$scratch/bare/index.html"
 
+# With --png molray writes the PNG files itself, smoothed too: no picture
+# tool is needed, and the sheet shows them.
+run "$path" "$scratch/direct" -s 48 --molray "--antialias=2 --png" "$scratch/library.sdf" "$scratch/direct"
+check "--png and no picture tool: status 1" [ $? -eq 1 ]
+check "--png and no picture tool: ten PNG pictures on the sheet" pictures "$scratch/direct" png 48
+check "--png and no picture tool: failures reported" failures "$scratch/direct" "$scratch/direct.err"
+check "--png and no picture tool: no Targa file" [ -z "$(ls "$scratch/direct" | grep '\.tga$')" ]
+check "--png and no picture tool: no note of missing PNG files" [ "$(grep -c "No PNG files" "$scratch/direct/index.html")" -eq 0 ]
+
 if has gm; then
     path=$(without parallel convert magick ffmpeg)
     run "$path" "$scratch/gm" -s 40 "$scratch/library.sdf" "$scratch/gm"

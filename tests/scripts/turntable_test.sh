@@ -78,6 +78,13 @@ check "no tool: frames of turntable.gif" frames_ok "$scratch/none/turntable-fram
 check "no tool: no GIF" [ ! -e "$scratch/none/turntable.gif" ]
 check "no tool: says why" grep -q "so no GIF was made (the frames are in turntable-frames/)" "$scratch/none/err"
 
+# With --png molray writes the PNG series itself, smoothed here too: no
+# picture tool is needed and no frames are left.
+mkdir -p "$scratch/direct"
+PATH=$path bash "$script" -n 4 -s 40 --antialias=2 "$scratch/up.mol" "$scratch/direct/spin.png" --png >/dev/null 2>&1
+check "--png: a PNG series with no picture tool" pngs_ok "$scratch/direct/spin"
+check "--png: nothing else left" [ "$(ls "$scratch/direct" | wc -l)" -eq 4 ]
+
 # A molecule far from the origin, which it swings round: a warning naming the
 # remedy, and the frames all the same. A centred one gets none.
 path=$(without "${tools[@]}")
