@@ -186,24 +186,22 @@ bool compress_band(Band& band, z_stream& z) {
         chunk.push_back(std::uint8_t(cmf));
         chunk.push_back(std::uint8_t(flg));
     }
-    // Room enough for all but incompressible rows; more is made when needed.
-    std::size_t at = chunk.size();
-    chunk.resize(at + deflateBound(&z, uLong(length)) + 16);
+    // Out through a piece of the thread's own, so that the chunk holds only
+    // what the band compressed to: a few percent of its rows.
     z.next_in = band.rows.data();
     z.avail_in = uInt(length);
     const int flush = band.last ? Z_FINISH : Z_SYNC_FLUSH;
+    std::uint8_t piece[1 << 14];
     for (;;) {
-        z.next_out = chunk.data() + at;
-        z.avail_out = uInt(chunk.size() - at);
+        z.next_out = piece;
+        z.avail_out = sizeof piece;
         const int result = deflate(&z, flush);
-        at = chunk.size() - z.avail_out;
+        chunk.insert(chunk.end(), piece, piece + (sizeof piece - z.avail_out));
         if (result == Z_STREAM_END) break;
         if (result != Z_OK && result != Z_BUF_ERROR) return false;
         // A flush is complete once deflate leaves room unused.
         if (flush == Z_SYNC_FLUSH && z.avail_in == 0 && z.avail_out > 0) break;
-        chunk.resize(chunk.size() + chunk.size() / 2 + 64);
     }
-    chunk.resize(at);
     seal_chunk(chunk, "IDAT");
     return true;
 }
@@ -319,13 +317,14 @@ bool begin(int columns, int rows, int threads) {
     if (count > max_threads) count = max_threads;
     const long band_count = (long(rows) + band_rows - 1) / band_rows;
     if (count > band_count) count = int(band_count);
-    // Two bands for each thread, so that the rows need not wait while the
-    // oldest band is still being compressed; and one to fill, one to write.
-    bands.resize(count == 1 ? 1 : std::size_t(2 * count + 2));
+    // A band for each thread to compress, one to fill meanwhile and one
+    // that waits to be written after a later one was done first: more
+    // measured no faster.
+    bands.resize(count == 1 ? 1 : std::size_t(count + 2));
     for (Band& band : bands) {
         band.rows.assign(std::size_t(band_rows) * (row_bytes + 1), 0);
         band.above.assign(row_bytes, 0);
-        band.chunk.reserve(8 + 2 + band.rows.size() + band.rows.size() / 64 + 64);
+        band.chunk.clear();
         band.count = 0;
         band.state = State::free;
     }
