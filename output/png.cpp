@@ -31,7 +31,7 @@ namespace {
 // column, and mixing the two row by row breaks the matches that one kind
 // makes across rows. zlib's level 7 is told to stop looking for a longer
 // match only at the longest that deflate codes (258, not its 128): at no
-// cost in time that makes the file about 0.5 % smaller. bench/README.md
+// cost in time that makes the file 0.5 to 1.5 % smaller. bench/README.md
 // measures these against the other levels and ImageMagick's default.
 constexpr int compression_level = 7;
 constexpr int good_match = 8, lazy_match = 32, nice_match = 258, max_chain = 256;
