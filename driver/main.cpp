@@ -8,8 +8,10 @@
 
 #include "driver/banner.h"
 #include "driver/hints.h"
+#include "driver/long_options.h"
 #include "driver/row_workers.h"
 #include "driver/standard_streams.h"
+#include "driver/switch_table.h"
 #include "driver/switches.h"
 #include "driver/thread_count.h"
 #include "input/element_binding.h"
@@ -85,17 +87,22 @@ bool scale_the_view() {
 }
 
 int render(int argc, char** argv) {
-    // 0. The options, wherever they stand: a bad one ends the run before
-    //    anything is said on standard output.
-    if (!apply_options(argc, argv)) return 1;
+    // 1. The options, wherever they stand; then the banner, and every switch
+    //    in order; /F and /C read their files here.
+    switch (apply_long_options(argc, argv)) {
+        case Options::go_on:
+            break;
+        case Options::answered:
+            return 0;
+        case Options::refused:
+            return 1;
+    }
     const bool png = figure_options.png;
     const int mean_of = figure_options.antialias;
-
-    // 1. Banner, then every switch in order; /F and /C read their files here.
     display_opening();
     const std::vector<std::string> args(argv + 1, argv + argc);
     for (std::size_t i = 0; i < args.size(); ++i) {
-        if (is_option(args[i])) continue;
+        if (option_of(args[i]) != nullptr) continue;
         const Switch result = process_commandline(args[i]);
         if (result == Switch::not_a_switch) {
             // That message has no line end; at a terminal the usage line
@@ -107,6 +114,7 @@ int render(int argc, char** argv) {
         if (result != Switch::applied) return end_without_image();
         if (!explain_value_apart(args, i)) explain_unknown_switch(args[i]);
     }
+    explain_overruled_atomic_data();
     // A thread count that cannot be used ends the run before the output is
     // touched.
     const int threads = get_thread_count();

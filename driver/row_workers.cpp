@@ -77,6 +77,7 @@ void trace_file_row(int y, MeanRoom& mean_room) {
 
 // One worker: takes bands of rows, in order, while there are rooms for them.
 void work() {
+    prepare_tracing_thread();
     MeanRoom mean_room;
     mean_room.make();
     std::unique_lock<std::mutex> held(lock);

@@ -64,59 +64,7 @@ bool read_data_file(const std::string& arg, bool (*reader)(const std::string&), 
     return read;
 }
 
-// An option's whole-number value: digits only, from `lowest` to `highest`.
-// Anything else is said on standard error, with what the option takes.
-bool read_option_number(const std::string& arg, long long lowest, long long highest, std::int32_t& out,
-                        const char* takes) {
-    const std::size_t equals = arg.find('=');
-    const std::string name = arg.substr(0, equals);
-    const std::string value = equals == std::string::npos ? std::string() : arg.substr(equals + 1);
-    long long number = 0;
-    bool good = !value.empty() && value.size() <= 10 && value.find_first_not_of("0123456789") == std::string::npos;
-    if (good) {
-        for (char c : value) number = number * 10 + (c - '0');
-        good = number >= lowest && number <= highest;
-    }
-    if (!good) {
-        std::fprintf(stderr, "molray: %s takes %s, such as %s=2; not '%s'\n", name.c_str(), takes, name.c_str(),
-                     arg.c_str());
-        return false;
-    }
-    out = std::int32_t(number);
-    return true;
-}
-
 }  // namespace
-
-FigureOptions figure_options;
-
-bool set_scale(const std::string& arg) {
-    return read_option_number(arg, 1, std::numeric_limits<std::int32_t>::max(), figure_options.scale,
-                              "a whole number from 1");
-}
-
-bool set_antialias(const std::string& arg) {
-    return read_option_number(arg, 1, 16, figure_options.antialias, "a whole number from 1 to 16");
-}
-
-bool set_png(const std::string& arg) {
-    if (arg != "--png") {
-        std::fprintf(stderr, "molray: --png takes no value; not '%s'\n", arg.c_str());
-        return false;
-    }
-    figure_options.png = true;
-    return true;
-}
-
-bool apply_options(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        const SwitchRow* row = option_of(argv[i]);
-        if (row != nullptr && !row->apply(argv[i])) return false;
-    }
-    return true;
-}
-
-bool is_option(const std::string& arg) { return option_of(arg) != nullptr; }
 
 void get_in_filename(const std::string& arg) {
     filename1 = switch_value(arg);

@@ -42,7 +42,7 @@ using Field = std::variant<double*, Vec3*, Color*, std::int16_t*>;
 }  // namespace
 
 void load_n_ks() {
-    for (std::size_t i = 1; i < max_spheres; ++i) {
+    for (std::size_t i = 1; i < n.size() && i < ks.size(); ++i) {
         n[i] = n[0];
         ks[i] = ks[0];
     }

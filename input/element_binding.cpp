@@ -18,10 +18,23 @@ const Element* element_of(std::int16_t code) {
 }  // namespace
 
 void load_pointers() {
-    std::size_t i = 0;
-    for (; i < max_spheres && spherray[i].code != 0; ++i) {
-        // An unknown element keeps the colour (0, 0, 0) and radius 0 it started with.
-        if (const Element* e = element_of(spherray[i].code)) {
+    std::size_t count = 0;
+    while (count < spherray.size() && spherray[count].code != 0) ++count;
+    // Every table sized for the spheres in use.
+    sph_radius.assign(count, 0.0);
+    sph_cptr.assign(count, nullptr);
+    kd_ptr.resize(count);
+    n.resize(count > 0 ? count : 1);
+    ks.resize(count > 0 ? count : 1);
+    for (std::size_t i = 0; i < count; ++i) {
+        // The element table wins for every element it lists; an element it
+        // does not list keeps what it would have without it, and an unknown
+        // one the colour (0, 0, 0) and radius 0 it started with.
+        const auto code = static_cast<std::size_t>(spherray[i].code);
+        if (spherray[i].code > 0 && code <= max_element_code && element_table[code].listed) {
+            spherray[i].color = element_table[code].color;
+            sph_radius[i] = element_table[code].radius;
+        } else if (const Element* e = element_of(spherray[i].code)) {
             spherray[i].color = e->color;
             sph_radius[i] = e->radius;
         }
@@ -30,7 +43,8 @@ void load_pointers() {
         n[i] = 100.0;
         ks[i] = 0.9;
     }
-    num_spheres = static_cast<std::int16_t>(i);
+    num_spheres = static_cast<std::int32_t>(count);
+    size_work_tables();
 }
 
 }  // namespace molray

@@ -1,5 +1,6 @@
 #include "input/molecule_file.h"
 
+#include <cstdint>
 #include <cstdio>
 
 #include "input/input_files.h"
@@ -24,12 +25,17 @@ void get_sphere_vals() {
         filehere = 0;
         return;
     }
-    // 3. Records "%d%lf%lf%lf" straight into the table. A field that is not a
-    //    number stalls every later read at the same character, so the loop
-    //    runs out its 200 reads without filling another entry.
+    // 3. Records "%d%lf%lf%lf", up to max_atoms of them. A field that is not
+    //    a number stalls every later read at the same character, so once a
+    //    read has taken no character at all, every read after it would find
+    //    the same and fill nothing: the loop stops there instead of running
+    //    out its reads. The table holds every record the loop reached.
     Scanner in(file);
-    for (std::size_t i = 0; i < max_spheres; ++i) {
-        Sphere& s = spherray[i];
+    std::size_t stored = 0;
+    for (std::int64_t i = 0; i < max_atoms; ++i) {
+        Sphere s{0, {0, 0, 0}, {0, 0, 0}};
+        if (stored < spherray.size()) s.color = spherray[stored].color;
+        const std::uint64_t before = in.taken();
         RecordRead record(in);
         long long code = 0;
         // A code beyond 16 bits stays an unknown element: clamping can never
@@ -39,7 +45,15 @@ void get_sphere_vals() {
         record.real(s.center.y);
         record.real(s.center.z);
         if (record.result() == RecordRead::end_of_file) break;
+        if (stored < spherray.size()) {
+            spherray[stored] = s;
+        } else {
+            spherray.push_back(s);
+        }
+        ++stored;
+        if (in.taken() == before) break;
     }
+    spherray.resize(stored);
     if (!close_input_file(file, filename1)) filehere = 0;
 }
 

@@ -50,6 +50,7 @@ void Scanner::advance(std::size_t count) {
         for (std::size_t i = 1; i < looked_; ++i) look_[i - 1] = look_[i];
         --looked_;
         if (++field_taken_ > field_limit) give_up();
+        ++taken_;
     }
 }
 

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -28,6 +29,7 @@ public:
     int peek(std::size_t ahead = 0);  // a character as unsigned char, or EOF
     void advance(std::size_t count = 1);
     void skip_white();                // the blanks, tabs and line ends ahead
+    std::uint64_t taken() const { return taken_; }  // characters advanced over so far
 
     // No label or number of a real file is this long, only an endless input
     // (/dev/zero, a pipe that never closes): a field that passes it ends the
@@ -46,6 +48,7 @@ private:
     std::size_t looked_ = 0;
     std::size_t field_taken_ = 0;  // characters taken since white space was last skipped
     bool ended_ = false;
+    std::uint64_t taken_ = 0;
 };
 
 // The significant digits of a decimal number, as many as decide its double.

@@ -22,8 +22,8 @@ double smaller_side() { return width < height ? width : height; }
 std::optional<double> fit_constant() {
     // 1. The atom farthest from the origin; the first of equals stays.
     double farthest = 0.0;
-    std::int16_t far_atom = 0;
-    for (std::int16_t i = 0; i < num_spheres; ++i) {
+    std::int32_t far_atom = 0;
+    for (std::int32_t i = 0; i < num_spheres; ++i) {
         const wide squared = squared_length(spherray[i].center);
         // Only an infinite coordinate gives an infinite wide square; scaled
         // by any constant it would stay infinite, or become NaN at 0.
@@ -56,7 +56,8 @@ Fit get_multk() {
 }
 
 void mov_spheres() {
-    for (std::int16_t i = 0; i < num_spheres; ++i) {
+    sph_cptr.resize(std::size_t(num_spheres));
+    for (std::int32_t i = 0; i < num_spheres; ++i) {
         Vec3& c = spherray[i].center;
         // Scale, then turn about the molecule's own origin, then move.
         c = {double(wide(c.x) * multk), double(wide(c.y) * multk), double(wide(c.z) * multk)};

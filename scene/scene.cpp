@@ -32,6 +32,9 @@ Color n_color;
 Color o_color;
 Color p_color;
 Color s_color;
+std::array<bool, 6> set_by_atomic_data;
+
+std::array<ElementEntry, max_element_code + 1> element_table;
 
 std::int16_t num_lights;
 Vec3 light_s1, light_s2, light_s3, light_s4, light_s5;
@@ -41,18 +44,22 @@ std::array<const Color*, max_lights> light_iptr;
 std::array<double, max_lights> ff;
 Color ambient_l;
 
-std::array<Sphere, max_spheres> spherray;
-std::int16_t num_spheres;
-std::array<double, max_spheres> sph_radius;
-std::array<const Vec3*, max_spheres> sph_cptr;
-std::array<const Color*, max_spheres> kd_ptr;
-std::array<double, max_spheres> n;
-std::array<double, max_spheres> ks;
+std::int32_t max_atoms;
+std::vector<Sphere> spherray;
+std::int32_t num_spheres;
+std::vector<double> sph_radius;
+std::vector<const Vec3*> sph_cptr;
+std::vector<const Color*> kd_ptr;
+std::vector<double> n;
+std::vector<double> ks;
 
 Color background;
 
-thread_local constinit std::array<double, max_spheres> t{};
-thread_local constinit std::int16_t inted = 0;
+namespace {
+thread_local std::vector<double> root_storage;  // what t views
+}  // namespace
+thread_local constinit std::span<double> t{};
+thread_local constinit std::int32_t inted = 0;
 thread_local constinit std::array<double, max_lights> cos_theta{};
 thread_local constinit std::array<double, max_lights> cos_phi{};
 
@@ -87,6 +94,9 @@ void load_scene_defaults() {
     o_color = {1, 1, 0};
     p_color = {1, 0, 1};
     s_color = {0, 1, 1};
+    set_by_atomic_data.fill(false);
+
+    element_table.fill(ElementEntry{false, 0.0, {0, 0, 0}});
 
     num_lights = 5;
     light_s1 = {0, 0, 1000};
@@ -100,22 +110,26 @@ void load_scene_defaults() {
     ff = {0.55, 0, 0, 0, 0};
     ambient_l = {0.15, 0.15, 0.15};
 
-    spherray.fill(Sphere{0, {0, 0, 0}, {0, 0, 0}});
+    max_atoms = 200;
+    spherray.clear();
     num_spheres = 0;
-    sph_radius.fill(0.0);
-    sph_cptr.fill(nullptr);
-    kd_ptr.fill(nullptr);
-    n.fill(0.0);
-    n[0] = 20.0;
-    ks.fill(0.0);
-    ks[0] = 0.9;
+    sph_radius.clear();
+    sph_cptr.clear();
+    kd_ptr.clear();
+    n.assign(1, 20.0);
+    ks.assign(1, 0.9);
 
     background = {0, 0, 0};
 
-    t.fill(0.0);
+    t = {};
     inted = 0;
     cos_theta.fill(0.0);
     cos_phi.fill(0.0);
+}
+
+void size_work_tables() {
+    root_storage.assign(std::size_t(num_spheres), 0.0);
+    t = root_storage;
 }
 
 namespace {

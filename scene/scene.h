@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -42,14 +43,21 @@ struct FileId {
     std::uint64_t device, inode;
 };
 
+// What the element table of --elements gives an element.
+struct ElementEntry {
+    bool listed;  // the table names the element; only then do the others count
+    double radius;
+    Color color;
+};
+
 struct Hit {
     IntPoint point;     // truncated hit point
     Vec3 normal;        // point minus centre, not normalised
-    std::int16_t sphere;  // index hit, or -1
+    std::int32_t sphere;  // index hit, or -1
 };
 
-inline constexpr std::size_t max_spheres = 200;
 inline constexpr std::size_t max_lights = 5;
+inline constexpr std::size_t max_element_code = 118;  // the last element of the element table
 
 // Image and view
 extern double width;                             // pixels
@@ -84,6 +92,10 @@ extern Color n_color;
 extern Color o_color;
 extern Color p_color;
 extern Color s_color;
+extern std::array<bool, 6> set_by_atomic_data;  // an /F file set the element, in elements.h's order
+
+// The element table of --elements, read before the banner
+extern std::array<ElementEntry, max_element_code + 1> element_table;  // by element code; entry 0 unused
 
 // Lights and ambient light
 extern std::int16_t num_lights;  // lights the shading visits
@@ -94,23 +106,31 @@ extern std::array<const Color*, max_lights> light_iptr;  // entry i refers to li
 extern std::array<double, max_lights> ff;                // weight of each light
 extern Color ambient_l;
 
-// Per-sphere tables; entries 0 .. num_spheres - 1 are in use
-extern std::array<Sphere, max_spheres> spherray;        // atoms in file order
-extern std::int16_t num_spheres;                        // 0 .. 200
-extern std::array<double, max_spheres> sph_radius;
-extern std::array<const Vec3*, max_spheres> sph_cptr;   // refers to spherray[i].center
-extern std::array<const Color*, max_spheres> kd_ptr;    // refers to spherray[i].color
-extern std::array<double, max_spheres> n;               // Phong exponent
-extern std::array<double, max_spheres> ks;              // specular coefficient
+// Per-sphere tables, sized by the atoms read, never by the limit; entries
+// 0 .. num_spheres - 1 are in use. spherray holds every record the reader
+// stored, up to and past the first code 0; the binding sizes the others to
+// num_spheres, but n and ks keep at least entry 0, which the attribute data
+// file sets.
+extern std::int32_t max_atoms;                  // records the molecule reader takes at most: 200 unless --atoms
+extern std::vector<Sphere> spherray;            // atoms in file order
+extern std::int32_t num_spheres;                // 0 .. max_atoms
+extern std::vector<double> sph_radius;
+extern std::vector<const Vec3*> sph_cptr;       // refers to spherray[i].center
+extern std::vector<const Color*> kd_ptr;        // refers to spherray[i].color
+extern std::vector<double> n;                   // Phong exponent
+extern std::vector<double> ks;                  // specular coefficient
 
 // Background
 extern Color background;
 
 // Work tables of the tracer: rewritten for every ray, no meaning between
 // pixels. Each thread has its own, so rows may be traced side by side; the
-// defaults are set for the thread that loads them.
-extern thread_local constinit std::array<double, max_spheres> t;        // ray parameter, -1.0 for a miss
-extern thread_local constinit std::int16_t inted;                        // sphere being shaded, or -1
+// defaults are set for the thread that loads them, and a thread sizes its
+// own with size_work_tables before its first ray. t views storage that
+// scene.cpp keeps for each thread: a thread-local view has no destructor, so
+// reaching it from another file needs no guard.
+extern thread_local constinit std::span<double> t;                       // ray parameter, -1.0 for a miss
+extern thread_local constinit std::int32_t inted;                        // sphere being shaded, or -1
 extern thread_local constinit std::array<double, max_lights> cos_theta;  // diffuse cosine per light
 extern thread_local constinit std::array<double, max_lights> cos_phi;    // specular cosine per light
 
@@ -122,14 +142,20 @@ extern thread_local constinit std::array<double, max_lights> cos_phi;    // spec
     X(filename1) X(filename3) X(width1) X(height1) X(xrot) X(yrot) X(zrot) X(file3) X(filehere) X(input_files) \
     X(hydrogen_radius) X(carbon_radius) X(oxygen_radius) X(nitrogen_radius) X(phosphorus_radius)               \
     X(sulfur_radius) X(h_color) X(c_color) X(n_color) X(o_color) X(p_color) X(s_color)                         \
+    X(set_by_atomic_data) X(element_table)                                                       \
     X(num_lights) X(light_s1) X(light_s2) X(light_s3) X(light_s4) X(light_s5)                                  \
     X(light_i1) X(light_i2) X(light_i3) X(light_i4) X(light_i5) X(light_sptr) X(light_iptr) X(ff) X(ambient_l) \
-    X(spherray) X(num_spheres) X(sph_radius) X(sph_cptr) X(kd_ptr) X(n) X(ks)                                  \
+    X(max_atoms) X(spherray) X(num_spheres) X(sph_radius) X(sph_cptr) X(kd_ptr) X(n) X(ks)                                  \
     X(background)                                                                                              \
     X(t) X(inted) X(cos_theta) X(cos_phi)
 
 // Puts every table back to its initial value. Runs once before main; tests
 // call it to start from a known scene.
 void load_scene_defaults();
+
+// Sizes the calling thread's work tables for num_spheres spheres. Call on
+// every thread that traces, after the binding counted the spheres and before
+// its first ray, so that no ray allocates.
+void size_work_tables();
 
 }  // namespace molray

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -37,15 +39,16 @@ struct Tally {
 // exhaustive search of its primary ray: the same sphere and integer point.
 void check_row(std::int16_t y, Tally& tally, const std::string& what) {
     RowScan scan;
-    std::int16_t candidates[max_spheres];
+    size_row_scan(scan);
+    std::vector<std::int32_t> candidates(static_cast<std::size_t>(num_spheres));
     int x0 = 0, x1 = 0, count = 0;
     start_row_scan(y, scan);
-    while (next_row_segment(scan, x0, x1, candidates, count)) {
+    while (next_row_segment(scan, x0, x1, candidates.data(), count)) {
         for (int xb = x0; xb < x1; xb += shade_batch) {
             const int m = x1 - xb < shade_batch ? x1 - xb : shade_batch;
             Hit hits[shade_batch];
             bool decided[shade_batch];
-            bounded_intersections(row_directions(y), xb, m, candidates, count, hits, decided);
+            bounded_intersections(row_directions(y), xb, m, candidates.data(), count, hits, decided);
             for (int j = 0; j < m; ++j) {
                 if (!decided[j]) {
                     ++tally.undecided;

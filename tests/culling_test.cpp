@@ -106,8 +106,8 @@ void random_scene(Dice& dice) {
     // An eye close to the image sees it under a wide angle, as a large image
     // does, so spheres beside the eye come into view.
     if (dice.chance(0.3)) viewer.z = dice.range(5, 80);
-    num_spheres = std::int16_t(dice.pick((large ? 120 : 40) + 1));
-    for (std::int16_t i = 0; i < num_spheres; ++i) {
+    molray::testing::size_sphere_tables(dice.pick((large ? 120 : 40) + 1));
+    for (std::int32_t i = 0; i < num_spheres; ++i) {
         Sphere& sphere = spherray[std::size_t(i)];
         const std::size_t s = std::size_t(i);
         const std::size_t earlier = i > 0 ? std::size_t(dice.pick(i)) : 0;
@@ -160,7 +160,7 @@ void expect_same_pixels(const std::string& scene) {
     prepare_image();
     const std::size_t columns = static_cast<std::size_t>(row_length());
     std::vector<std::uint8_t> row(3 * columns);
-    std::vector<std::int16_t> shown(columns);
+    std::vector<std::int32_t> shown(columns);
     ASSERT_EQ(columns, std::size_t(std::ceil(width)));
     for (std::int16_t y = 0; y < std::int16_t(height); ++y) {
         trace_row(y, row.data(), shown.data());
@@ -199,10 +199,11 @@ TEST(CulledSearch, PlacedMoleculesGiveTheBytesOfTheExhaustiveSearch) {
         xyz_rotation = {std::int16_t(dice.pick(721) - 360), std::int16_t(dice.pick(721) - 360),
                         std::int16_t(dice.pick(721) - 360)};
         inscreen = depths[dice.pick(5)];
-        const int atoms = 1 + dice.pick(int(max_spheres));
-        for (int i = 0; i < atoms; ++i) {
-            spherray[std::size_t(i)].code = codes[dice.pick(6)];
-            spherray[std::size_t(i)].center = {dice.range(-8, 8), dice.range(-8, 8), dice.range(-8, 8)};
+        const int atoms = 1 + dice.pick(200);
+        spherray.assign(std::size_t(atoms), {});
+        for (Sphere& atom : spherray) {
+            atom.code = codes[dice.pick(6)];
+            atom.center = {dice.range(-8, 8), dice.range(-8, 8), dice.range(-8, 8)};
         }
         if (seed % 4 == 0) ff = {0.55, 0.3, 0, 0.2, 0};
         load_pointers();
@@ -225,7 +226,7 @@ TEST(CulledSearch, EverySphereLeftOutMissesThePixel) {
         for (std::int16_t y = 0; y < std::int16_t(height); ++y) {
             for (std::int16_t x = 0; x < std::int16_t(width); ++x) {
                 const Ray ray = get_ray(x, y, 0);
-                for (std::int16_t i = 0; i < num_spheres; ++i) {
+                for (std::int32_t i = 0; i < num_spheres; ++i) {
                     if (culled_search_tests(i, x, y)) continue;
                     const double root = check_sphere_intersection(*sph_cptr[std::size_t(i)],
                                                                   sph_radius[std::size_t(i)], ray);
@@ -297,7 +298,7 @@ TEST(CulledSearch, SpheresWithoutABoxAreTestedEverywhereOrNowhere) {
     prepare_culling();
     EXPECT_EQ(culling_summary().everywhere, 3);
     EXPECT_EQ(culling_summary().nowhere, 2);
-    for (std::int16_t i = 0; i < num_spheres; ++i) {
+    for (std::int32_t i = 0; i < num_spheres; ++i) {
         SCOPED_TRACE(cases[i].name);
         for (const auto& [x, y] : {std::pair{0, 0}, std::pair{39, 29}, std::pair{20, 15}}) {
             EXPECT_EQ(culled_search_tests(i, std::int16_t(x), std::int16_t(y)), cases[i].everywhere);

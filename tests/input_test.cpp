@@ -229,6 +229,7 @@ struct MoleculeFile : ::testing::Test {
     }
     void expect_atom(std::size_t i, int code, double x, double y, double z) {
         SCOPED_TRACE(i);
+        ASSERT_LT(i, spherray.size());
         EXPECT_EQ(spherray[i].code, code);
         EXPECT_EQ(spherray[i].center.x, x);
         EXPECT_EQ(spherray[i].center.y, y);
@@ -268,6 +269,36 @@ TEST_F(MoleculeFile, Layouts) {
         EXPECT_EQ(num_spheres, c.atoms);
     }
     expect_atom(199, 6, 199, 0, 0);  // from the last case: the 200th record
+}
+
+// The limit decides how many records are read, and the tables take only
+// what was read: a limit far above the file's atoms costs nothing, and a bad
+// field ends the reading at once instead of after the limit's reads.
+TEST_F(MoleculeFile, ReadsUpToTheLimit) {
+    struct Case {
+        const char* name;
+        std::int32_t limit;
+        std::string text;
+        int atoms;
+        std::size_t entries;  // records the table keeps
+    };
+    const Case cases[] = {
+        {"one", 1, records(5), 1, 1},
+        {"exactly_the_limit", 3, records(3), 3, 3},
+        {"past_200", 201, records(250), 201, 201},
+        {"highest_limit", 2147483647, records(20), 20, 20},
+        {"highest_limit_bad_field", 2147483647, "1 0 0 1\n6 1 x 3\n7 1 1 1\n", 2, 3},
+        {"highest_limit_code_zero", 2147483647, "1 0 0 1\n0 5 5 5\n7 1 1 1\n", 1, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        max_atoms = c.limit;
+        EXPECT_EQ(read(c.text), "");
+        EXPECT_EQ(num_spheres, c.atoms);
+        EXPECT_EQ(spherray.size(), c.entries);
+        EXPECT_EQ(sph_radius.size(), std::size_t(c.atoms));
+    }
+    expect_atom(2, 7, 1, 1, 1);  // read, though after the end of the molecule
 }
 
 TEST_F(MoleculeFile, FieldsOutOfStep) {
@@ -333,7 +364,7 @@ TEST_F(MoleculeFile, RereadClearsTheTable) {
     read(records(10));
     read("1 0 0 1\n");
     EXPECT_EQ(num_spheres, 1);
-    expect_atom(1, 0, 0, 0, 0);
+    EXPECT_EQ(spherray.size(), 1u);
 }
 
 TEST_F(MoleculeFile, CannotOpen) {
@@ -360,7 +391,9 @@ TEST_F(MoleculeFile, ElementBinding) {
         EXPECT_EQ(n[i], 100.0);
         EXPECT_EQ(ks[i], 0.9);
     }
-    EXPECT_EQ(n[9], 0.0);  // entries past the molecule are not bound
+    EXPECT_EQ(n.size(), 9u);  // sized by the molecule, whatever the limit
+    EXPECT_EQ(sph_radius.size(), 9u);
+    EXPECT_EQ(spherray.size(), 9u);
 }
 
 // Reads `text` as the atomic data file through its switch.
@@ -475,7 +508,13 @@ TEST_F(AtomicData, TwoFilesAndAMissingOne) {
 
 // Reads `text` as the attribute data file through its switch.
 struct AttributeData : ::testing::Test {
-    void SetUp() override { load_scene_defaults(); }
+    // The tables as a 200-atom molecule bound earlier left them, so that
+    // what load_n_ks spreads shows.
+    void SetUp() override {
+        load_scene_defaults();
+        n.resize(200);
+        ks.resize(200);
+    }
     std::string read(const std::string& text) {
         write_file(dir / "c.dat", text);
         return captured_stdout([&] { EXPECT_TRUE(load_attribute_data("/C" + (dir / "c.dat").string())); });
@@ -628,6 +667,7 @@ TEST(ReadError, EndsEveryReader) {
     EXPECT_FALSE(whole);
 
     whole = true;
+    n.assign(2, 0.0);
     n[0] = 55;
     EXPECT_EQ(captured_stdout([&] { whole = load_attribute_data(std::string("/C") + mem); }),
               "/proc/self/mem is opened for image rendering attributes !\n" + error);

@@ -13,10 +13,9 @@ using testing::captured_stdout;
 struct Placement : ::testing::Test {
     void SetUp() override { load_scene_defaults(); }
     void add(Vec3 center, double radius) {
-        const auto i = static_cast<std::size_t>(num_spheres++);
-        spherray[i].code = 6;
-        spherray[i].center = center;
-        sph_radius[i] = radius;
+        ++num_spheres;
+        spherray.push_back({6, center, {0, 0, 0}});
+        sph_radius.push_back(radius);
     }
     void expect_center(std::size_t i, double x, double y, double z) {
         SCOPED_TRACE(i);

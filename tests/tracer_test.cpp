@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "dice.h"
 #include "scene/pixel_byte.h"
@@ -306,7 +307,7 @@ TEST(ShadeHits, SideBySideAsEachAlone) {
         return std::memcmp(&a, &b, sizeof a) == 0;
     };
     constexpr int spheres = 4;
-    num_spheres = spheres;
+    testing::size_sphere_tables(spheres);
     for (int round = 0; round < 400; ++round) {
         for (std::size_t s = 0; s < spheres; ++s) {
             spherray[s].color = {any(2), any(2), any(2)};
@@ -346,6 +347,47 @@ TEST(ShadeHits, SideBySideAsEachAlone) {
             const Color alone = get_local_cont(ray, hits[h]);
             ASSERT_TRUE(same(side_by_side[h], alone)) << "round " << round << ", hit " << h;
         }
+    }
+}
+
+// Two spheres side by side above the image plane, where neighbouring rays
+// lie half a unit apart: pixel (20, 20) meets the left one and pixel (21, 20)
+// the right one at the same integer point (20, 20, 504). Their indices lie
+// 65,536 apart and above 32,767, so a sphere kept in 16 bits anywhere on the
+// way (the hit, the shaded-point memo's key) gives one the other's colour or
+// no sphere at all. The spheres between them lie behind the eye.
+TEST(TraceRow, SpheresFarApartInIndexKeepTheirOwnColours) {
+    new_scene(40, 40);
+    constexpr std::int32_t left = 40000, right = left + 65536;
+    molray::testing::size_sphere_tables(right + 1);
+    for (std::int32_t i = 0; i <= right; ++i) {
+        Sphere& s = spherray[std::size_t(i)];
+        s = {6, {20, 20, 2000}, {1, 1, 1}};
+        sph_radius[std::size_t(i)] = 0.5;
+        n[std::size_t(i)] = 100.0;
+        ks[std::size_t(i)] = 0.9;
+    }
+    spherray[left] = {6, {19.6, 20, 500}, {1, 0, 0}};
+    spherray[right] = {6, {20.6, 20, 500}, {0, 0, 1}};
+    sph_radius[left] = sph_radius[right] = 5;
+    prepare_image();
+    const std::size_t columns = static_cast<std::size_t>(row_length());
+    std::vector<std::uint8_t> row(3 * columns);
+    std::vector<std::int32_t> shown(columns);
+    trace_row(20, row.data(), shown.data());
+    EXPECT_EQ(shown[20], left);
+    EXPECT_EQ(shown[21], right);
+    const std::uint8_t* red = &row[3 * 20];  // bytes blue, green, red
+    const std::uint8_t* blue = &row[3 * 21];
+    EXPECT_GT(red[2], red[0]);
+    EXPECT_GT(blue[0], blue[2]);
+    for (std::int16_t x = 18; x <= 23; ++x) {
+        SCOPED_TRACE(x);
+        const PixelBytes exact = pixel_bytes(ray_trace(get_ray(x, 20, 0)));
+        EXPECT_EQ(shown[std::size_t(x)], inted);
+        EXPECT_EQ(row[3 * std::size_t(x)], exact.b);
+        EXPECT_EQ(row[3 * std::size_t(x) + 1], exact.g);
+        EXPECT_EQ(row[3 * std::size_t(x) + 2], exact.r);
     }
 }
 

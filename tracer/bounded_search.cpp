@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "tracer/culling.h"
 #include "tracer/finite_within.h"
@@ -54,7 +55,7 @@ struct Terms : FromEye {
     double root_term;   // 2 disc_bound / sqrt(steep), rounded up
     bool usable;
 };
-std::array<Terms, max_spheres> terms_of;
+std::vector<Terms> terms_of;  // one a sphere
 IntPoint origin{0, 0, 0};
 double origin_bound[3] = {0, 0, 0};
 // Where a root and its bound together stay below it, the point and its
@@ -114,7 +115,7 @@ struct Nearest {
     double best_t = 0, best_bound = 0;  // best's root and its bound
     bool sure = true;
 
-    void consider(const Terms& s, std::int16_t index, const RootParts& parts) {
+    void consider(const Terms& s, std::int32_t index, const RootParts& parts) {
         const auto [b, disc, root] = parts;
         if (disc < -s.disc_bound && s.usable) return;  // both miss it
         if (!(disc > 2 * s.disc_bound) || !s.usable) {
@@ -148,7 +149,8 @@ void prepare_bounded_search() {
     origin_bound[2] = slack * (std::fabs(double(origin.z)) + 1);
     inside_roots = 32000.0 - std::max({std::fabs(double(origin.x)), std::fabs(double(origin.y)),
                                        std::fabs(double(origin.z))});
-    for (std::int16_t i = 0; i < num_spheres; ++i) {
+    terms_of.resize(std::size_t(num_spheres));
+    for (std::int32_t i = 0; i < num_spheres; ++i) {
         Terms& s = terms_of[std::size_t(i)];
         const double r = sph_radius[std::size_t(i)];
         static_cast<FromEye&>(s) = from_eye(i);
@@ -172,7 +174,7 @@ RowDirections row_directions(std::int16_t y) {
     return {dy, dz, dy * dy + dz * dz, eye_on_half_pixels};
 }
 
-int bounded_intersections(const RowDirections& row, int x0, int m, const std::int16_t* candidates, int count,
+int bounded_intersections(const RowDirections& row, int x0, int m, const std::int32_t* candidates, int count,
                           Hit* hits, bool* decided) {
     if (m > shade_batch) m = shade_batch;
     if (!row.usable || count == 0) {
@@ -217,7 +219,7 @@ int bounded_intersections(const RowDirections& row, int x0, int m, const std::in
         }
         decided[j] = sure;
         undecided += sure ? 0 : 1;
-        hits[j] = {point, {0, 0, 0}, std::int16_t(best)};
+        hits[j] = {point, {0, 0, 0}, best};
     }
     return undecided;
 }

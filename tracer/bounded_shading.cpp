@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "tracer/finite_within.h"
 #include "tracer/shading.h"
@@ -52,7 +53,7 @@ struct Material {
     Color bound;  // how far the two colours can differ
     bool served;
 };
-std::array<Material, max_spheres> materials{};
+std::vector<Material> materials;  // one a sphere
 
 // Replaces v by its unit vector; false for a length too near 0 or infinity.
 bool to_unit(Vec3& v) {
@@ -111,7 +112,8 @@ void prepare_bounded_shading() {
         lights_bounded = lights_bounded && finite_within(light.place, place_limit) &&
                          finite_within(intensity, material_limit) && finite_within(ff[i], material_limit);
     }
-    for (std::int16_t s = 0; s < num_spheres; ++s) {
+    materials.resize(std::size_t(num_spheres));
+    for (std::int32_t s = 0; s < num_spheres; ++s) {
         Material& m = materials[std::size_t(s)];
         const double exponent = n[std::size_t(s)];
         m.kd = *kd_ptr[std::size_t(s)];

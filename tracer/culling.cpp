@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "scene/numeric.h"
 #include "scene/view.h"
@@ -19,7 +20,8 @@ namespace molray {
 namespace {
 
 // Up to 64 x 64 tiles whatever the image size, so the tables below take the
-// same memory for a 400 and a 32767 pixel image.
+// same memory for a 400 and a 32767 pixel image; they grow with the spheres
+// only.
 constexpr int grid_max = 64;
 
 // Beyond this magnitude a centre, radius or eye coordinate is not trusted to
@@ -40,19 +42,22 @@ struct Box {
     int x0, x1, y0, y1;  // inclusive pixel range; empty when x0 > x1
 };
 
-std::array<Box, max_spheres> boxes;
-std::array<FromEye, max_spheres> from_eye_of;
+// One entry a sphere.
+std::vector<Box> boxes;
+std::vector<FromEye> from_eye_of;
 IntPoint origin{0, 0, 0};
-std::array<Seen, max_spheres> seen_as;
-std::array<ShiftedSphere, max_spheres> shifted_as;
+std::vector<Seen> seen_as;
+std::vector<ShiftedSphere> shifted_as;
 // For a sphere tried tile by tile: per tile row, the columns from its first
-// listed tile to the end of its last (empty when none is listed).
+// listed tile to the end of its last (empty when none is listed). Only such
+// spheres have them, few as they are: entry tile_columns_of[i] is sphere i's.
 struct Columns {
     int x0, x1;  // inclusive; empty when x0 > x1
 };
-std::array<std::array<Columns, grid_max>, max_spheres> tile_columns;
+std::vector<std::array<Columns, grid_max>> tile_columns;
+std::vector<std::int32_t> tile_columns_of;  // -1: none
 // The spheres that some pixel may test, in index order.
-std::array<std::int16_t, max_spheres> live;
+std::vector<std::int32_t> live;
 int num_live = 0;
 int extent_x = 0, extent_y = 0;  // pixels 0 .. extent - 1 are served by the grid
 int shift_x = 0, shift_y = 0;    // tile side is 1 << shift
@@ -132,9 +137,9 @@ bool beyond_tile_sides(const ShiftedSphere& shifted, int x0, int x1, int y0, int
 // of l, and the few-u turn of D away from p - V, move that line by under
 // 8u(|l| + r) more. So the reach 2e-7 (|l| + r) + 1e-3 beyond r is at least
 // three times what rounding can add, for any sphere and eye within 2^24.
-Seen sphere_seen(std::int16_t i, bool view_trusted, double c, Box& box, ShiftedSphere& shifted) {
-    const Vec3& centre = *sph_cptr[i];
-    const double radius = sph_radius[i];
+Seen sphere_seen(std::int32_t i, bool view_trusted, double c, Box& box, ShiftedSphere& shifted) {
+    const Vec3& centre = *sph_cptr[std::size_t(i)];
+    const double radius = sph_radius[std::size_t(i)];
     if (!view_trusted || !trusted(centre.x) || !trusted(centre.y) || !trusted(centre.z) ||
         !trusted(radius)) {
         return Seen::everywhere;
@@ -268,7 +273,7 @@ bool ahead_span(const ShiftedSphere& shifted, std::int16_t y, int& lo, int& hi) 
 
 // The columns of row y whose rays sphere i may be tested with; every other
 // column's ray has a root of -1.0 or a negative one there.
-Columns row_columns(std::int16_t i, std::int16_t y) {
+Columns row_columns(std::int32_t i, std::int16_t y) {
     const std::size_t s = std::size_t(i);
     const Box& box = boxes[s];
     if (y < box.y0 || y > box.y1) return {1, 0};
@@ -276,7 +281,7 @@ Columns row_columns(std::int16_t i, std::int16_t y) {
         case Seen::nowhere: return {1, 0};
         case Seen::everywhere: return {box.x0, box.x1};
         case Seen::by_tile: {
-            Columns tiled = tile_columns[s][std::size_t(y >> shift_y)];
+            Columns tiled = tile_columns[std::size_t(tile_columns_of[s])][std::size_t(y >> shift_y)];
             int lo = 0, hi = 0;
             if (tiled.x0 <= tiled.x1 && across_plane_span(shifted_as[s], y, lo, hi)) {
                 tiled = {std::max(lo, tiled.x0), std::min(hi, tiled.x1)};
@@ -327,12 +332,20 @@ void prepare_culling() {
     tiles_y = (extent_y + (1 << shift_y) - 1) >> shift_y;
     summary = {tiles_x, tiles_y, 1 << shift_x, 1 << shift_y, 0, 0, 0, 0};
     num_live = 0;
+    const std::size_t spheres = std::size_t(num_spheres);
+    boxes.resize(spheres);
+    from_eye_of.resize(spheres);
+    seen_as.resize(spheres);
+    shifted_as.resize(spheres);
+    tile_columns.clear();
+    tile_columns_of.assign(spheres, -1);
+    live.resize(spheres);
 
     const bool view_trusted = trusted(viewer.x) && trusted(viewer.y) && trusted(viewer.z) && viewer.z > 0;
-    for (std::int16_t i = 0; i < num_spheres; ++i) {
+    for (std::int32_t i = 0; i < num_spheres; ++i) {
         // 2. The ray-independent parts of the root, stored as the root stores them.
-        const Vec3& centre = *sph_cptr[i];
         const std::size_t s = std::size_t(i);
+        const Vec3& centre = *sph_cptr[s];
         FromEye& terms = from_eye_of[s];
         terms.to_origin = {double(wide(origin.x) - centre.x), double(wide(origin.y) - centre.y),
                            double(wide(origin.z) - centre.z)};
@@ -366,6 +379,8 @@ void prepare_culling() {
                                     ((box.y1 >> shift_y) - (box.y0 >> shift_y) + 1);
             continue;
         }
+        tile_columns_of[s] = std::int32_t(tile_columns.size());
+        tile_columns.emplace_back();
         for (int ty = 0; ty < tiles_y; ++ty) {
             Columns columns{1, 0};
             for (int tx = 0; tx < tiles_x; ++tx) {
@@ -375,9 +390,14 @@ void prepare_culling() {
                 columns.x1 = x1 < extent_x - 1 ? x1 : extent_x - 1;
                 ++summary.tile_entries;
             }
-            tile_columns[s][std::size_t(ty)] = columns;
+            tile_columns.back()[std::size_t(ty)] = columns;
         }
     }
+}
+
+void size_row_scan(RowScan& scan) {
+    scan.events.resize(2 * std::size_t(num_live));
+    scan.active.resize((std::size_t(num_spheres) + 63) / 64);
 }
 
 void start_row_scan(std::int16_t y, RowScan& scan) {
@@ -386,19 +406,19 @@ void start_row_scan(std::int16_t y, RowScan& scan) {
     scan.count = 0;
     scan.next = 0;
     scan.x = 0;
-    scan.active.fill(0);
+    std::fill(scan.active.begin(), scan.active.end(), 0);
     for (int k = 0; k < num_live; ++k) {
-        const std::int16_t i = live[std::size_t(k)];
+        const std::int32_t i = live[std::size_t(k)];
         const Columns columns = row_columns(i, y);
         if (columns.x0 > columns.x1) continue;
         scan.events[std::size_t(scan.count++)] = {columns.x0, i};
-        scan.events[std::size_t(scan.count++)] = {columns.x1 + 1, std::int16_t(-1 - i)};
+        scan.events[std::size_t(scan.count++)] = {columns.x1 + 1, -1 - i};
     }
     std::sort(scan.events.begin(), scan.events.begin() + scan.count,
               [](const RowScan::Event& a, const RowScan::Event& b) { return a.x < b.x; });
 }
 
-bool next_row_segment(RowScan& scan, int& x0, int& x1, std::int16_t* candidates, int& count) {
+bool next_row_segment(RowScan& scan, int& x0, int& x1, std::int32_t* candidates, int& count) {
     if (scan.x >= extent_x) return false;
     // 1. The events at this column change the candidates from here on.
     while (scan.next < scan.count && scan.events[std::size_t(scan.next)].x <= scan.x) {
@@ -420,9 +440,9 @@ bool next_row_segment(RowScan& scan, int& x0, int& x1, std::int16_t* candidates,
     // 3. The candidates, nearest first: the search may stop at the first
     //    that cannot come nearer than its best hit.
     count = 0;
-    for (int w = 0; w < culling_mask_words; ++w) {
-        for (std::uint64_t bits = scan.active[std::size_t(w)]; bits != 0; bits &= bits - 1) {
-            const std::int16_t i = std::int16_t(w * 64 + std::countr_zero(bits));
+    for (std::size_t w = 0; w < scan.active.size(); ++w) {
+        for (std::uint64_t bits = scan.active[w]; bits != 0; bits &= bits - 1) {
+            const std::int32_t i = std::int32_t(w * 64 + std::size_t(std::countr_zero(bits)));
             int k = count++;
             const double nearest_i = from_eye_of[std::size_t(i)].nearest;
             for (; k > 0 && from_eye_of[std::size_t(candidates[k - 1])].nearest > nearest_i; --k) {
@@ -434,7 +454,7 @@ bool next_row_segment(RowScan& scan, int& x0, int& x1, std::int16_t* candidates,
     return true;
 }
 
-void get_candidate_intersections(const Ray* rays, const double* as, int m, const std::int16_t* candidates,
+void get_candidate_intersections(const Ray* rays, const double* as, int m, const std::int32_t* candidates,
                                  int count, Hit* hits) {
     // The same sphere as the two passes of the exhaustive search: the
     // smallest positive t, and of equals the highest index, whatever order
@@ -450,14 +470,14 @@ void get_candidate_intersections(const Ray* rays, const double* as, int m, const
         for (int j = 0; j < m; ++j) hits[j] = get_intersect_info_at(rays[j], -1, -1.0);
         return;
     }
-    auto& roots = t;
+    double* const roots = t.data();
     const std::size_t first = std::size_t(candidates[0]);
     const FromEye& first_terms = from_eye_of[first];
     double best[shade_batch] = {};
     for (int j = 0; j < m; ++j) best[j] = sphere_root(as[j], first_terms.to_origin, first_terms.c, rays[j].dir);
     roots[first] = best[m - 1];
     for (int j = 0; j < m; ++j) {
-        std::int16_t index = best[j] > 0 ? std::int16_t(first) : std::int16_t(-1);
+        std::int32_t index = best[j] > 0 ? std::int32_t(first) : -1;
         double nearest_t = index == -1 ? -1.0 : best[j];
         for (int k = 1; k < count; ++k) {
             const std::size_t i = std::size_t(candidates[k]);
@@ -465,16 +485,16 @@ void get_candidate_intersections(const Ray* rays, const double* as, int m, const
             if (index != -1 && terms.nearest > nearest_t) break;
             const double ti = sphere_root(as[j], terms.to_origin, terms.c, rays[j].dir);
             roots[i] = ti;
-            if (ti > 0 && (index == -1 || ti < nearest_t || (ti == nearest_t && std::int16_t(i) > index))) {
+            if (ti > 0 && (index == -1 || ti < nearest_t || (ti == nearest_t && std::int32_t(i) > index))) {
                 nearest_t = ti;
-                index = std::int16_t(i);
+                index = std::int32_t(i);
             }
         }
         hits[j] = get_intersect_info_at(rays[j], index, nearest_t);
     }
 }
 
-bool culled_search_tests(std::int16_t sphere, std::int16_t x, std::int16_t y) {
+bool culled_search_tests(std::int32_t sphere, std::int16_t x, std::int16_t y) {
     if (x < 0 || y < 0 || x >= extent_x || y >= extent_y) return true;
     const Columns columns = row_columns(sphere, y);
     return x >= columns.x0 && x <= columns.x1;
@@ -482,7 +502,7 @@ bool culled_search_tests(std::int16_t sphere, std::int16_t x, std::int16_t y) {
 
 int culled_columns() { return extent_x; }
 
-const FromEye& from_eye(std::int16_t sphere) { return from_eye_of[std::size_t(sphere)]; }
+const FromEye& from_eye(std::int32_t sphere) { return from_eye_of[std::size_t(sphere)]; }
 
 CullingSummary culling_summary() { return summary; }
 

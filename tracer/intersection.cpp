@@ -18,19 +18,19 @@ double check_sphere_intersection(const Vec3& center, double radius, Ray ray) {
 
 Hit get_closest_intersection(Ray ray) {
     // 1. Parameter of every sphere, in index order.
-    for (std::int16_t i = 0; i < num_spheres; ++i) {
-        t[i] = check_sphere_intersection(*sph_cptr[i], sph_radius[i], ray);
+    for (std::int32_t i = 0; i < num_spheres; ++i) {
+        t[std::size_t(i)] = check_sphere_intersection(*sph_cptr[i], sph_radius[i], ray);
     }
     // 2. Smallest positive t; the second pass makes the highest index win ties.
     double best = -1.0;
-    for (std::int16_t i = 0; i < num_spheres; ++i) {
-        if (t[i] > 0) best = t[i];
+    for (std::int32_t i = 0; i < num_spheres; ++i) {
+        if (t[std::size_t(i)] > 0) best = t[std::size_t(i)];
     }
-    std::int16_t index = -1;
+    std::int32_t index = -1;
     if (best != -1.0) {
-        for (std::int16_t i = 0; i < num_spheres; ++i) {
-            if (t[i] > 0 && t[i] <= best) {
-                best = t[i];
+        for (std::int32_t i = 0; i < num_spheres; ++i) {
+            if (t[std::size_t(i)] > 0 && t[std::size_t(i)] <= best) {
+                best = t[std::size_t(i)];
                 index = i;
             }
         }
@@ -39,11 +39,11 @@ Hit get_closest_intersection(Ray ray) {
     return get_intersect_info(ray, index);
 }
 
-Hit get_intersect_info(Ray ray, std::int16_t index) {
-    return get_intersect_info_at(ray, index, index == -1 ? -1.0 : t[index]);
+Hit get_intersect_info(Ray ray, std::int32_t index) {
+    return get_intersect_info_at(ray, index, index == -1 ? -1.0 : t[std::size_t(index)]);
 }
 
-Hit get_intersect_info_at(Ray ray, std::int16_t index, double tt) {
+Hit get_intersect_info_at(Ray ray, std::int32_t index, double tt) {
     if (index == -1) return {{0, 0, 0}, {0, 0, 0}, -1};
     return hit_at(index, {trunc_i16(wide(ray.origin.x) + wide(tt) * ray.dir.x),
                           trunc_i16(wide(ray.origin.y) + wide(tt) * ray.dir.y),

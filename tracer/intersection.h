@@ -29,18 +29,18 @@ inline double sphere_root(double a, const Vec3& l, double c, const Vec3& d) {
 double check_sphere_intersection(const Vec3& center, double radius, Ray ray);
 
 /// The nearest sphere ahead of `ray`, testing every sphere. Reads num_spheres,
-/// sph_cptr, sph_radius; writes t.
+/// sph_cptr, sph_radius; writes t, which size_work_tables sized.
 Hit get_closest_intersection(Ray ray);
 
 /// The hit on sphere `index` (-1 for none) at parameter t[index].
-Hit get_intersect_info(Ray ray, std::int16_t index);
+Hit get_intersect_info(Ray ray, std::int32_t index);
 
 /// The same hit at parameter tt, where t[index] may since hold another ray's.
-Hit get_intersect_info_at(Ray ray, std::int16_t index, double tt);
+Hit get_intersect_info_at(Ray ray, std::int32_t index, double tt);
 
 /// The hit on sphere `index` (not -1) at the truncated point `point`. Inline:
 /// it runs for every point shaded, and its result is best left in registers.
-inline Hit hit_at(std::int16_t index, IntPoint point) {
+inline Hit hit_at(std::int32_t index, IntPoint point) {
     // The normal comes from the truncated point, so it is not exactly radial.
     const Vec3& center = *sph_cptr[std::size_t(index)];
     return {point,

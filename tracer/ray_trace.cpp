@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cmath>
+#include <vector>
 
 #include "scene/numeric.h"
 #include "scene/pixel_byte.h"
@@ -39,6 +40,38 @@ Color colour_of(Ray ray, Hit hit) {
 
 Color ray_trace(Ray ray) { return colour_of<get_local_cont>(ray, get_closest_intersection(ray)); }
 
+namespace {
+
+// What a thread's rows work in: sized before its first row, by
+// prepare_tracing_thread, so that no row allocates.
+thread_local constinit RowScan row_scan{};
+thread_local constinit std::vector<std::int32_t> row_candidates{};
+
+// A hit's sphere and integer point: what its colour depends on. The point
+// and the sphere's low 16 bits in one word, which the memo hashes, and the
+// whole sphere beside it, so that spheres 65,536 apart keep their own
+// colours. A miss has its own key, as its point is 0.
+struct PointKey {
+    std::uint64_t word;
+    std::int32_t sphere;
+};
+PointKey point_key(const Hit& hit) {
+    return {std::uint64_t(std::uint16_t(hit.point.x)) | std::uint64_t(std::uint16_t(hit.point.y)) << 16 |
+                std::uint64_t(std::uint16_t(hit.point.z)) << 32 | std::uint64_t(std::uint16_t(hit.sphere)) << 48,
+            hit.sphere};
+}
+bool same_key(const PointKey& a, const PointKey& b) { return (a.word == b.word) & (a.sphere == b.sphere); }
+// No hit has it: sphere -1 with a point other than 0.
+constexpr PointKey no_key = {~std::uint64_t{0}, -1};
+
+}  // namespace
+
+void prepare_tracing_thread() {
+    size_work_tables();
+    size_row_scan(row_scan);
+    row_candidates.resize(std::size_t(num_spheres));
+}
+
 void prepare_image() {
     pixel_origin = get_ray_origin();
     ++image_count;
@@ -46,18 +79,10 @@ void prepare_image() {
     prepare_bounded_search();
     prepare_shading();
     prepare_bounded_shading();
+    prepare_tracing_thread();
 }
 
 namespace {
-
-// A hit's sphere and integer point in one word: what its colour depends on.
-// A miss has its own, as its point is 0.
-std::uint64_t point_key(const Hit& hit) {
-    return std::uint64_t(std::uint16_t(hit.point.x)) | std::uint64_t(std::uint16_t(hit.point.y)) << 16 |
-           std::uint64_t(std::uint16_t(hit.point.z)) << 32 | std::uint64_t(std::uint16_t(hit.sphere)) << 48;
-}
-// No hit has it: sphere -1 with a point other than 0.
-constexpr std::uint64_t no_key = ~std::uint64_t{0};
 
 // Pixel bytes in one word, so that choosing among them needs no branch.
 std::uint32_t packed(PixelBytes pixel) {
@@ -72,7 +97,7 @@ PixelBytes unpacked(std::uint32_t pixel) {
 // few rows, as a large image sees most points again in the row below; at
 // half this size, points lost to collisions were shaded again at 4000 x 4000.
 struct Shaded {
-    std::uint64_t key;   // no_key: empty
+    PointKey key;         // no_key: empty
     std::uint32_t pixel;  // packed
 };
 constexpr int shaded_bits = 13;
@@ -80,14 +105,14 @@ constexpr std::size_t shaded_size = std::size_t{1} << shaded_bits;
 thread_local constinit std::array<Shaded, shaded_size> shaded_points{};
 thread_local constinit unsigned shaded_image = 0;
 
-std::size_t shaded_slot(std::uint64_t key) {
-    return std::size_t((key * 0x9E3779B97F4A7C15u) >> (64 - shaded_bits));
+std::size_t shaded_slot(const PointKey& key) {
+    return std::size_t((key.word * 0x9E3779B97F4A7C15u) >> (64 - shaded_bits));
 }
 
 // The pixels of a batch (batch_size pixels from column batch_x) that the
 // bounded search left undecided, by the exact search.
 void exact_intersections(int batch_x, int batch_size, double dy, double dz, wide dy2, wide dz2,
-                         const std::int16_t* candidates, int count, Hit* hits, const bool* decided) {
+                         const std::int32_t* candidates, int count, Hit* hits, const bool* decided) {
     Ray rays[shade_batch];
     double as[shade_batch];
     int which[shade_batch];
@@ -131,7 +156,7 @@ void shade_points(const Hit* hits, int count, Color* colours) {
 }
 
 // The row through the culled search, run by run.
-[[maybe_unused]] void trace_row_culled(std::int16_t y, std::uint8_t* bytes, std::int16_t* spheres) {
+[[maybe_unused]] void trace_row_culled(std::int16_t y, std::uint8_t* bytes, std::int32_t* spheres) {
     // What every exact ray of the row shares: the y and z parts of its
     // direction and their squares, held wide as normalize holds them before
     // its sum. The bounded search has its own, in doubles.
@@ -144,13 +169,13 @@ void shade_points(const Hit* hits, int count, Color* colours) {
         shaded_image = image_count;
     }
     const RowDirections directions = row_directions(y);
-    RowScan scan;
-    std::int16_t candidates[max_spheres];
+    RowScan& scan = row_scan;
+    std::int32_t* const candidates = row_candidates.data();
     int x0 = 0, x1 = 0, count = 0;
     auto& shaded = shaded_points;
     // The pixel before: its key and bytes.
     const std::uint32_t background_pixel = packed(pixel_bytes(background));
-    std::uint64_t last_key = no_key;
+    PointKey last_key = no_key;
     std::uint32_t last_pixel = background_pixel;
     start_row_scan(y, scan);
     while (next_row_segment(scan, x0, x1, candidates, count)) {
@@ -159,7 +184,7 @@ void shade_points(const Hit* hits, int count, Color* colours) {
             inted = -1;
             const PixelBytes pixel = unpacked(background_pixel);
             for (int x = x0; x < x1; ++x) put_pixel_bytes(pixel, bytes + 3 * x);
-            if (spheres != nullptr) std::fill(spheres + x0, spheres + x1, std::int16_t(-1));
+            if (spheres != nullptr) std::fill(spheres + x0, spheres + x1, -1);
             last_key = no_key;
             continue;
         }
@@ -191,11 +216,11 @@ void shade_points(const Hit* hits, int count, Color* colours) {
             int run_count = 1, unshaded_count = 0, run = 0;
             run_pixels[0] = last_pixel;
             for (int j = 0; j < batch_size; ++j) {
-                const std::uint64_t key = point_key(hits[j]);
+                const PointKey key = point_key(hits[j]);
                 const Shaded& known = shaded[shaded_slot(key)];
-                const bool same = key == last_key;
+                const bool same = same_key(key, last_key);
                 const bool miss = hits[j].sphere == -1;
-                const bool found = known.key == key;
+                const bool found = same_key(known.key, key);
                 run_pixels[run_count] = miss ? background_pixel : known.pixel;
                 unshaded[unshaded_count] = j;
                 unshaded_count += int(!(same | miss | found));
@@ -213,7 +238,7 @@ void shade_points(const Hit* hits, int count, Color* colours) {
                 }
                 shade_points(unshaded_hits, unshaded_count, colours);
                 for (int u = 0; u < unshaded_count; ++u) {
-                    const std::uint64_t key = point_key(unshaded_hits[u]);
+                    const PointKey key = point_key(unshaded_hits[u]);
                     const std::uint32_t pixel = packed(pixel_bytes(colours[u]));
                     run_pixels[run_of[unshaded[u]]] = pixel;
                     shaded[shaded_slot(key)] = {key, pixel};
@@ -233,7 +258,7 @@ void shade_points(const Hit* hits, int count, Color* colours) {
 
 }  // namespace
 
-void trace_row(std::int16_t y, std::uint8_t* bytes, std::int16_t* spheres) {
+void trace_row(std::int16_t y, std::uint8_t* bytes, std::int32_t* spheres) {
 #ifdef MOLRAY_EXHAUSTIVE_SEARCH
     for (int x = 0; x < row_length(); ++x) {
         put_pixel_bytes(pixel_bytes(ray_trace(get_ray(std::int16_t(x), y, 0))), bytes + 3 * x);

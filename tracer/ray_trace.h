@@ -11,9 +11,15 @@ namespace molray {
 Color ray_trace(Ray ray);
 
 /// Computes what stays the same for every pixel of the image: the culled
-/// search's tables and the lights that matter. Call once after placement and
-/// the light tables, before the first pixel.
+/// search's tables and the lights that matter; and sizes the calling
+/// thread's work tables as prepare_tracing_thread does. Call once after
+/// placement and the light tables, before the first pixel.
 void prepare_image();
+
+/// Sizes the calling thread's work tables (t and the row search's own) for
+/// the spheres in use. Every other thread that traces calls it after
+/// prepare_image and before its first row, so that no row allocates.
+void prepare_tracing_thread();
 
 /// The pixel bytes of row y, columns 0 .. width - 1, into `bytes`, three a
 /// pixel in the image file's order: those of ray_trace(get_ray(x, y, 0)) for
@@ -25,7 +31,7 @@ void prepare_image();
 /// different rows at once. Builds made with MOLRAY_EXHAUSTIVE_SEARCH trace
 /// every pixel by ray_trace instead, as the reference the benchmark compares
 /// with.
-void trace_row(std::int16_t y, std::uint8_t* bytes, std::int16_t* spheres = nullptr);
+void trace_row(std::int16_t y, std::uint8_t* bytes, std::int32_t* spheres = nullptr);
 
 /// The number of pixels trace_row writes: one per image column.
 int row_length();

@@ -45,13 +45,13 @@ std::int16_t num_active = 0;
 // The highlight of a specular cosine on sphere s. The same power serves the
 // three channels; it carries no sphere colour. +0 to any positive power is
 // +0: no power where the mirror direction points away from the eye.
-double highlight_of(std::int16_t s, double cp) {
+double highlight_of(std::int32_t s, double cp) {
     return cp == 0 && !std::signbit(cp) && n[s] > 0 ? 0.0 : std::pow(cp, n[s]);
 }
 
 // The Phong sum over the given lights, in the given order, for sphere s,
 // with the diffuse cosine and the highlight of each light by its index.
-Color sum_terms(std::int16_t s, const Color& kd, const std::int16_t* lights, std::int16_t count,
+Color sum_terms(std::int32_t s, const Color& kd, const std::int16_t* lights, std::int16_t count,
                 const double* theta, const double* highlights) {
     Color sum = {0, 0, 0};
     for (std::int16_t k = 0; k < count; ++k) {
@@ -70,7 +70,7 @@ Color sum_terms(std::int16_t s, const Color& kd, const std::int16_t* lights, std
 }
 
 // The Phong sum with the specular cosine of each light by its index.
-Color sum_lights(std::int16_t s, const Color& kd, const std::int16_t* lights, std::int16_t count,
+Color sum_lights(std::int32_t s, const Color& kd, const std::int16_t* lights, std::int16_t count,
                  const double* theta, const double* phi) {
     std::array<double, max_lights> highlights{};
     for (std::int16_t k = 0; k < count; ++k) {
@@ -105,7 +105,7 @@ void prepare_shading() {
     //    [0, 2]) and every sphere has a finite centre and a bounded material
     //    (cos_phi^n with 0 <= n <= 200 stays below 2^200).
     bool bounded = true;
-    for (std::int16_t s = 0; s < num_spheres; ++s) {
+    for (std::int32_t s = 0; s < num_spheres; ++s) {
         const Vec3& c = *sph_cptr[s];
         const Color& kd = *kd_ptr[s];
         bounded = bounded && finite_within(c, no_limit) && finite_within(kd, 1e6) &&
@@ -174,7 +174,7 @@ void shade_hits(Ray ray, const Hit* hits, int count, Color* colours) {
         }
     }
     for (int h = 0; h < count; ++h) {
-        const std::int16_t s = hits[h].sphere;
+        const std::int32_t s = hits[h].sphere;
         colours[h] = sum_terms(s, *kd_ptr[s], active_lights.data(), num_active, ct[h], highlight[h]);
     }
 }

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -22,6 +23,7 @@
 #include "input/atomic_data.h"
 #include "input/attribute_data.h"
 #include "input/element_binding.h"
+#include "input/element_table.h"
 #include "input/molecule_file.h"
 #include "output/targa.h"
 #include "placement/scaling.h"
@@ -112,6 +114,8 @@ constexpr Color State::*light_intensity[max_lights] = {&State::light_i1, &State:
 // Bitwise, so that NaN equals itself and -0 differs from 0.
 bool same(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 bool same(std::int16_t a, std::int16_t b) { return a == b; }
+bool same(std::int32_t a, std::int32_t b) { return a == b; }
+bool same(bool a, bool b) { return a == b; }
 bool same(const std::string& a, const std::string& b) { return a == b; }
 bool same(const void* a, const void* b) { return a == b; }
 bool same(const Vec3& a, const Vec3& b) { return same(a.x, b.x) && same(a.y, b.y) && same(a.z, b.z); }
@@ -119,9 +123,20 @@ bool same(const Color& a, const Color& b) { return same(a.r, b.r) && same(a.g, b
 bool same(const Sphere& a, const Sphere& b) {
     return a.code == b.code && same(a.center, b.center) && same(a.color, b.color);
 }
+bool same(const ElementEntry& a, const ElementEntry& b) {
+    return a.listed == b.listed && same(a.radius, b.radius) && same(a.color, b.color);
+}
 bool same(const FileId& a, const FileId& b) { return a.device == b.device && a.inode == b.inode; }
 template <typename T>
 bool same(const std::vector<T>& a, const std::vector<T>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (!same(a[i], b[i])) return false;
+    }
+    return true;
+}
+template <typename T>
+bool same(const std::span<T>& a, const std::span<T>& b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
         if (!same(a[i], b[i])) return false;
@@ -148,6 +163,7 @@ enum Group : unsigned {
     rot_x = 1u << 7,
     rot_y = 1u << 8,
     rot_z = 1u << 9,
+    element_table_file = 1u << 10,  // --elements=FILE
 };
 
 // The steps that may write a table, or one element of it; a table not named
@@ -166,12 +182,13 @@ const Writer writers[] = {
     {"hydrogen_radius", elements}, {"carbon_radius", elements}, {"oxygen_radius", elements},
     {"nitrogen_radius", elements}, {"phosphorus_radius", elements}, {"sulfur_radius", elements},
     {"h_color", elements}, {"c_color", elements}, {"n_color", elements},
-    {"o_color", elements}, {"p_color", elements}, {"s_color", elements},
+    {"o_color", elements}, {"p_color", elements}, {"s_color", elements}, {"set_by_atomic_data", elements},
     {"viewer", attributes}, {"inscreen", attributes}, {"ambient_l", attributes}, {"ff", attributes},
     {"light_s1", attributes}, {"light_s2", attributes}, {"light_s3", attributes},
     {"light_s4", attributes}, {"light_s5", attributes},
     {"light_i1", attributes}, {"light_i2", attributes}, {"light_i3", attributes},
     {"light_i4", attributes}, {"light_i5", attributes},
+    {"element_table", element_table_file},
     {"n", attributes}, {"ks", attributes}, {"background", attributes},
 };
 
@@ -318,12 +335,13 @@ std::int16_t clamp16(long long v) {
     return static_cast<std::int16_t>(v < -32768 ? -32768 : v > 32767 ? 32767 : v);
 }
 
-// The atoms of a molecule file as the reading rules give them.
-std::array<Sphere, max_spheres> reference_atoms(const std::uint8_t* data, std::size_t size) {
-    std::array<Sphere, max_spheres> atoms{};
+// The atoms of a molecule file as the reading rules give them: one entry for
+// every record read that did not meet the end of the file first.
+std::vector<Sphere> reference_atoms(const std::uint8_t* data, std::size_t size) {
+    std::vector<Sphere> atoms;
     Reference in(data, size);
-    for (std::size_t i = 0; i < max_spheres; ++i) {
-        Sphere& s = atoms[i];
+    for (std::int32_t i = 0; i < max_atoms; ++i) {
+        Sphere s{};
         int stored = 0;
         int r = 0;
         long long code = 0;
@@ -337,6 +355,7 @@ std::array<Sphere, max_spheres> reference_atoms(const std::uint8_t* data, std::s
             }
         }
         if (stored == 0 && r == -1) break;
+        atoms.push_back(s);
     }
     return atoms;
 }
@@ -401,7 +420,7 @@ State reference_attributes(const std::uint8_t* data, std::size_t size, State exp
         if (r.integer(depth) && depth >= -32768 && depth <= 32767) expected.inscreen = static_cast<std::int16_t>(depth);
         r.end();
     }
-    for (std::size_t i = 1; i < max_spheres; ++i) {
+    for (std::size_t i = 1; i < expected.n.size(); ++i) {
         expected.n[i] = expected.n[0];
         expected.ks[i] = expected.ks[0];
     }
@@ -416,19 +435,21 @@ constexpr double image_side = 12.0;
 
 std::string bind_place_and_trace() {
     load_pointers();
-    if (num_spheres < 0 || static_cast<std::size_t>(num_spheres) > max_spheres) return "num_spheres out of range";
-    for (std::int16_t i = 0; i < num_spheres; ++i) {
+    if (num_spheres < 0 || num_spheres > max_atoms || static_cast<std::size_t>(num_spheres) > spherray.size()) {
+        return "num_spheres out of range";
+    }
+    for (std::int32_t i = 0; i < num_spheres; ++i) {
         if (spherray[i].code == 0) return "a sphere in use has code 0";
         if (kd_ptr[i] != &spherray[i].color) return "kd_ptr does not refer to the sphere's colour";
     }
-    if (static_cast<std::size_t>(num_spheres) < max_spheres && spherray[num_spheres].code != 0) {
+    if (static_cast<std::size_t>(num_spheres) < spherray.size() && spherray[std::size_t(num_spheres)].code != 0) {
         return "num_spheres stops before the first code 0";
     }
     if (get_multk() != Fit::fitted) return "";
     if (!(multk > 0.0) || std::isinf(multk)) return "get_multk accepted a constant that is 0 or infinite";
     mov_spheres();
-    for (std::int16_t i = 0; i < num_spheres; ++i) {
-        const Vec3& c = *sph_cptr[i];
+    for (std::int32_t i = 0; i < num_spheres; ++i) {
+        const Vec3& c = *sph_cptr[std::size_t(i)];
         if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(c.z)) {
             return "a placed centre is not finite";
         }
@@ -449,6 +470,7 @@ std::string bind_place_and_trace() {
 // A fixed molecule with every element and an unknown code, for the data files.
 void load_fixed_molecule() {
     const std::int16_t codes[] = {1, 6, 7, 8, 15, 16, 2};
+    spherray.resize(std::size(codes));
     for (std::size_t i = 0; i < std::size(codes); ++i) {
         spherray[i].code = codes[i];
         spherray[i].center = {double(i % 3) - 1.0, double(i % 2) * 2.0, -double(i) / 2.0};
@@ -462,6 +484,27 @@ void start_run() {
     xyz_rotation = {30, 45, -60};
 }
 
+// What `body` writes to standard error, which libFuzzer's own reports use:
+// kept in a file of its own meanwhile.
+template <class F>
+std::string stderr_of(F body) {
+    static std::FILE* sink = std::tmpfile();
+    if (sink == nullptr) std::abort();
+    std::fflush(stderr);
+    const int saved = dup(fileno(stderr));
+    if (saved < 0 || ftruncate(fileno(sink), 0) != 0) std::abort();
+    std::rewind(sink);
+    dup2(fileno(sink), fileno(stderr));
+    body();
+    std::fflush(stderr);
+    dup2(saved, fileno(stderr));
+    close(saved);
+    std::string text;
+    std::rewind(sink);
+    for (int c; (c = std::fgetc(sink)) != EOF;) text += static_cast<char>(c);
+    return text;
+}
+
 }  // namespace
 
 std::string check_molecule_file(const std::uint8_t* data, std::size_t size) {
@@ -471,12 +514,16 @@ std::string check_molecule_file(const std::uint8_t* data, std::size_t size) {
     get_sphere_vals();
     if (filehere != 1) return "a regular file was not opened";
 
-    const std::array<Sphere, max_spheres> expected = reference_atoms(data, size);
-    for (std::size_t i = 0; i < max_spheres; ++i) {
-        if (spherray[i].code != expected[i].code || !same(spherray[i].center, expected[i].center)) {
+    // The reader stops at a field that stalls every later read; the entries
+    // the rules still give after it are empty ones.
+    const std::vector<Sphere> expected = reference_atoms(data, size);
+    if (spherray.size() > expected.size()) return "the reader stored more records than the file holds";
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const Sphere read = i < spherray.size() ? spherray[i] : Sphere{};
+        if (read.code != expected[i].code || !same(read.center, expected[i].center)) {
             char detail[200];
             std::snprintf(detail, sizeof detail, " (read %d %.17g %.17g %.17g, rules give %d %.17g %.17g %.17g)",
-                          spherray[i].code, spherray[i].center.x, spherray[i].center.y, spherray[i].center.z,
+                          read.code, read.center.x, read.center.y, read.center.z,
                           expected[i].code, expected[i].center.x, expected[i].center.y, expected[i].center.z);
             return "atom " + std::to_string(i) + " differs from the reading rules" + detail;
         }
@@ -525,6 +572,50 @@ std::string check_attribute_data(const std::uint8_t* data, std::size_t size) {
     place_eye();
     load_fixed_molecule();
     return bind_place_and_trace();
+}
+
+std::string check_element_table(const std::uint8_t* data, std::size_t size) {
+    start_run();
+    const State before = take();
+    const std::string name = input_file(data, size);
+    bool read = false;
+    const std::string said = stderr_of([&] { read = read_element_table(name); });
+    const State after = take();
+    const std::string changed = unexpected_changes(before, after, element_table_file | noted_files);
+    if (!changed.empty()) return "the element table file changed " + changed;
+    // A table that is refused says so in one line that names it and its line.
+    if (!read) {
+        const std::string start = "molray: " + name + ":";
+        if (said.compare(0, start.size(), start) != 0 || said.find('\n') + 1 != said.size()) {
+            return "a refused table did not say one line naming it: " + said;
+        }
+        return "";
+    }
+    if (!said.empty()) return "a table that was read said something: " + said;
+    for (const ElementEntry& e : element_table) {
+        const bool in_range = std::isfinite(e.radius) && e.radius >= 0.0;
+        const bool colour = e.color.r >= 0 && e.color.r <= 1 && e.color.g >= 0 && e.color.g <= 1 && e.color.b >= 0 &&
+                            e.color.b <= 1;
+        if (e.listed && !(in_range && colour)) return "a listed element's radius or colour is out of range";
+    }
+    if (element_table[0].listed) return "code 0 was listed";
+
+    // The six elements, an unknown code and two the table may list.
+    place_eye();
+    load_fixed_molecule();
+    spherray.push_back(Sphere{26, {0.5, -1.0, 1.0}, {0, 0, 0}});
+    spherray.push_back(Sphere{118, {-1.5, 0.5, 0.0}, {0, 0, 0}});
+    const std::string run = bind_place_and_trace();
+    if (!run.empty()) return run;
+    for (std::size_t i = 0; i < spherray.size(); ++i) {
+        const std::int16_t code = spherray[i].code;
+        if (code > 0 && static_cast<std::size_t>(code) <= max_element_code &&
+            element_table[static_cast<std::size_t>(code)].listed &&
+            !same(spherray[i].color, element_table[static_cast<std::size_t>(code)].color)) {
+            return "a listed element's colour did not reach its sphere";
+        }
+    }
+    return "";
 }
 
 std::string check_argument(const std::uint8_t* data, std::size_t size) {

@@ -40,18 +40,15 @@ TEST(FigureOptions, BadValuesEndTheRunBeforeTheBanner) {
         const char* err;
     };
     const Case cases[] = {
-        {"--scale=0", "molray: --scale takes a whole number from 1, such as --scale=2; not '--scale=0'\n"},
-        {"--scale=", "molray: --scale takes a whole number from 1, such as --scale=2; not '--scale='\n"},
-        {"--scale", "molray: --scale takes a whole number from 1, such as --scale=2; not '--scale'\n"},
-        {"--scale=2x", "molray: --scale takes a whole number from 1, such as --scale=2; not '--scale=2x'\n"},
-        {"--scale=+2", "molray: --scale takes a whole number from 1, such as --scale=2; not '--scale=+2'\n"},
-        {"--scale=2147483648",
-         "molray: --scale takes a whole number from 1, such as --scale=2; not '--scale=2147483648'\n"},
-        {"--antialias=0",
-         "molray: --antialias takes a whole number from 1 to 16, such as --antialias=2; not '--antialias=0'\n"},
-        {"--antialias=17",
-         "molray: --antialias takes a whole number from 1 to 16, such as --antialias=2; not '--antialias=17'\n"},
-        {"--png=yes", "molray: --png takes no value; not '--png=yes'\n"},
+        {"--scale=0", "molray: --scale takes a whole number from 1 to 2147483647, not '0'\n"},
+        {"--scale=", "molray: --scale takes a whole number from 1 to 2147483647, not ''\n"},
+        {"--scale", "molray: --scale takes a value: --scale=K\n"},
+        {"--scale=2x", "molray: --scale takes a whole number from 1 to 2147483647, not '2x'\n"},
+        {"--scale=+2", "molray: --scale takes a whole number from 1 to 2147483647, not '+2'\n"},
+        {"--scale=2147483648", "molray: --scale takes a whole number from 1 to 2147483647, not '2147483648'\n"},
+        {"--antialias=0", "molray: --antialias takes a whole number from 1 to 16, not '0'\n"},
+        {"--antialias=17", "molray: --antialias takes a whole number from 1 to 16, not '17'\n"},
+        {"--png=yes", "molray: --png takes no value: '--png=yes'\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arg);

@@ -49,7 +49,7 @@ TEST(Hints, AnArgumentThatIsNotASwitchIsNamedWithTheSwitchMeant) {
         {"cpk.dat", "its value: /Fcpk.dat or /Ccpk.dat)"},
         {"640", "its value: /W640 for a width, /X640 for an angle)"},
         {"-45", "its value: /W-45 for a width, /X-45 for an angle)"},
-        {"--help", "its value, such as /Imolecule.mol; man molray lists them)"},
+        {"--", "its value, such as /Imolecule.mol; man molray lists them)"},
         {"", "its value, such as /Imolecule.mol; man molray lists them)"},
     };
     for (const Case& c : cases) {
