@@ -9,7 +9,6 @@
 #include "driver/banner.h"
 #include "driver/hints.h"
 #include "driver/long_options.h"
-#include "driver/row_workers.h"
 #include "driver/standard_streams.h"
 #include "driver/switch_table.h"
 #include "driver/switches.h"
@@ -18,6 +17,7 @@
 #include "input/input_files.h"
 #include "input/molecule_file.h"
 #include "output/console_check.h"
+#include "output/interruption.h"
 #include "output/output_file.h"
 #include "output/png.h"
 #include "output/targa.h"
@@ -25,6 +25,7 @@
 #include "scene/scene.h"
 #include "scene/view.h"
 #include "tracer/ray_trace.h"
+#include "tracer/row_workers.h"
 
 using namespace molray;
 
@@ -172,7 +173,7 @@ int render(int argc, char** argv) {
     get_sphere_vals();
     if (filehere == 0) return abandon_output();
     load_pointers();
-    switch (get_multk()) {
+    switch (get_multk(threads)) {
         case Fit::fitted:
             std::printf("The image scaling constant is calculated to be %f\n", multk);
             break;
@@ -188,7 +189,7 @@ int render(int argc, char** argv) {
                         filename1.c_str());
             return abandon_output();
     }
-    mov_spheres();
+    mov_spheres(threads);
 
     // 5. The light tables refer to the globals themselves.
     point_light_tables();
@@ -196,28 +197,39 @@ int render(int argc, char** argv) {
     prepare_image();
 
     // 6. Pixel loop: rows in the file's order (Targa from the bottom, PNG
-    //    from the top), one progress mark per row of the image. Rows are
-    //    traced by worker threads ahead of this one, which writes them in
-    //    order, so bytes and marks are those of a single thread.
-    const RowOrder order = png ? png_row_order : RowOrder::bottom_first;
-    start_row_workers(threads, order, mean_of);
+    //    from the top), one progress mark per row of the image. Bands of
+    //    rows are traced by worker threads ahead of this one, which writes
+    //    them in order, so bytes and marks are those of a single thread. A
+    //    small image is traced by one thread unless MOLRAY_THREADS asks for
+    //    more. The workers start with the signals that end a run held, so
+    //    that only this thread runs the handler: one that ran on a worker
+    //    could remove the file while this thread writes into it, or find the
+    //    cleanup taken by a first signal's handler and end the run before
+    //    that one has removed it.
+    hold_interruptions();
+    start_row_workers(thread_count_forced() ? threads : threads_for_image(threads),
+                      png && png_row_order == RowOrder::top_first, mean_of);
+    release_interruptions();
     std::printf("generating image file %s\n", filename3.c_str());
-    for (int row = 0; row < rows; ++row) {
-        std::printf(".");
+    const std::size_t row_bytes = 3 * std::size_t(columns);
+    for (TracedBand band = get_traced_band(); band.rows > 0; band = get_traced_band()) {
+        for (int k = 0; k < band.rows; ++k) {
+            std::printf(".");
+            const std::uint8_t* bytes = band.bytes + std::size_t(k) * row_bytes;
+            bool written = true;
+            if (png) {
+                written = write_png_row(bytes);
+            } else {
+                write_pixel_bytes(bytes, columns);
+            }
+            if (!written || !output_row_written()) {
+                std::printf("error writing file %s \n", filename3.c_str());
+                stop_row_workers();
+                return abandon_output();
+            }
+        }
         std::fflush(stdout);
-        const std::uint8_t* bytes = get_traced_row(std::int16_t(scene_row(order, row, rows)));
-        bool written = true;
-        if (png) {
-            written = write_png_row(bytes);
-        } else {
-            write_pixel_bytes(bytes, columns);
-        }
-        release_traced_row();
-        if (!written || !output_row_written()) {
-            std::printf("error writing file %s \n", filename3.c_str());
-            stop_row_workers();
-            return abandon_output();
-        }
+        release_traced_band();
     }
     stop_row_workers();
 

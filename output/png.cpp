@@ -221,8 +221,6 @@ bool start_deflate(z_stream& z) {
 }
 
 void compress_bands() {
-    // The signals that remove the file go to the thread that writes it.
-    hold_interruptions();
     z_stream z;
     const bool ready = start_deflate(z);
     std::unique_lock<std::mutex> held(lock);
@@ -344,6 +342,9 @@ bool begin(int columns, int rows, int threads) {
 
     if (count > 1) {
         if (!exit_hook) exit_hook = std::atexit(discard_png) == 0;
+        // The threads start with the signals that end a run held: only the
+        // thread that writes the file runs the handler.
+        hold_interruptions();
         for (int k = 0; k < count; ++k) {
             try {
                 compressors.emplace_back(compress_bands);
@@ -351,6 +352,7 @@ bool begin(int columns, int rows, int threads) {
                 break;  // fewer threads; with none, the writer compresses
             }
         }
+        release_interruptions();
     }
     if (compressors.empty()) {
         bands.resize(1);
