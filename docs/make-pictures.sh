@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Remakes the pictures in docs/ from the example molecules and from a
-# protein of a Debian package: molray writes Targa files, ImageMagick turns
-# them into PNG.
+# protein of a Debian package, each written as PNG by molray itself, nine
+# rays a pixel.
 #
 #   docs/make-pictures.sh            (after: cmake --preset default && cmake --build --preset default)
 #
 # The programs used are $MOLRAY and $MOLCONV if set, else build/default's.
-# Needs ImageMagick's convert and, for the protein, Debian's package
-# pymol-data (apt-get install pymol-data).
+# Needs, for the protein, Debian's package pymol-data (apt-get install
+# pymol-data).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,20 +19,16 @@ molconv=${MOLCONV:-build/default/molconv}
 # data as Debian's package pymol-data ships it.
 protein=/usr/share/pymol/data/tut/1hpv.pdb
 [ -r "$protein" ] || { echo "make-pictures.sh: needs $protein: apt-get install pymol-data" >&2; exit 1; }
-command -v convert >/dev/null 2>&1 || { echo "make-pictures.sh: needs ImageMagick's convert" >&2; exit 1; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# picture NAME SWITCHES...: renders into the scratch directory, then converts.
-# -auto-orient: the Targa rows are stored bottom-up, which ImageMagick 6
-# otherwise shows upside down. -strip: no time stamps, so an unchanged
-# picture gives an unchanged file.
+# picture NAME SWITCHES...: smooth edges, written straight to docs/NAME.png;
+# the console text is shown only when the run fails.
 picture() {
     local name=$1
     shift
-    "$molray" "/T$work/$name.tga" "$@" >"$work/$name.log" || { cat "$work/$name.log" >&2; exit 1; }
-    convert "$work/$name.tga" -auto-orient -strip "docs/$name.png"
+    "$molray" --png --antialias=3 "/Tdocs/$name.png" "$@" >"$work/$name.log" || { cat "$work/$name.log" >&2; exit 1; }
     echo "docs/$name.png"
 }
 
@@ -41,6 +37,9 @@ picture tryptophan    /Iexamples/tryptophan.mol /W300 /H300 /Y90 /Fexamples/cpk.
 picture gdp-paper     /Iexamples/gdp.mol /W300 /H300 /Y90 /Fexamples/cpk.dat /Cexamples/paper.dat
 picture atpair-night  /Iexamples/atpair.mol /W400 /H240 /X90 /Cexamples/night.dat
 picture luciferin     /Iexamples/luciferin.mol /W300 /H300 /X-30 /Z20 /Fexamples/cpk.dat /Cexamples/studio.dat
+# The figure of the README's section on figures: the 300 x 300 view of
+# gdp-paper at twice the pixels.
+picture gdp-figure    /Iexamples/gdp.mol /W300 /H300 /Y90 /Fexamples/cpk.dat /Cexamples/paper.dat --scale=2
 
 # The whole protein, 1551 atoms without the water, in the usual element
 # colours and sizes. Its lines carry old record numbers in columns 73-80,

@@ -306,7 +306,17 @@ void explain_molecule_format(const std::string& filename) {
     say(text);
 }
 
-void explain_image_name(const std::string& filename) {
+void explain_image_name(const std::string& filename, bool png) {
+    if (png) {
+        if (ends_with_nocase(filename, ".tga")) {
+            say(filename + " holds a PNG image whatever its name says; without --png molray writes a Targa image");
+        }
+        return;
+    }
+    if (ends_with_nocase(filename, ".png")) {
+        say(filename + " holds a Targa image whatever its name says; add --png to write a PNG image");
+        return;
+    }
     if (!named_as_other_image(filename)) return;
     const std::string stem = without_extension(filename);
     say(filename + " holds a Targa image whatever its name says; to make a PNG of it: mv " + shell_word(filename) +

@@ -49,9 +49,11 @@ void explain_first_command();
 /// command that converts it.
 void explain_molecule_format(const std::string& filename);
 
-/// Says nothing unless the image name ends in the extension of another image
-/// format (.png, .jpg, .tiff, .webp, .pdf ...); then
-/// says that the file holds a Targa image all the same, and how to make a PNG.
-void explain_image_name(const std::string& filename);
+/// Says nothing unless the image name promises another format than the file
+/// holds. A Targa image (`png` false) named .png: says to add --png; named
+/// for another image format (.jpg, .tiff, .webp, .pdf ...): says that the
+/// file holds a Targa image all the same, and how to make a PNG. A PNG image
+/// (`png` true) named .tga: says that --png made it one.
+void explain_image_name(const std::string& filename, bool png = false);
 
 }  // namespace molray

@@ -31,7 +31,33 @@ bool well_formed(const SwitchRow& row, const std::string& arg) {
     return true;
 }
 
+// An option's whole number from `lowest` to `highest`, plain digits only;
+// otherwise said on standard error, with what the option takes.
+bool read_whole_number(const std::string& arg, std::int64_t lowest, std::int64_t highest, std::int32_t& out) {
+    const std::string value = value_of(arg);
+    std::int64_t number = 0;
+    bool digits = !value.empty();
+    for (char c : value) {
+        if (c < '0' || c > '9') {
+            digits = false;
+            break;
+        }
+        number = number * 10 + (c - '0');
+        if (number > highest) break;
+    }
+    if (!digits || number < lowest || number > highest) {
+        std::fprintf(stderr, "molray: %s takes a whole number from %lld to %lld, not '%s'\n",
+                     arg.substr(0, arg.find('=')).c_str(), static_cast<long long>(lowest),
+                     static_cast<long long>(highest), value.c_str());
+        return false;
+    }
+    out = static_cast<std::int32_t>(number);
+    return true;
+}
+
 }  // namespace
+
+FigureOptions figure_options;
 
 Options apply_long_options(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
@@ -81,6 +107,17 @@ bool show_help(const std::string&) {
 
 bool show_version(const std::string&) {
     std::fputs("molray 1.20\n", stdout);
+    return true;
+}
+
+bool set_scale(const std::string& arg) {
+    return read_whole_number(arg, 1, std::numeric_limits<std::int32_t>::max(), figure_options.scale);
+}
+
+bool set_antialias(const std::string& arg) { return read_whole_number(arg, 1, 16, figure_options.antialias); }
+
+bool set_png(const std::string&) {
+    figure_options.png = true;
     return true;
 }
 

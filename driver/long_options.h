@@ -4,9 +4,18 @@
 // touched; the switch loop then passes over them.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace molray {
+
+/// What the figure options ask for; each as when it is not given.
+struct FigureOptions {
+    std::int32_t scale = 1;      // --scale=K: the view at K times the pixels
+    std::int32_t antialias = 1;  // --antialias=N: each pixel the mean of N x N
+    bool png = false;            // --png: the image as PNG
+};
+extern FigureOptions figure_options;
 
 /// What applying the options leaves.
 enum class Options {
@@ -25,5 +34,8 @@ bool set_max_atoms(const std::string& arg);
 bool choose_element_table(const std::string& arg);
 bool show_help(const std::string& arg);
 bool show_version(const std::string& arg);
+bool set_scale(const std::string& arg);
+bool set_antialias(const std::string& arg);
+bool set_png(const std::string& arg);
 
 }  // namespace molray

@@ -1,4 +1,5 @@
-// molray: draws a molecule as Phong-shaded spheres into a 24-bit Targa file.
+// molray: draws a molecule as Phong-shaded spheres into a 24-bit Targa file,
+// or a PNG file when asked.
 
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include "output/console_check.h"
 #include "output/interruption.h"
 #include "output/output_file.h"
+#include "output/png.h"
 #include "output/targa.h"
 #include "placement/scaling.h"
 #include "scene/scene.h"
@@ -39,9 +41,50 @@ int end_without_image() {
 // Ends a run after the output file was opened: a header without its pixels
 // is a corrupt image, so nothing of it stays, and an earlier image survives.
 int abandon_output() {
+    discard_png();
     close_output(false);
     explain_molecule_format(filename1);
     return end_without_image();
+}
+
+// The figure options' view: the scene traced at --scale times --antialias
+// the pixels. False, said on standard error, when it leaves the 16-bit
+// coordinates; nothing is changed then.
+bool scale_the_view() {
+    const long long scale = figure_options.scale;
+    const long long mean_of = figure_options.antialias;
+    const long long factor = scale * mean_of;
+    const long long traced_width = image_extent(width) * factor;
+    const long long traced_height = image_extent(height) * factor;
+    switch (scale_view(factor)) {
+        case ScaledView::fits:
+            return true;
+        case ScaledView::too_large:
+            std::fflush(stdout);
+            if (mean_of == 1) {
+                std::fprintf(stderr, "molray: --scale=%lld makes the image %lld x %lld pixels; a side may have at most 32767\n",
+                             scale, traced_width, traced_height);
+            } else {
+                std::fprintf(stderr,
+                             "molray: --scale=%lld with --antialias=%lld traces the image at %lld x %lld pixels; a side "
+                             "may have at most 32767\n",
+                             scale, mean_of, traced_width, traced_height);
+            }
+            return false;
+        case ScaledView::too_deep:
+            std::fflush(stdout);
+            if (mean_of == 1) {
+                std::fprintf(stderr, "molray: --scale=%lld makes the depth %lld; it must stay from -32768 to 32767\n",
+                             scale, inscreen * factor);
+            } else {
+                std::fprintf(stderr,
+                             "molray: --scale=%lld with --antialias=%lld traces the depth at %lld; it must stay from "
+                             "-32768 to 32767\n",
+                             scale, mean_of, inscreen * factor);
+            }
+            return false;
+    }
+    return false;
 }
 
 int render(int argc, char** argv) {
@@ -55,6 +98,8 @@ int render(int argc, char** argv) {
         case Options::refused:
             return 1;
     }
+    const bool png = figure_options.png;
+    const int mean_of = figure_options.antialias;
     display_opening();
     const std::vector<std::string> args(argv + 1, argv + argc);
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -75,6 +120,22 @@ int render(int argc, char** argv) {
     // touched.
     const int threads = get_thread_count();
     if (threads == 0) return end_without_image();
+    if (!scale_the_view()) return end_without_image();
+    // The image's size once smoothed: each pixel of it is mean_of x mean_of
+    // traced ones.
+    const int columns = image_extent(width) / mean_of;
+    const int rows = image_extent(height) / mean_of;
+    if (png && !png_available()) {
+        std::fflush(stdout);
+        std::fputs("molray: --png: this molray was built without PNG output (it needs zlib)\n", stderr);
+        return end_without_image();
+    }
+    if (png && (columns == 0 || rows == 0)) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "molray: --png: a PNG image needs at least one column and one row, not %d x %d\n",
+                     columns, rows);
+        return end_without_image();
+    }
 
     // 2. Output file and header, with the final size. The image takes the
     //    output's place, so that must not be a file this run reads, nor the
@@ -96,10 +157,17 @@ int render(int argc, char** argv) {
         }
         return end_without_image();
     }
-    put_targa_header();
+    if (png) {
+        if (!begin_png(columns, rows, threads)) {
+            std::printf("error writing file %s \n", filename3.c_str());
+            return abandon_output();
+        }
+    } else {
+        put_targa_header(width / mean_of, height / mean_of);
+    }
 
-    // 3. The eye, in front of the image centre.
-    place_eye();
+    // 3. The eye, in front of the image centre, as far as the view is scaled.
+    place_eye(1000.0 * double(figure_options.scale) * double(mean_of));
 
     // 4. Molecule, binding, scaling and placement.
     get_sphere_vals();
@@ -128,25 +196,33 @@ int render(int argc, char** argv) {
 
     prepare_image();
 
-    // 6. Pixel loop: rows from the bottom, one progress mark per row. Bands
-    //    of rows are traced by worker threads ahead of this one, which
-    //    writes them in order, so bytes and marks are those of a single
-    //    thread. A small image is traced by one thread unless MOLRAY_THREADS
-    //    asks for more. The workers start with the signals that end a run
-    //    held, so that only this thread runs the handler: one that ran on a
-    //    worker could remove the file while this thread writes into it, or
-    //    find the cleanup taken by a first signal's handler and end the run
-    //    before that one has removed it.
+    // 6. Pixel loop: rows in the file's order (Targa from the bottom, PNG
+    //    from the top), one progress mark per row of the image. Bands of
+    //    rows are traced by worker threads ahead of this one, which writes
+    //    them in order, so bytes and marks are those of a single thread. A
+    //    small image is traced by one thread unless MOLRAY_THREADS asks for
+    //    more. The workers start with the signals that end a run held, so
+    //    that only this thread runs the handler: one that ran on a worker
+    //    could remove the file while this thread writes into it, or find the
+    //    cleanup taken by a first signal's handler and end the run before
+    //    that one has removed it.
     hold_interruptions();
-    start_row_workers(thread_count_forced() ? threads : threads_for_image(threads));
+    start_row_workers(thread_count_forced() ? threads : threads_for_image(threads),
+                      png && png_row_order == RowOrder::top_first, mean_of);
     release_interruptions();
     std::printf("generating image file %s\n", filename3.c_str());
-    const std::size_t row_bytes = 3 * std::size_t(row_length());
+    const std::size_t row_bytes = 3 * std::size_t(columns);
     for (TracedBand band = get_traced_band(); band.rows > 0; band = get_traced_band()) {
         for (int k = 0; k < band.rows; ++k) {
             std::printf(".");
-            write_pixel_bytes(band.bytes + std::size_t(k) * row_bytes, row_length());
-            if (!output_row_written()) {
+            const std::uint8_t* bytes = band.bytes + std::size_t(k) * row_bytes;
+            bool written = true;
+            if (png) {
+                written = write_png_row(bytes);
+            } else {
+                write_pixel_bytes(bytes, columns);
+            }
+            if (!written || !output_row_written()) {
                 std::printf("error writing file %s \n", filename3.c_str());
                 stop_row_workers();
                 return abandon_output();
@@ -158,13 +234,18 @@ int render(int argc, char** argv) {
     stop_row_workers();
 
     // 7. Finish.
+    if (png && !finish_png()) {
+        std::printf("error writing file %s \n", filename3.c_str());
+        return abandon_output();
+    }
     if (!close_output(true)) {
         std::printf("error writing file %s \n", filename3.c_str());
         return end_without_image();
     }
-    std::printf("\n\nThe Targa image file %s has been created  \n", filename3.c_str());
+    std::printf(png ? "\n\nThe PNG image file %s has been created  \n" : "\n\nThe Targa image file %s has been created  \n",
+                filename3.c_str());
     explain_molecule_format(filename1);
-    explain_image_name(filename3);
+    explain_image_name(filename3, png);
     return 0;
 }
 

@@ -46,6 +46,13 @@ constexpr SwitchRow switch_rows[] = {
     {Spelling::long_option, '\0', "elements", Takes::optional_value, Setting::element_colours, "FILE", Usage::absent,
      "the six elements of /F only", "a radius and colour for every element: from the table FILE, or without FILE "
      "from the standard table of all 118 (examples/elements.dat)", choose_element_table},
+    {Spelling::long_option, '\0', "scale", Takes::value, Setting::scale, "K", Usage::absent, "1",
+     "the same view at K times the pixels: K W x K H, the eye, the depth and the lights K times as far",
+     set_scale},
+    {Spelling::long_option, '\0', "antialias", Takes::value, Setting::antialias, "N", Usage::absent, "1",
+     "smooth edges: each pixel the mean of the N x N pixels of --scale=N, N from 1 to 16", set_antialias},
+    {Spelling::long_option, '\0', "png", Takes::nothing, Setting::png, {}, Usage::absent, "Targa",
+     "write the image as PNG", set_png},
     {Spelling::long_option, '\0', "help", Takes::nothing, Setting::show_help, {}, Usage::absent, {},
      "show this help and end", show_help},
     {Spelling::long_option, '\0', "version", Takes::nothing, Setting::show_version, {}, Usage::absent, {},
@@ -137,7 +144,7 @@ std::string help_text() {
         }
     }
     std::string text = usage + "\n";
-    text += "Draws a molecule as shaded spheres into a 24-bit Targa file.\n";
+    text += "Draws a molecule as shaded spheres into a 24-bit Targa file, or a PNG file.\n";
     const auto list = [&text](Spelling spelling) {
         for (const SwitchRow& row : switch_rows) {
             if (row.spelling != spelling) continue;

@@ -25,6 +25,9 @@ enum class Setting {
     element_colours,
     show_help,
     show_version,
+    scale,
+    antialias,
+    png,
 };
 
 /// How an argument names its row: a slash and the row's letter, either

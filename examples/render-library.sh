@@ -11,7 +11,8 @@
 #   --molconv ARGS  given to molconv as it splits the library, ARGS split at
 #             blanks ("--no-hydrogens --select /*/A"); may be repeated
 #   --molray ARGS   given to every molray run, before the switches after
-#             OUTDIR ("/Fcpk.dat /Cstudio.dat"); may be repeated
+#             OUTDIR ("/Fcpk.dat /Cstudio.dat", "--antialias=3 --png": with
+#             --png molray writes the PNG files itself); may be repeated
 #   -j JOBS   records drawn at the same time (default: the number of CPUs)
 #   -s SIZE   width and height of each picture in pixels (default 200)
 #   -k        keep the Targa files beside the PNG files made of them
@@ -44,9 +45,9 @@ me=render-library.sh
 
 usage() {
     if [ "$1" -eq 0 ]; then
-        sed -n '5,25p' "$0" | sed 's/^# \{0,1\}//'
+        sed -n '5,26p' "$0" | sed 's/^# \{0,1\}//'
     else
-        sed -n '5,25p' "$0" | sed 's/^# \{0,1\}//' >&2
+        sed -n '5,26p' "$0" | sed 's/^# \{0,1\}//' >&2
     fi
     exit "$1"
 }
@@ -120,25 +121,27 @@ check_data_files() {
 }
 
 # draw RECORD SWITCHES...: one record (a path relative to OUTDIR, as in
-# records.txt) to OUTDIR/NAME.tga and, when a tool is there, NAME.png.
+# records.txt) to OUTDIR/NAME.tga and, when a tool is there, NAME.png; with
+# --png among the switches molray writes NAME.png itself.
 # Always status 0: a failure is left in NAME.log for the report, so that
 # the runs around it go on.
 draw() {
-    local record=$1 name log mol
+    local record=$1 name log mol ext=tga arg
     shift
+    for arg in "$@"; do [ "$arg" != --png ] || ext=png; done
     name=$(basename "$record" .mol)
     log="$outdir/$name.log"
     case $record in /*) mol=$record ;; *) mol="$outdir/$record" ;; esac
     rm -f "$outdir/$name.tga" "$outdir/$name.png"
-    if ! "$molray" "/I$mol" "/T$outdir/$name.tga" "/W$size" "/H$size" "$@" >"$log" 2>&1; then
+    if ! "$molray" "/I$mol" "/T$outdir/$name.$ext" "/W$size" "/H$size" "$@" >"$log" 2>&1; then
         return 0
     fi
     if grep -q "$unopened" "$log"; then
-        rm -f "$outdir/$name.tga"
+        rm -f "$outdir/$name.$ext"
         return 0
     fi
     rm -f "$log"
-    [ "$tool" = none ] || turn "$name"
+    [ "$tool" = none ] || [ "$ext" = png ] || turn "$name"
 }
 
 # turn NAME: OUTDIR/NAME.tga to NAME.png, the Targa file removed unless -k;
@@ -293,7 +296,7 @@ figcaption { word-break: break-all; font-size: 0.9em; }
 </head>
 <body>
 HEAD
-        local heading caption src title
+        local heading caption src title targa_links=no
         html heading "${outdir##*/}"
         printf '<h1>%s</h1>\n<main>\n' "$heading"
         for name in "${names[@]}"; do
@@ -316,6 +319,7 @@ HEAD
                 printf '<figure><img src="%s" alt="%s" loading="lazy"><figcaption>%s</figcaption></figure>\n' \
                     "$src" "$caption" "$caption"
             elif [ -f "$outdir/$name.tga" ] && [ "$tool" = none ]; then
+                targa_links=yes
                 url src "$name.tga"
                 printf '<figure><a href="%s">%s.tga</a><figcaption>%s</figcaption></figure>\n' \
                     "$src" "$caption" "$caption"
@@ -328,7 +332,7 @@ HEAD
             [ ! -e "$outdir/$name.log" ] || rm -f "$outdir/$name.log"
         done
         printf '</main>\n'
-        if [ "$tool" = none ]; then
+        if [ "$targa_links" = yes ]; then
             printf '<p>No PNG files: none of ImageMagick, GraphicsMagick and ffmpeg is installed; the links are the Targa files, which browsers do not show.</p>\n'
         fi
         if [ ${#failed[@]} -gt 0 ]; then

@@ -3,7 +3,7 @@
 # the frames into an animated GIF, or into a numbered series of PNG files.
 #
 #   turntable.sh [-n FRAMES] [-a x|y|z] [-s SIZE] [-j JOBS] [-d DIR] [-k]
-#                MOLECULE [OUTPUT] [molray switches...]
+#                [molray options...] MOLECULE [OUTPUT] [molray switches...]
 #
 #   -n FRAMES  number of frames, one full turn (default 36, every 10 degrees)
 #   -a AXIS    axis to turn about: x, y or z (default y)
@@ -13,6 +13,10 @@
 #   -k, --keep-frames  keep the Targa frames once the GIF or PNG files are made
 #   OUTPUT     NAME.gif, an animation (the default is turntable.gif), or
 #              NAME.png, the frames as NAME-000.png, NAME-001.png ...
+#   molray options: each argument that begins with two dashes, wherever it
+#              stands (--antialias=3, --scale=2, --png); with --png molray
+#              writes the frames as PNG itself, for NAME.png straight into
+#              NAME-000.png ..., so that no picture tool is needed
 #
 # OUTPUT is the argument after MOLECULE when it ends in .gif or .png, or when
 # it begins with neither a slash nor two dashes; from there on every argument
@@ -36,9 +40,9 @@ set -euo pipefail
 # -h and on standard error for a mistake.
 usage() {
     if [ "$1" -eq 0 ]; then
-        sed -n '5,15p' "$0" | sed 's/^# \{0,1\}//'
+        sed -n '5,19p' "$0" | sed 's/^# \{0,1\}//'
     else
-        sed -n '5,15p' "$0" | sed 's/^# \{0,1\}//' >&2
+        sed -n '5,19p' "$0" | sed 's/^# \{0,1\}//' >&2
     fi
     exit "$1"
 }
@@ -47,12 +51,19 @@ fail() {
     exit "$1"
 }
 
-# --keep-frames, wherever it stands: getopts knows only single letters, and
-# after MOLECULE it would be taken for OUTPUT.
+# --keep-frames and molray's options, wherever they stand: getopts knows
+# only single letters, and after MOLECULE they would be taken for OUTPUT.
 keep=no
 rest=()
+options=()
+ext=tga
 for arg in "$@"; do
-    if [ "$arg" = --keep-frames ]; then keep=yes; else rest+=("$arg"); fi
+    case $arg in
+        --keep-frames) keep=yes ;;
+        --png) options+=("$arg") ext=png ;;
+        --*) options+=("$arg") ;;
+        *) rest+=("$arg") ;;
+    esac
 done
 set -- "${rest[@]}"
 
@@ -158,27 +169,39 @@ last=$((frames - 1))
 digits=${#last}
 [ "$digits" -ge 3 ] || digits=3
 
-mkdir -p "$dir"
-rm -f "$dir"/frame-*.tga
+# PNG frames for a series of PNG files are the files themselves.
+prefix="$dir/frame-"
+if [ "$ext" = png ] && [ "$kind" = png ]; then
+    prefix="$stem-"
+else
+    mkdir -p "$dir"
+    rm -f "$dir"/frame-*."$ext"
+fi
 
 # One molray run per frame, each on one thread (unless MOLRAY_THREADS says
 # otherwise), so xargs -P keeps every CPU busy without the frames' threads
 # crowding each other. A run's console text is shown only when it fails.
 export MOLRAY_THREADS=${MOLRAY_THREADS:-1}
-export molray molecule dir size axis digits
+export molray molecule prefix ext size axis digits
 # shellcheck disable=SC2016  # the inner script expands its own variables
 for ((i = 0; i < frames; i++)); do
     echo "$i $((i * 360 / frames))"
 done | xargs -P "$jobs" -n 2 bash -c '
     # xargs puts the frame number and the angle last, after the extra switches.
     frame=${@: -2:1} angle=${@: -1} extra=("${@:1:$#-2}")
-    name=$(printf "%s/frame-%0${digits}d.tga" "$dir" "$frame")
+    name=$(printf "%s%0${digits}d.%s" "$prefix" "$frame" "$ext")
     if ! log=$("$molray" "/I$molecule" "/T$name" "/W$size" "/H$size" "/$axis$angle" "${extra[@]}" 2>&1); then
         printf "%s\n" "$log" >&2
         echo "turntable.sh: frame $frame (angle $angle) failed" >&2
         exit 255  # makes xargs stop
-    fi' turntable "$@"
+    fi' turntable "${options[@]}" "$@"
 
+if [ "$prefix" = "$stem-" ]; then
+    printf -v first "%s-%0${digits}d.png" "$stem" 0
+    printf -v final "%s-%0${digits}d.png" "$stem" "$last"
+    echo "turntable.sh: frames in $first ... $final"
+    exit 0
+fi
 echo "turntable.sh: $frames frames in $dir/"
 
 # Once the frames are joined they are scratch: they go, and so does their
@@ -189,8 +212,8 @@ remove_frames() {
     rmdir "$dir" 2>/dev/null || true
 }
 tool=$(image_tool)
-tgas=("$dir"/frame-*.tga)
-pattern="$dir/frame-%0${digits}d.tga"
+tgas=("$dir"/frame-*."$ext")
+pattern="$dir/frame-%0${digits}d.$ext"
 if [ "$kind" = gif ]; then
     delay=$((400 / frames > 2 ? 400 / frames : 2))  # hundredths of a second, a turn in about 4 s
     case $tool in

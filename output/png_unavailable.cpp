@@ -1,11 +1,11 @@
-// A build without libspng: the program is whole, only PNG cannot be asked for.
+// A build without zlib: the program is whole, only PNG cannot be asked for.
 #include "output/png.h"
 
 namespace molray {
 
 bool png_available() { return false; }
 
-bool begin_png(int, int) { return false; }
+bool begin_png(int, int, int) { return false; }
 
 bool write_png_row(const std::uint8_t*) { return false; }
 

@@ -17,7 +17,9 @@ void put_size(double size, std::uint8_t* out) {
 
 }  // namespace
 
-void put_targa_header() {
+void put_targa_header() { put_targa_header(width, height); }
+
+void put_targa_header(double columns, double rows) {
     std::uint8_t header[targa_header_size] = {
         0,     // image identification length: none follows
         0,     // colour map type: none
@@ -32,8 +34,8 @@ void put_targa_header() {
         24,    // bits per pixel
         0,     // descriptor: no alpha, origin at the lower left, rows bottom-up
     };
-    put_size(width, &header[12]);
-    put_size(height, &header[14]);
+    put_size(columns, &header[12]);
+    put_size(rows, &header[14]);
     std::fwrite(header, 1, sizeof header, file3);
 }
 

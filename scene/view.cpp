@@ -12,7 +12,28 @@ int image_extent(double size) {
     return int(std::ceil(size));
 }
 
-void place_eye() { viewer = {double(wide(width) / 2), double(wide(height) / 2), 1000}; }
+void place_eye(double distance) { viewer = {double(wide(width) / 2), double(wide(height) / 2), distance}; }
+
+ScaledView scale_view(long long factor) {
+    // The sizes are whole numbers from the size switches; any other size is
+    // measured as the pixels it has.
+    constexpr long long largest_side = 32767;
+    if (factor < 1) return ScaledView::too_large;
+    if (factor > 1 && (image_extent(width) > largest_side / factor || image_extent(height) > largest_side / factor))
+        return ScaledView::too_large;
+    if (!fits_i16(static_cast<long long>(inscreen) * factor)) return ScaledView::too_deep;
+    if (factor == 1) return ScaledView::fits;
+    const double k = double(factor);
+    width = double(wide(width) * k);
+    height = double(wide(height) * k);
+    inscreen = std::int16_t(inscreen * factor);
+    for (Vec3* light : {&light_s1, &light_s2, &light_s3, &light_s4, &light_s5}) {
+        light->x = double(wide(light->x) * k);
+        light->y = double(wide(light->y) * k);
+        light->z = double(wide(light->z) * k);
+    }
+    return ScaledView::fits;
+}
 
 void point_light_tables() {
     light_sptr = {&light_s1, &light_s2, &light_s3, &light_s4, &light_s5};

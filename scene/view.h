@@ -17,9 +17,21 @@ namespace molray {
 /// so no image the program makes reaches the cap.
 int image_extent(double size);
 
-/// Places the eye 1000 pixels in front of the image centre, from the final
-/// width and height: viewer = (width / 2, height / 2, 1000).
-void place_eye();
+/// Places the eye `distance` pixels in front of the image centre, from the
+/// final width and height: viewer = (width / 2, height / 2, distance), 1000
+/// unless the view was scaled.
+void place_eye(double distance = 1000);
+
+/// Whether a view scaled by a factor still fits the program's 16-bit
+/// coordinates.
+enum class ScaledView { fits, too_large, too_deep };
+
+/// The same view at `factor` times the pixels, after the switches: width,
+/// height and inscreen, and each coordinate of the five light positions,
+/// multiplied by it; the eye then stands factor x 1000 in front. Nothing is
+/// changed unless the scaled width and height stay at most 32767 and the
+/// scaled inscreen within 16 bits. A factor of 1 changes nothing.
+[[nodiscard]] ScaledView scale_view(long long factor);
 
 /// Points light_sptr[i] at light_s(i+1) and light_iptr[i] at light_i(i+1),
 /// the globals themselves, so the values the attribute data file gave are

@@ -2,6 +2,8 @@
 // the pixels of the Targa file of the same rows, top row first.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -127,14 +129,21 @@ std::string written(F body) {
 // Scene rows given as the tracer gives them, bottom row 0, blue, green, red:
 // every pixel different in every channel, so that a row out of place, a
 // column shifted or two channels swapped all show.
+// Smooth rows instead: the upper half shaded along the rows, the lower half
+// down the columns, so that some bands are best filtered one way and some
+// the other.
 struct Rows {
     int columns, rows;
     std::vector<std::uint8_t> bytes;
-    Rows(int c, int r) : columns(c), rows(r), bytes(3 * std::size_t(c) * std::size_t(r)) {
+    Rows(int c, int r, bool smooth = false) : columns(c), rows(r), bytes(3 * std::size_t(c) * std::size_t(r)) {
         std::uint32_t state = 12345;
         for (std::size_t i = 0; i < bytes.size(); ++i) {
             state = state * 1103515245u + 12345u;  // noise, so the zlib stream spans several chunks
             bytes[i] = std::uint8_t(i % 3 == 0 ? state >> 24 : i * 7 + i / 3);
+            if (smooth) {
+                const std::size_t x = i / 3 % std::size_t(c), y = i / 3 / std::size_t(c), channel = i % 3;
+                bytes[i] = std::uint8_t(y >= std::size_t(r) / 2 ? x / 3 + 40 * channel : y / 2 + 70 * channel);
+            }
         }
     }
     const std::uint8_t* row(int y) const { return bytes.data() + 3 * std::size_t(columns) * std::size_t(y); }
@@ -149,9 +158,9 @@ std::string targa_of(const Rows& rows) {
     });
 }
 
-std::string png_of(const Rows& rows) {
+std::string png_of(const Rows& rows, int threads = 1) {
     return written([&] {
-        ASSERT_TRUE(begin_png(rows.columns, rows.rows));
+        ASSERT_TRUE(begin_png(rows.columns, rows.rows, threads));
         for (int k = 0; k < rows.rows; ++k) {
             ASSERT_TRUE(write_png_row(rows.row(scene_row(png_row_order, k, rows.rows))));
         }
@@ -162,7 +171,7 @@ std::string png_of(const Rows& rows) {
 class PngWriter : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!png_available()) GTEST_SKIP() << "built without libspng";
+        if (!png_available()) GTEST_SKIP() << "built without zlib";
         load_scene_defaults();
     }
     void TearDown() override { discard_png(); }
@@ -171,19 +180,28 @@ protected:
 TEST_F(PngWriter, DecodesToTheTargaPixelsTopRowFirst) {
     struct Case {
         const char* name;
-        int columns, rows;
+        int columns, rows, threads;
+        bool smooth;
     };
+    // A band of rows is about half a megabyte: the larger images are cut
+    // into several, each its own piece of the stream and its own chunk, and
+    // compressed on threads that finish them out of order.
     const Case cases[] = {
-        {"one_pixel", 1, 1},
-        {"one_row", 9, 1},
-        {"one_column", 1, 7},
-        {"odd_sizes", 13, 5},
-        {"many_chunks", 160, 120},  // far more compressed bytes than one chunk holds
+        {"one_pixel", 1, 1, 1, false},
+        {"one_row", 9, 1, 1, false},
+        {"one_column", 1, 7, 1, false},
+        {"odd_sizes", 13, 5, 1, false},
+        {"many_chunks", 160, 120, 1, false},
+        {"bands_on_one_thread", 700, 500, 1, false},
+        {"bands_on_threads", 700, 500, 4, false},
+        {"smooth_bands_on_threads", 1000, 1100, 3, true},
+        {"more_threads_than_bands", 20, 30, 8, true},
+        {"few_rows_a_band", 60000, 7, 2, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Rows rows(c.columns, c.rows);
-        const std::string png = png_of(rows);
+        const Rows rows(c.columns, c.rows, c.smooth);
+        const std::string png = png_of(rows, c.threads);
         ASSERT_GE(png.size(), 8u);
         EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
         EXPECT_EQ(png.substr(png.size() - 8, 4), "IEND");
@@ -225,21 +243,28 @@ TEST_F(PngWriter, RefusesWhatIsNoImage) {
     written([&] { EXPECT_FALSE(write_png_row(rows.row(0))) << "no image begun"; });
 }
 
-// A full device fails the rows once the stream buffer goes out; the row
-// check of file3 sees it, as it does for Targa bytes, and so does the end.
+// A full device fails the rows once a band goes out; the row check of
+// file3 sees it, as it does for Targa bytes, and so does the end.
 TEST_F(PngWriter, WriteErrorsReachTheRowsAndTheEnd) {
     if (!fs::is_character_file("/dev/full")) GTEST_SKIP() << "no /dev/full here";
-    file3 = std::fopen("/dev/full", "wb");
-    ASSERT_NE(file3, nullptr);
-    const Rows rows(600, 200);  // noise: several times the stream buffer
-    ASSERT_TRUE(begin_png(rows.columns, rows.rows));
-    bool all_written = true;
-    for (int k = 0; k < rows.rows; ++k) all_written = write_png_row(rows.row(rows.rows - 1 - k)) && all_written;
-    EXPECT_FALSE(all_written);
-    EXPECT_NE(std::ferror(file3), 0);
-    EXPECT_FALSE(finish_png());
-    std::fclose(file3);
-    file3 = nullptr;
+    const Rows rows(600, 600);  // noise: several bands, each more than the stream buffer
+    for (int threads : {1, 4}) {
+        SCOPED_TRACE(threads);
+        file3 = std::fopen("/dev/full", "wb");
+        ASSERT_NE(file3, nullptr);
+        ASSERT_TRUE(begin_png(rows.columns, rows.rows, threads));
+        bool all_written = true;
+        for (int k = 0; k < rows.rows; ++k) all_written = write_png_row(rows.row(rows.rows - 1 - k)) && all_written;
+        // Compressed on the caller's thread, the first band is written
+        // while rows still come; on threads, maybe only at the end.
+        if (threads == 1) {
+            EXPECT_FALSE(all_written);
+        }
+        EXPECT_FALSE(finish_png());
+        EXPECT_NE(std::ferror(file3), 0);
+        std::fclose(file3);
+        file3 = nullptr;
+    }
 }
 
 // A scene traced by the row workers top row first into PNG shows what the
@@ -281,6 +306,70 @@ TEST_F(PngWriter, TracedTopFirstShowsTheProgramsTarga) {
         });
         expect_decodes_to(png, expected);
     }
+}
+
+// The program's --png file shows what its Targa file of the same run shows,
+// smoothed and scaled too, traced and compressed on one thread or several.
+TEST_F(PngWriter, ProgramsPngShowsItsTarga) {
+    const std::string molecule = (fs::path(MOLRAY_SOURCE_DIR) / "examples" / "gdp.mol").string();
+    const std::string paper = (fs::path(MOLRAY_SOURCE_DIR) / "examples" / "paper.dat").string();
+    struct Case {
+        std::vector<std::string> args;
+        const char* threads;
+    };
+    const Case cases[] = {
+        {{"/W61", "/H47", "/X20"}, "1"},
+        {{"/W61", "/H47", "/X20", "/C" + paper, "--antialias=3"}, "4"},
+        // Several bands of rows, so several compressing threads.
+        {{"/W300", "/H500", "--scale=2", "--antialias=2"}, "6"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back() + " threads " + c.threads);
+        TempDir dir;
+        const testing::Launch threads{.environment = {{"MOLRAY_THREADS", c.threads}}};
+        std::vector<std::string> args = c.args;
+        args.push_back("/I" + molecule);
+        args.push_back("/Tm.tga");
+        const auto targa = run_molray(dir, args, threads);
+        ASSERT_EQ(targa.status, 0);
+        args.back() = "/Tm.png";
+        args.insert(args.begin() + 1, "--png");
+        const auto png = run_molray(dir, args, threads);
+        ASSERT_EQ(png.status, 0);
+        EXPECT_EQ(png.err, "");
+        std::string expected_out = targa.out;
+        for (std::size_t at; (at = expected_out.find("m.tga")) != std::string::npos;) expected_out.replace(at, 5, "m.png");
+        const std::size_t at = expected_out.rfind("Targa image file");
+        expected_out.replace(at, 5, "PNG");
+        EXPECT_EQ(png.out, expected_out);
+        expect_decodes_to(read_file(dir / "m.png"), from_targa(read_file(dir / "m.tga")));
+    }
+}
+
+// A PNG run that cannot write ends as a Targa run does: the error on the
+// console, status 1, nothing of it left and the earlier image kept.
+TEST_F(PngWriter, ProgramsFailedPngKeepsTheEarlierImage) {
+    const std::string molecule = (fs::path(MOLRAY_SOURCE_DIR) / "examples" / "gdp.mol").string();
+    TempDir dir;
+    write_file(dir / "m.png", "earlier");
+    for (const char* threads : {"1", "4"}) {
+        SCOPED_TRACE(threads);
+        const auto r = run_molray(dir, {"--png", "/I" + molecule, "/Tm.png", "/W900", "/H900"},
+                                  {.environment = {{"MOLRAY_THREADS", threads}}, .in_child = [] {
+                                       const struct rlimit limit = {4096, 4096};
+                                       setrlimit(RLIMIT_FSIZE, &limit);
+                                   }});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(r.out.ends_with("error writing file m.png \n")) << r.out.substr(r.out.size() - 60);
+        EXPECT_EQ(read_file(dir / "m.png"), "earlier");
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+    }
+    // No pixels: PNG holds no such image, and nothing is touched.
+    const auto empty = run_molray(dir, {"--png", "/I" + molecule, "/Tm.png", "/W0"});
+    EXPECT_EQ(empty.status, 1);
+    EXPECT_EQ(empty.err, "molray: --png: a PNG image needs at least one column and one row, not 0 x 400\n" +
+                             testing::usage);
+    EXPECT_EQ(read_file(dir / "m.png"), "earlier");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "scene/scene.h"
 #include "scene/view.h"
+#include "tracer/antialias.h"
 #include "tracer/ray_trace.h"
 
 namespace molray {
@@ -37,6 +38,7 @@ std::vector<std::uint8_t> rooms;    // rooms of rows_per_band rows each
 std::vector<int> band_in_room;      // the band a room holds once traced, else -1
 int room_count = 1;
 bool from_top = false;
+int mean_of = 1;                    // each pixel the mean of mean_of x mean_of traced ones
 int rows = 0;                       // rows 0 .. rows - 1 are traced
 int bands = 0;
 int next_band = 0;                  // the next band a worker takes
@@ -45,7 +47,22 @@ int asked = 0;                      // the band the writer asks for next
 bool stopping = false;
 bool exit_hook = false;
 
-std::size_t row_bytes() { return 3 * std::size_t(row_length()); }
+// A row's pixel bytes as the writer gets them: the smoothed image's when
+// smoothing.
+std::size_t row_bytes() { return 3 * std::size_t(row_length() / mean_of); }
+
+// Where a row of the smoothed image is traced and added up, one for each
+// thread that traces: a traced row and its sums.
+struct MeanRoom {
+    std::vector<std::uint8_t> traced;
+    std::vector<std::uint32_t> sums;
+    void make() {
+        if (mean_of == 1) return;
+        traced.assign(3 * std::size_t(row_length()), 0);
+        sums.assign(row_bytes(), 0);
+    }
+};
+MeanRoom own_mean_room;  // the caller's, when no thread traces
 
 std::uint8_t* room_of(int band) {
     return rooms.data() + std::size_t(band % room_count) * rows_per_band * row_bytes();
@@ -57,17 +74,20 @@ int rows_of(int band) {
 }
 
 // Band b's rows into its room, in the file's order.
-void trace_band(int band) {
+void trace_band(int band, MeanRoom& mean_room) {
     std::uint8_t* bytes = room_of(band);
     for (int k = 0; k < rows_of(band); ++k) {
         const int row = band * rows_per_band + k;
-        trace_row(std::int16_t(from_top ? rows - 1 - row : row), bytes + std::size_t(k) * row_bytes());
+        trace_mean_row(std::int16_t(from_top ? rows - 1 - row : row), mean_of, bytes + std::size_t(k) * row_bytes(),
+                       mean_room.traced.data(), mean_room.sums.data());
     }
 }
 
 // One worker: takes bands, in order, while there are rooms for them.
 void work() {
     prepare_tracing_thread();
+    MeanRoom mean_room;
+    mean_room.make();
     std::unique_lock<std::mutex> held(lock);
     for (;;) {
         // A band may be taken once the band that last used its room is written.
@@ -75,7 +95,7 @@ void work() {
         if (stopping || next_band >= bands) return;
         const int band = next_band++;
         held.unlock();
-        trace_band(band);
+        trace_band(band, mean_room);
         held.lock();
         band_in_room[std::size_t(band % room_count)] = band;
         band_done.notify_one();
@@ -97,17 +117,21 @@ int threads_for_image(int most) {
     return best < double(most) ? int(best) : most;
 }
 
-void start_row_workers(int threads, bool top_first) {
+void start_row_workers(int threads, bool top_first, int antialias) {
     stop_row_workers();
     from_top = top_first;
-    rows = image_extent(height);
+    mean_of = antialias < 1 ? 1 : antialias;
+    rows = image_extent(height) / mean_of;
     bands = (rows + rows_per_band - 1) / rows_per_band;
     // Never more threads than bands, nor more than a fixed cap, nor more
     // than the memory budget holds.
     int count = threads < 1 ? 1 : threads;
     if (count > max_threads) count = max_threads;
     if (count > bands) count = bands < 1 ? 1 : bands;
-    const std::size_t thread_bytes = bytes_per_thread + std::size_t(bands_per_thread) * rows_per_band * row_bytes();
+    // A smoothing thread also holds a traced row and its sums.
+    const std::size_t mean_bytes = mean_of == 1 ? 0 : 3 * std::size_t(row_length()) + sizeof(std::uint32_t) * row_bytes();
+    const std::size_t thread_bytes =
+        bytes_per_thread + std::size_t(bands_per_thread) * rows_per_band * row_bytes() + mean_bytes;
     const auto affordable = int(memory_budget / thread_bytes);
     if (count > affordable) count = affordable < 1 ? 1 : affordable;
     next_band = 0;
@@ -117,7 +141,10 @@ void start_row_workers(int threads, bool top_first) {
     room_count = count == 1 ? 1 : count * bands_per_thread;
     rooms.assign(std::size_t(room_count) * rows_per_band * row_bytes(), 0);
     band_in_room.assign(std::size_t(room_count), -1);
-    if (count == 1) return;
+    if (count == 1) {
+        own_mean_room.make();
+        return;
+    }
     if (!exit_hook) exit_hook = std::atexit(stop_row_workers) == 0;
     workers.reserve(std::size_t(count));
     for (int k = 0; k < count; ++k) {
@@ -133,7 +160,7 @@ TracedBand get_traced_band() {
     const int band = asked;
     if (band >= bands) return {nullptr, 0};
     if (workers.empty()) {
-        trace_band(band);
+        trace_band(band, own_mean_room);
     } else {
         std::unique_lock<std::mutex> held(lock);
         band_done.wait(held, [band] { return band_in_room[std::size_t(band % room_count)] == band; });

@@ -5,8 +5,8 @@
 namespace molray {
 
 /// A band of traced rows in the order asked for, their pixel bytes one row
-/// after another, row_length() pixels of three bytes each, as trace_row
-/// gives them; `rows` is 0 once every row has been handed out.
+/// after another, row_length() pixels of three bytes each (row_length() / n
+/// when smoothed), as trace_row gives them; `rows` is 0 once every row has been handed out.
 struct TracedBand {
     const std::uint8_t* bytes;
     int rows;
@@ -29,9 +29,12 @@ int threads_for_image(int most);
 /// a fixed budget, so memory grows neither with the image's height nor with
 /// its width. With one thread no thread is started: each band is traced when
 /// it is asked for. The threads start with the calling thread's signal mask.
-/// Call after prepare_image; the scene tables must not change until
+/// With `antialias` n above 1 the rows are those of the image n times
+/// coarser than the one traced, each pixel the mean of n x n traced ones
+/// (trace_mean_row): image_extent(height) / n rows of row_length() / n
+/// pixels. Call after prepare_image; the scene tables must not change until
 /// stop_row_workers.
-void start_row_workers(int threads, bool top_first = false);
+void start_row_workers(int threads, bool top_first = false, int antialias = 1);
 
 /// The next band of rows; waits until it is traced. Each band is asked for
 /// after the one before it was released.

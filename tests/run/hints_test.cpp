@@ -14,6 +14,7 @@
 #include "driver/hints.h"
 #include "driver/switches.h"
 #include "input/format_sniffing.h"
+#include "output/png.h"
 #include "scene/scene.h"
 #include "test_support.h"
 
@@ -199,7 +200,7 @@ TEST(Hints, MoleculeThroughAPipeIsNotReadTwice) {
 }
 
 TEST(Hints, ImageNamedAsAnotherFormatIsStillTarga) {
-    for (const std::string name : {"pic.png", "pic.JPG", "pic.jpeg", "pic.gif", "pic.tiff", "pic.tif", "pic.bmp",
+    for (const std::string name : {"pic.JPG", "pic.jpeg", "pic.gif", "pic.tiff", "pic.tif", "pic.bmp",
                                    "pic.ppm", "pic.pgm", "pic.pnm", "pic.webp", "pic.heic", "pic.avif", "pic.eps",
                                    "pic.pdf", "pic.SVG"}) {
         SCOPED_TRACE(name);
@@ -218,19 +219,38 @@ TEST(Hints, ImageNamedAsAnotherFormatIsStillTarga) {
     EXPECT_EQ(run_molray(dir, {"/Im.mol", "/Tpic.tga", "/W3", "/H2"}).err, "");
 }
 
+// A name ending in .png still gets Targa bytes unless --png asks for PNG;
+// with --png a name ending in .tga gets PNG bytes. Each time the note says so.
+TEST(Hints, ImageNameAndPngOptionDisagree) {
+    TempDir dir;
+    write_file(dir / "m.mol", "6 1 0 0\n");
+    const auto targa = run_molray(dir, {"/Im.mol", "/Tpic.PNG", "/W3", "/H2"});
+    EXPECT_EQ(targa.status, 0);
+    EXPECT_EQ(targa.err, "molray: pic.PNG holds a Targa image whatever its name says; add --png to write a PNG image\n");
+    EXPECT_EQ(read_file(dir / "pic.PNG").substr(0, 3), std::string("\0\0\2", 3));
+    if (!png_available()) GTEST_SKIP() << "built without PNG output";
+    const auto png = run_molray(dir, {"/Im.mol", "--png", "/Tpic.tga", "/W3", "/H2"});
+    EXPECT_EQ(png.status, 0);
+    EXPECT_TRUE(png.out.ends_with("\n\nThe PNG image file pic.tga has been created  \n"));
+    EXPECT_EQ(png.err, "molray: pic.tga holds a PNG image whatever its name says; without --png molray writes a Targa "
+                       "image\n");
+    EXPECT_EQ(read_file(dir / "pic.tga").substr(0, 8), "\x89PNG\r\n\x1a\n");
+    EXPECT_EQ(run_molray(dir, {"/Im.mol", "--png", "/Tpic.png", "/W3", "/H2"}).err, "");
+}
+
 // The advice is a command to copy: it must make the PNG it promises.
 TEST(Hints, ImageAdviceMakesAPng) {
     if (std::system("command -v convert >/dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick is not installed";
     TempDir dir;
     write_file(dir / "m.mol", "6 1 0 0\n");
     fs::create_directory(dir / "sub dir");
-    const auto made = run_molray(dir, {"/Im.mol", "/Tsub dir/pic.png", "/W3", "/H2"});
+    const auto made = run_molray(dir, {"/Im.mol", "/Tsub dir/pic.gif", "/W3", "/H2"});
     ASSERT_EQ(made.status, 0);
     const std::string marker = "to make a PNG of it: ";
     const std::size_t at = made.err.find(marker);
     ASSERT_NE(at, std::string::npos);
     const std::string command = made.err.substr(at + marker.size(), made.err.size() - at - marker.size() - 1);
-    EXPECT_EQ(command, "mv 'sub dir/pic.png' 'sub dir/pic.tga' && convert 'sub dir/pic.tga' -auto-orient 'sub dir/pic.png'");
+    EXPECT_EQ(command, "mv 'sub dir/pic.gif' 'sub dir/pic.tga' && convert 'sub dir/pic.tga' -auto-orient 'sub dir/pic.png'");
     ASSERT_EQ(std::system(("cd " + shell_quote(dir.path().string()) + " && " + command).c_str()), 0);
     EXPECT_EQ(read_file(dir / "sub dir" / "pic.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
 }

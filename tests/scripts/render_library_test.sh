@@ -116,6 +116,15 @@ run "$path" "$scratch/options" -s 24 "$scratch/library.sdf" "$scratch/options" -
 check "a bad option: every record says why" \
     [ "$(grep -c ": molray: --atoms takes a whole number from 1 to 2147483647, not '0'$" "$scratch/options.err")" -eq 12 ]
 
+# With --png molray writes the PNG files itself, smoothed too: no picture
+# tool is needed, and the sheet shows them.
+run "$path" "$scratch/direct" -s 48 --molray "--antialias=2 --png" "$scratch/library.sdf" "$scratch/direct"
+check "--png and no picture tool: status 1" [ $? -eq 1 ]
+check "--png and no picture tool: ten PNG pictures on the sheet" pictures "$scratch/direct" png 48
+check "--png and no picture tool: failures reported" failures "$scratch/direct" "$scratch/direct.err"
+check "--png and no picture tool: no Targa file" [ -z "$(ls "$scratch/direct" | grep '\.tga$')" ]
+check "--png and no picture tool: no note of missing PNG files" [ "$(grep -c "No PNG files" "$scratch/direct/index.html")" -eq 0 ]
+
 if has gm; then
     path=$(without parallel convert magick ffmpeg)
     run "$path" "$scratch/gm" -s 40 "$scratch/library.sdf" "$scratch/gm"

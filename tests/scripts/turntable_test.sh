@@ -85,6 +85,13 @@ check "an option after the molecule: frames of turntable.gif" frames_ok "$scratc
 (cd "$scratch/option" && PATH=$path bash "$script" -n 4 -s 40 "$scratch/up.mol" --atoms=0 >out 2>err)
 check "and it reaches molray" grep -q "molray: --atoms takes a whole number" "$scratch/option/err"
 
+# With --png molray writes the PNG series itself, smoothed here too: no
+# picture tool is needed and no frames are left.
+mkdir -p "$scratch/direct"
+PATH=$path bash "$script" -n 4 -s 40 --antialias=2 "$scratch/up.mol" "$scratch/direct/spin.png" --png >/dev/null 2>&1
+check "--png: a PNG series with no picture tool" pngs_ok "$scratch/direct/spin"
+check "--png: nothing else left" [ "$(ls "$scratch/direct" | wc -l)" -eq 4 ]
+
 # A molecule far from the origin, which it swings round: a warning naming the
 # remedy, and the frames all the same. A centred one gets none.
 path=$(without "${tools[@]}")
