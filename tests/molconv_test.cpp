@@ -3,17 +3,21 @@
 // format's own column layout; the real files of tests/molconv (see its
 // SOURCES.md) show that what people have is read.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -783,4 +787,73 @@ TEST_F(Molconv, SplitGoesOnPastABadRecordAndNumbersWhatHasNoSafeTitle) {
     EXPECT_EQ(nowhere.status, 1);
     EXPECT_EQ(nowhere.out, "");
     EXPECT_EQ(nowhere.err, "molconv: cannot make the folder no/such: No such file or directory\n");
+}
+
+// ---- Interruptions ---------------------------------------------------------
+
+TEST_F(Molconv, ASignalRemovesTheTemporaryFileAndEndsTheRunByIt) {
+    // Large enough that the temporary file stands for a while.
+    {
+        std::ofstream big(path("big.xyz"));
+        const int atoms = 100000;
+        big << atoms << "\nbig\n";
+        for (int i = 0; i < atoms; ++i) big << "C " << i % 1000 << ".25 " << i % 77 << ".5 -" << i % 13 << ".75\n";
+    }
+    const auto temporaries = [&] {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::directory_iterator(dir_)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind(".out.mol.", 0) == 0) found.push_back(name);
+        }
+        return found;
+    };
+    const int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
+    std::mt19937 random(20261225);
+    int during_write = 0;
+    for (int round = 0; round < 40; ++round) {
+        const int sig = signals[round % 5];
+        SCOPED_TRACE("round " + std::to_string(round) + ", signal " + std::to_string(sig));
+        fs::remove(path("out.mol"));
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // What the test runner ignores the child would inherit; and no core files.
+            for (const int s : signals) std::signal(s, SIG_DFL);
+            const struct rlimit no_core {0, 0};
+            setrlimit(RLIMIT_CORE, &no_core);
+            if (chdir(dir_.c_str()) != 0) _exit(127);
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            execl(MOLCONV_EXE, "molconv", "big.xyz", "out.mol", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        // Most rounds wait for the temporary file, then strike after a
+        // random moment; the others strike at a random moment of the reading.
+        int status = 0;
+        bool ended = false;
+        if (round % 4 != 0) {
+            while (!ended && temporaries().empty()) ended = waitpid(child, &status, WNOHANG) == child;
+            if (!ended) usleep(std::uniform_int_distribution<useconds_t>(0, 3000)(random));
+        } else {
+            usleep(std::uniform_int_distribution<useconds_t>(0, 80000)(random));
+        }
+        if (!ended) {
+            if (!temporaries().empty()) ++during_write;
+            kill(child, sig);
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+        }
+        EXPECT_TRUE(temporaries().empty());
+        if (WIFSIGNALED(status)) {
+            EXPECT_EQ(WTERMSIG(status), sig);
+            EXPECT_FALSE(fs::exists(path("out.mol")) && fs::file_size(path("out.mol")) == 0);
+        } else {
+            // Too late: the file was in place, complete.
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(WEXITSTATUS(status), 0);
+            EXPECT_EQ(lines_in(slurp(path("out.mol"))), 100000u);
+        }
+    }
+    // The loop must have struck while the temporary file stood.
+    EXPECT_GT(during_write, 5);
 }

@@ -10,10 +10,14 @@
 #include "tools/molconv/options.h"
 #include "tools/molconv/output_files.h"
 #include "tools/molconv/readers.h"
+#include "tools/molconv/safe_write.h"
 
 using namespace molconv;
 
 int main(int argc, char** argv) {
+    // 0. A signal removes the temporary output file, then ends the run.
+    catch_interruptions();
+
     // 1. The command line, checked whole.
     Options options;
     if (const auto status = read_command_line(argc, argv, options)) return *status;
