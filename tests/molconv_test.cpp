@@ -244,6 +244,11 @@ TEST(ReadStructure, FiltersCombineAndSayWhenNothingIsLeft) {
     ASSERT_EQ(none.size(), 1u);
     ASSERT_TRUE(none[0].error);
     EXPECT_EQ(none[0].error->reason, "no atoms are left after --select '/1/B' --no-water");
+    // A selection alone is a filter too.
+    const auto unselected = read_structure(text, Format::pdb, "test", {"/1/B", {}, false, false});
+    ASSERT_EQ(unselected.size(), 1u);
+    ASSERT_TRUE(unselected[0].error);
+    EXPECT_EQ(unselected[0].error->reason, "no atoms are left after --select '/1/B'");
 
     EXPECT_FALSE(selection_problem("/1/A/10-20"));
     EXPECT_TRUE(selection_problem("/1/["));
