@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <zlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,9 +23,9 @@
 #include <string>
 #include <vector>
 
-#include "tools/molconv/gzip.h"
 #include "tools/molconv/readers.h"
 #include "tools/molconv/structure.h"
+#include "tools/molconv/text_input.h"
 
 using namespace molconv;
 namespace fs = std::filesystem;
@@ -33,7 +34,8 @@ namespace {
 
 std::vector<Record> read_text(const std::string& text, Format format) {
     if (format == Format::pdb || format == Format::cif) return read_structure(text, format, "test", {});
-    std::istringstream in(text);
+    TextInput in;
+    in.use_text(text);
     return read_records(in, format);
 }
 
@@ -350,26 +352,72 @@ TEST(ReadMolfile, SaysWhichLineAndWhy) {
     }
 }
 
+// The bytes of a file as TextInput reads them, or why it cannot.
+std::string through_text_input(const std::string& bytes, std::uint64_t limit = 1u << 30) {
+    const std::string name = (fs::temp_directory_path() / ("molconv_input_" + std::to_string(getpid()))).string();
+    std::ofstream(name, std::ios::binary) << bytes;
+    TextInput in;
+    EXPECT_FALSE(in.open(name));
+    std::string out;
+    try {
+        out = in.rest(limit);
+    } catch (const InputError& error) {
+        out = std::string("error: ") + error.what();
+    }
+    fs::remove(name);
+    return out;
+}
+
 TEST(Gzip, MembersOneAfterTheOtherDamageAndCuts) {
     std::ifstream in(std::string(MOLCONV_FIXTURES) + "/3al1.pdb.gz", std::ios::binary);
     const std::string packed{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    ASSERT_TRUE(is_gzip(packed));
-    EXPECT_FALSE(is_gzip("HEADER"));
-    EXPECT_FALSE(is_gzip("\x1f"));
-
-    std::string text, twice;
-    ASSERT_FALSE(gunzip(packed, text));
+    const std::string text = through_text_input(packed);
     EXPECT_EQ(text.substr(0, 6), "HEADER");
-    ASSERT_FALSE(gunzip(packed + packed, twice));  // as `cat a.gz a.gz` makes it
-    EXPECT_EQ(twice, text + text);
+    EXPECT_EQ(through_text_input("HEADER\x1f"), "HEADER\x1f");  // not gzip: as it is
+    EXPECT_EQ(through_text_input("\x1f"), "\x1f");
+    EXPECT_EQ(through_text_input(packed + packed), text + text);  // as `cat a.gz a.gz` makes it
 
     std::string damaged = packed;
     damaged[damaged.size() / 2] = static_cast<char>(damaged[damaged.size() / 2] ^ 0x55);
-    const auto problem = gunzip(damaged, text);
-    ASSERT_TRUE(problem);
-    EXPECT_EQ(problem->substr(0, 29), "the compressed data is damage");
-    EXPECT_TRUE(text.empty());
-    EXPECT_EQ(gunzip(packed.substr(0, packed.size() - 4), text), "the compressed data ends too early");
+    EXPECT_EQ(through_text_input(damaged).substr(0, 36), "error: the compressed data is damage");
+    EXPECT_EQ(through_text_input(packed.substr(0, packed.size() - 4)), "error: the compressed data ends too early");
+    EXPECT_EQ(through_text_input(packed, text.size()), text);
+    EXPECT_EQ(through_text_input(packed, text.size() - 1),
+              "error: the file holds more than " + std::to_string(text.size() - 1) +
+                  " bytes, the most read of an mmCIF file (--max-input-size=BYTES changes it)");
+}
+
+TEST(TextInput, LinesOfAtMostOneMebibyteCountedFromOne) {
+    const std::string longest(TextInput::longest_line, 'x');
+    TextInput in;
+    in.use_text("a\r\n\nb\n" + longest + "\n" + longest + "y\nlast");
+    std::string line;
+    bool ended = false;
+    ASSERT_TRUE(in.raw_line(line, ended));
+    EXPECT_EQ(line, "a\r");
+    EXPECT_TRUE(ended);
+    ASSERT_TRUE(in.line(line));
+    EXPECT_EQ(line, "");
+    ASSERT_TRUE(in.line(line));
+    EXPECT_EQ(line, "b");
+    ASSERT_TRUE(in.line(line));
+    EXPECT_EQ(line.size(), TextInput::longest_line);
+    EXPECT_EQ(in.number(), 4);
+    try {
+        in.line(line);
+        ADD_FAILURE() << "a line one byte too long was read";
+    } catch (const InputError& error) {
+        EXPECT_EQ(error.line, 5);
+        EXPECT_STREQ(error.what(), "the line is longer than 1 MiB (1048576 bytes), which no molecule file's is");
+    }
+    TextInput end;
+    end.use_text("x\nlast");
+    ASSERT_TRUE(end.line(line));
+    ASSERT_TRUE(end.raw_line(line, ended));
+    EXPECT_EQ(line, "last");
+    EXPECT_FALSE(ended);
+    EXPECT_FALSE(end.line(line));
+    EXPECT_EQ(end.number(), 2);
 }
 
 TEST(FileNames, TitlesThatAreSafeAsTheyAre) {
@@ -792,6 +840,68 @@ TEST_F(Molconv, SplitGoesOnPastABadRecordAndNumbersWhatHasNoSafeTitle) {
     EXPECT_EQ(nowhere.status, 1);
     EXPECT_EQ(nowhere.out, "");
     EXPECT_EQ(nowhere.err, "molconv: cannot make the folder no/such: No such file or directory\n");
+}
+
+TEST_F(Molconv, EndlessInputEndsAtItsFirstOverlongLine) {
+    // No line end in sight: /dev/zero read as each line-based format, and
+    // a gzip of zeros.
+    const std::string overlong = ": the line is longer than 1 MiB (1048576 bytes), which no molecule file's is\n";
+    for (const char* format : {"xyz", "pdb", "mol"}) {
+        SCOPED_TRACE(format);
+        // A time limit, so that a reader without the line limit fails rather than fills the memory.
+        const Outcome r = run("timeout 10 " + molconv(std::string("-f ") + format + " /dev/zero out.mol"));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "molconv: /dev/zero:1" + overlong);
+    }
+    {
+        const std::string zeros(3u << 20, '\0');
+        gzFile packed = gzopen(path("zeros.pdb.gz").c_str(), "wb");
+        ASSERT_NE(packed, nullptr);
+        ASSERT_EQ(gzwrite(packed, zeros.data(), static_cast<unsigned>(zeros.size())), static_cast<int>(zeros.size()));
+        gzclose(packed);
+    }
+    Outcome r = run(molconv("zeros.pdb.gz out.mol"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "molconv: zeros.pdb.gz:1" + overlong);
+    EXPECT_FALSE(fs::exists(path("out.mol")));
+
+    // Further on, the line is named; with --split what came before stays.
+    const std::string frame = "1\nframe\nH 0 0 0\n";
+    write("long.xyz", frame + frame + "1\n" + std::string(TextInput::longest_line + 1, ' ') + "\nH 0 0 0\n");
+    r = run(molconv("long.xyz out.mol"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "molconv: long.xyz:8" + overlong);
+    EXPECT_FALSE(fs::exists(path("out.mol")));
+    r = run(molconv("--split frames long.xyz"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "frames/frame.mol\nframes/0002.mol\n");
+    EXPECT_EQ(r.err, "molconv: long.xyz:8" + overlong + "molconv: 2 of 3 frames of long.xyz written to frames\n");
+}
+
+TEST_F(Molconv, AnMmcifFileIsReadWholeUpToItsLimit) {
+    const std::string cif = fixture("tiny.cif");
+    const auto size = fs::file_size(cif);
+    EXPECT_EQ(records("--max-input-size=" + std::to_string(size) + " " + cif), records(fixture("tiny.pdb")));
+    Outcome r = run(molconv("--max-input-size " + std::to_string(size - 1) + " " + cif + " out.mol"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "molconv: " + cif + ": the file holds more than " + std::to_string(size - 1) +
+                         " bytes, the most read of an mmCIF file (--max-input-size=BYTES changes it)\n");
+    EXPECT_FALSE(fs::exists(path("out.mol")));
+    // The limit is for mmCIF only: a PDB file is read line by line.
+    EXPECT_EQ(records("--max-input-size=10 " + fixture("tiny.pdb")), records(fixture("tiny.pdb")));
+    for (const char* bad : {"--max-input-size=0", "--max-input-size=1k", "--max-input-size"}) {
+        SCOPED_TRACE(bad);
+        r = run(molconv(std::string(bad) + " " + cif));
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err.substr(0, 63), "molconv: --max-input-size needs a number of bytes, such as 4294");
+    }
+}
+
+TEST_F(Molconv, PdbErrorsNameTheirLine) {
+    write("short.pdb", "HEADER\nATOM      1  N   GLY A   1       1.000   2.000\nEND\n");
+    const Outcome r = run(molconv("short.pdb"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "molconv: short.pdb:2: The line is too short to be correct\n");
 }
 
 // ---- Interruptions ---------------------------------------------------------

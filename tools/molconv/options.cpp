@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <string_view>
 
@@ -45,6 +46,9 @@ constexpr const char* help_text =
     "                       title is a safe file name, else DIR/0001.mol and so\n"
     "                       on by number; each file's name is printed on\n"
     "                       standard output, one a line\n"
+    "  --max-input-size=BYTES  the most of an mmCIF file read, after gzip\n"
+    "                       (2147483648 unless given); PDB, XYZ and SD files\n"
+    "                       are read line by line, lines of at most 1 MiB\n"
     "  --select SEL         PDB/mmCIF: keep the atoms of a gemmi selection,\n"
     "                       such as /1/A/10-20 or /*/*/*/[C,N,O]\n"
     "  --ligand NAME        PDB/mmCIF: keep the residues named NAME (repeat\n"
@@ -128,6 +132,15 @@ std::optional<int> read_arguments(int argc, char** argv, Options& options) {
                     return usage_error("--record needs a number from 1, not '" + std::string(*value) + "'");
                 }
                 options.record = number;
+            } else if (takes("", "--max-input-size")) {
+                const std::string problem = "--max-input-size needs a number of bytes, such as 4294967296";
+                if (!value) return usage_error(problem);
+                std::uint64_t bytes = 0;
+                const auto [end, ec] = std::from_chars(value->data(), value->data() + value->size(), bytes);
+                if (ec != std::errc() || end != value->data() + value->size() || bytes == 0) {
+                    return usage_error(problem + ", not '" + std::string(*value) + "'");
+                }
+                options.max_input_size = bytes;
             } else if (takes("", "--split")) {
                 if (!value || value->empty()) return usage_error("--split needs a folder");
                 options.split = std::string(*value);

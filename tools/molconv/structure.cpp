@@ -8,6 +8,9 @@
 #include <gemmi/select.hpp>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <set>
 #include <string>
@@ -19,12 +22,62 @@ namespace {
 
 Record failure(std::string reason) { return {{}, {}, ReadError{0, std::move(reason)}}; }
 
-gemmi::Structure parse(std::string_view text, Format format, const std::string& name) {
+// gemmi's PDB reader takes any stream with fgets' and fgetc's manners; this
+// one hands it the lines of the input one at a time, so that a PDB file is
+// read as it comes rather than held whole.
+class PdbLines {
+public:
+    explicit PdbLines(TextInput& in) : in_(in) {}
+
+    char* gets(char* out, int size) {
+        if (position_ >= line_.size()) {
+            bool ended = false;
+            if (!in_.raw_line(line_, ended)) return nullptr;
+            if (ended) line_ += '\n';
+            position_ = 0;
+        }
+        const std::size_t n = std::min(static_cast<std::size_t>(size - 1), line_.size() - position_);
+        std::memcpy(out, line_.data() + position_, n);
+        out[n] = '\0';
+        position_ += n;
+        return out;
+    }
+
+    // gemmi passes over the rest of a line longer than it reads with this.
+    int getc() { return position_ < line_.size() ? static_cast<unsigned char>(line_[position_++]) : EOF; }
+
+private:
+    TextInput& in_;
+    std::string line_;
+    std::size_t position_ = 0;
+};
+
+// gemmi's errors name their line in words of their own, or not at all;
+// molconv's messages put it before the reason, as for the other formats,
+// and leave out the copy of the line some of gemmi's add.
+ReadError pdb_error(const std::string& what, int line) {
+    std::string reason = what;
+    const std::string prefix = "Problem in line ";
+    if (reason.rfind(prefix, 0) == 0) {
+        const std::size_t colon = reason.find(": ", prefix.size());
+        if (colon != std::string::npos) {
+            line = std::atoi(reason.c_str() + prefix.size());
+            reason.erase(0, colon + 2);
+        }
+    }
+    reason = reason.substr(0, reason.find('\n'));
+    if (!reason.empty() && reason.back() == ':') reason.pop_back();
+    return {line, reason};
+}
+
+gemmi::Structure parse(TextInput& in, Format format, const std::string& name, std::uint64_t max_cif_size) {
     if (format == Format::cif) {
+        // gemmi's CIF parser takes the text whole.
+        const std::string text = in.rest(max_cif_size);
         gemmi::cif::Document document = gemmi::cif::read_memory(text.data(), text.size(), name.c_str());
         return gemmi::make_structure(std::move(document));
     }
-    return gemmi::read_pdb_from_memory(text.data(), text.size(), name);
+    return gemmi::pdb_impl::read_pdb_from_stream(PdbLines(in), name, gemmi::PdbReadOptions());
 }
 
 // Alternate locations as gemmi's remove_alternative_conformations reduces
@@ -91,12 +144,22 @@ std::optional<std::string> selection_problem(const std::string& selection) {
     return std::nullopt;
 }
 
-std::vector<Record> read_structure(std::string_view text, Format format, const std::string& name,
+std::vector<Record> read_structure(const std::string& text, Format format, const std::string& name,
                                    const Filter& filter) {
+    TextInput in;
+    in.use_text(text);
+    return read_structure(in, format, name, filter);
+}
+
+std::vector<Record> read_structure(TextInput& in, Format format, const std::string& name, const Filter& filter,
+                                   std::uint64_t max_cif_size) {
     gemmi::Structure structure;
     try {
-        structure = parse(text, format, name);
+        structure = parse(in, format, name, max_cif_size);
+    } catch (const InputError& error) {
+        return {{{}, {}, ReadError{error.line, error.what()}}};
     } catch (const std::exception& error) {
+        if (format == Format::pdb) return {{{}, {}, pdb_error(error.what(), in.number())}};
         return {failure(error.what())};
     }
     std::size_t read = 0;

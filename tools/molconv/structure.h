@@ -2,6 +2,7 @@
 // the only file that includes gemmi's headers: they take long to compile.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,11 +24,21 @@ struct Filter {
 /// Why gemmi cannot read this selection, or nothing when it can.
 std::optional<std::string> selection_problem(const std::string& selection);
 
-/// Every model of a PDB or mmCIF text as one record, in the order of the
+/// The most of an mmCIF file read (after gzip): gemmi's CIF parser needs the
+/// whole text, and the largest entries of the archive are far below this.
+constexpr std::uint64_t default_max_cif_size = std::uint64_t{2} << 30;
+
+/// Every model of a PDB or mmCIF input as one record, in the order of the
 /// file, after the filters; alternate locations are reduced to the first atom
 /// of each name in each residue. `name` is used in gemmi's messages. Never
-/// empty: a file that cannot be read gives one record with the error.
-std::vector<Record> read_structure(std::string_view text, Format format, const std::string& name,
+/// empty: a file that cannot be read gives one record with the error. A PDB
+/// file is read line by line; an mmCIF file whole, up to `max_cif_size`
+/// bytes.
+std::vector<Record> read_structure(TextInput& in, Format format, const std::string& name, const Filter& filter,
+                                   std::uint64_t max_cif_size = default_max_cif_size);
+
+/// The same from a text in memory.
+std::vector<Record> read_structure(const std::string& text, Format format, const std::string& name,
                                    const Filter& filter);
 
 }  // namespace molconv
