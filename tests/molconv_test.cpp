@@ -245,12 +245,14 @@ TEST(ReadStructure, FiltersCombineAndSayWhenNothingIsLeft) {
     const auto none = read_structure(text, Format::pdb, "test", {"/1/B", {}, true, false});
     ASSERT_EQ(none.size(), 1u);
     ASSERT_TRUE(none[0].error);
-    EXPECT_EQ(none[0].error->reason, "no atoms are left after --select '/1/B' --no-water");
+    // What the file holds, to choose from: the chains, and the residues that
+    // are no amino acid, nucleotide or water.
+    EXPECT_EQ(none[0].error->reason, "no atoms are left after --select '/1/B' --no-water; the file holds chain A; residues other than amino acids, nucleotides and water: GDP");
     // A selection alone is a filter too.
     const auto unselected = read_structure(text, Format::pdb, "test", {"/1/B", {}, false, false});
     ASSERT_EQ(unselected.size(), 1u);
     ASSERT_TRUE(unselected[0].error);
-    EXPECT_EQ(unselected[0].error->reason, "no atoms are left after --select '/1/B'");
+    EXPECT_EQ(unselected[0].error->reason, "no atoms are left after --select '/1/B'; the file holds chain A; residues other than amino acids, nucleotides and water: GDP");
 
     EXPECT_FALSE(selection_problem("/1/A/10-20"));
     EXPECT_TRUE(selection_problem("/1/["));
@@ -774,7 +776,9 @@ TEST_F(Molconv, RecordNoteAndChoice) {
 TEST_F(Molconv, SelectionsThatLeaveNothingAreAnError) {
     Outcome r = run(molconv("--ligand XYZ " + fixture("tiny.pdb") + " none.mol"));
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "molconv: " + fixture("tiny.pdb") + ": no atoms are left after --ligand XYZ\n");
+    EXPECT_EQ(r.err, "molconv: " + fixture("tiny.pdb") +
+                         ": no atoms are left after --ligand XYZ; the file holds chains C and E; no residues other "
+                         "than amino acids, nucleotides and water\n");
     EXPECT_FALSE(fs::exists(path("none.mol")));
 
     r = run(molconv("--select /1/C/9 --no-hydrogens --no-water " + fixture("tiny.pdb")));

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -67,6 +68,26 @@ private:
     std::set<std::string> taken_;
 };
 
+// Records written under a structure file's name are taken for one by the
+// next program, and by the user.
+std::optional<std::string> output_name_warning(const std::string& name) {
+    const auto format = format_from_name(name);
+    if (!format) return std::nullopt;
+    std::string base = name.substr(name.find_last_of('/') + 1);
+    const std::size_t dot = base.find_last_of('.');
+    std::string extension = base.substr(dot);
+    std::string lower;
+    for (const char c : extension) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower == ".mol") return std::nullopt;
+    if (lower == ".gz") {
+        base.resize(dot);
+        extension = base.substr(base.find_last_of('.')) + extension;
+    }
+    return name + " is named as a structure file (" + extension +
+           "), but what molconv writes is molray's records (\"code x y z\"), which no other program reads; "
+           "molray takes any name, and .mol is the usual one";
+}
+
 }  // namespace
 
 int write_one_record(const Options& options, TextInput& input, const std::string& shown) {
@@ -100,7 +121,13 @@ int write_one_record(const Options& options, TextInput& input, const std::string
                      shown.c_str(), count, record_word(*options.format, true));
     }
 
-    // Centring, and what molray will make of the molecule.
+    // What was read otherwise than the file says; centring, and what molray
+    // will make of the molecule.
+    for (const std::string& warning : record.warnings) std::fprintf(stderr, "molconv: warning: %s: %s\n", shown.c_str(), warning.c_str());
+    for (const std::string& note : record.notes) std::fprintf(stderr, "molconv: note: %s\n", note.c_str());
+    if (options.output) {
+        if (const auto warning = output_name_warning(*options.output)) std::fprintf(stderr, "molconv: warning: %s\n", warning->c_str());
+    }
     if (options.centre) centre_on_centroid(record.atoms);
     for (const std::string& warning : drawing_warnings(record.atoms)) {
         std::fprintf(stderr, "molconv: warning: %s\n", warning.c_str());
@@ -145,6 +172,10 @@ int write_every_record(const Options& options, TextInput& input, const std::stri
             return;
         }
         const std::string path = prefix + namer.name(record, number);
+        for (const std::string& warning : record.warnings) {
+            std::fprintf(stderr, "molconv: warning: %s: %s%s\n", shown.c_str(), warning.c_str(), where.c_str());
+        }
+        for (const std::string& note : record.notes) std::fprintf(stderr, "molconv: note: %s: %s\n", path.c_str(), note.c_str());
         if (options.centre) centre_on_centroid(record.atoms);
         for (const std::string& warning : drawing_warnings(record.atoms)) {
             std::fprintf(stderr, "molconv: warning: %s: %s\n", path.c_str(), warning.c_str());

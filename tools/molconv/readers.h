@@ -32,6 +32,8 @@ struct Record {
     std::string title;  // SDF: the first header line; XYZ: the comment line; PDB/mmCIF: none
     std::vector<Atom> atoms;
     std::optional<ReadError> error;  // set when the record cannot be used
+    std::vector<std::string> notes{};     // what the user should know, one a line
+    std::vector<std::string> warnings{};  // what was read other than the file says
 };
 
 /// The atomic number of an element symbol, in any letter case ("CL", "cl" and

@@ -5,13 +5,18 @@
 #include <gemmi/modify.hpp>
 #include <gemmi/pdb.hpp>
 #include <gemmi/polyheur.hpp>
+#include <gemmi/resinfo.hpp>
 #include <gemmi/select.hpp>
 
 #include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -22,17 +27,90 @@ namespace {
 
 Record failure(std::string reason) { return {{}, {}, ReadError{0, std::move(reason)}}; }
 
+// An atom of a PDB file whose element neither its columns nor its name tell.
+struct UntoldAtom {
+    int line;
+    std::string name, residue, number, chain;
+};
+
+bool blank(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c == ' '; });
+}
+
+// Columns 77-80 as the format has them: an element symbol, right-justified in
+// 77-78 (left-justified is common too), and a charge such as "2+" or "+2" in
+// 79-80, either blank. Old files carry a sequence number there ("1HPV 186").
+bool element_and_charge(std::string_view columns) {
+    const std::string_view symbol = columns.substr(0, 2);
+    if (!blank(symbol)) {
+        std::string padded(symbol);
+        if (padded.size() < 2 || padded[0] == ' ' || padded[1] == ' ') {
+            padded.erase(std::remove(padded.begin(), padded.end(), ' '), padded.end());
+        }
+        if (gemmi::Element(padded).elem == gemmi::El::X) return false;
+    }
+    std::string charge(columns.size() > 2 ? columns.substr(2) : std::string_view());
+    charge.resize(2, ' ');
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    const auto sign = [](char c) { return c == '+' || c == '-'; };
+    return blank(charge) || (digit(charge[0]) && (sign(charge[1]) || charge[1] == ' ')) ||
+           (sign(charge[0]) && digit(charge[1]));
+}
+
+// The element gemmi's PDB reader takes for an atom line (gemmi 0.5.7's rules,
+// with its own functions): columns 77-78 when they hold letters, else from
+// the atom name in columns 13-16.
+gemmi::El element_gemmi_reads(const std::string& line) {
+    const auto alpha = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; };
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (line.size() > 77 && (alpha(line[76]) || alpha(line[77]))) return gemmi::Element(line.c_str() + 76).elem;
+    if (line.size() > 76 && alpha(line[76])) return gemmi::Element(line.c_str() + 76).elem;
+    if ((line[12] & ~0x20) == 'H' && line[15] != ' ') return gemmi::El::H;
+    if (digit(line[12])) return gemmi::impl::find_single_letter_element(line[13]);
+    if (digit(line[13])) return gemmi::impl::find_single_letter_element(line[12]);
+    return gemmi::Element(line.c_str() + 12).elem;
+}
+
+// The element of names that follow no convention, as force-field programs
+// write them ("CH3 " of an acetyl cap, "OLIN"): the first letter of the
+// name, when it is an element of its own.
+gemmi::El element_from_first_letter(std::string_view name) {
+    for (const char c : name) {
+        if (c == ' ' || (c >= '0' && c <= '9')) continue;
+        return gemmi::impl::find_single_letter_element(static_cast<char>(c & ~0x20));
+    }
+    return gemmi::El::X;
+}
+
+// Residues that hold only H, C, N, O, S and P: the standard amino acids
+// and nucleotides, water, and the names force-field programs give to some
+// of them and to the caps of a chain.
+bool polymer_or_water(const std::string& residue) {
+    static const std::set<std::string> force_field = {"ACE", "NME", "NHE", "HID", "HIE", "HIP", "CYX",
+                                                      "CYM", "ASH", "GLH", "LYN", "WAT", "TIP", "SOL"};
+    const gemmi::ResidueInfo info = gemmi::find_tabulated_residue(residue);
+    return (info.found() && info.is_standard()) || info.is_water() || force_field.count(residue) > 0;
+}
+
+std::string trimmed(std::string_view text) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    return std::string(text);
+}
+
 // gemmi's PDB reader takes any stream with fgets' and fgetc's manners; this
 // one hands it the lines of the input one at a time, so that a PDB file is
-// read as it comes rather than held whole.
+// read as it comes rather than held whole. On the way it reads the element
+// columns as the established readers do.
 class PdbLines {
 public:
-    explicit PdbLines(TextInput& in) : in_(in) {}
+    explicit PdbLines(TextInput& in, std::vector<UntoldAtom>& untold) : in_(in), untold_(untold) {}
 
     char* gets(char* out, int size) {
         if (position_ >= line_.size()) {
             bool ended = false;
             if (!in_.raw_line(line_, ended)) return nullptr;
+            prepare();
             if (ended) line_ += '\n';
             position_ = 0;
         }
@@ -47,7 +125,54 @@ public:
     int getc() { return position_ < line_.size() ? static_cast<unsigned char>(line_[position_++]) : EOF; }
 
 private:
+    // An atom line's columns 77-80 are read only when they hold an element
+    // and a charge. Without an element there, the atom name tells it: in
+    // the residues of proteins and nucleic acids, which hold no element of
+    // two letters, by its first letter (force-field programs start "HE2",
+    // "CD1" and "CH3" in column 13); else by the PDB convention as gemmi
+    // reads it, else again by the first letter ("OLIN").
+    void prepare() {
+        using gemmi::pdb_impl::is_record_type;
+        if (line_.size() < 54 || !(is_record_type(line_.c_str(), "ATOM") || is_record_type(line_.c_str(), "HETATM"))) {
+            return;
+        }
+        std::size_t end = line_.size();
+        if (line_[end - 1] == '\r') --end;
+        const auto columns_77_80 = [&] { return std::string_view(line_).substr(76, std::min<std::size_t>(end - 76, 4)); };
+        if (end > 76 && !element_and_charge(columns_77_80())) {
+            std::fill(line_.begin() + 76, line_.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(end, 80)), ' ');
+        }
+        if (end > 76 && !blank(columns_77_80().substr(0, std::min<std::size_t>(end - 76, 2)))) return;
+
+        const std::string content = line_.substr(0, end);
+        const std::string_view name = std::string_view(content).substr(12, 4);
+        gemmi::El element = gemmi::El::X;
+        if (polymer_or_water(trimmed(content.substr(17, 3)))) element = element_from_first_letter(name);
+        if (element != gemmi::El::H && element != gemmi::El::C && element != gemmi::El::N && element != gemmi::El::O &&
+            element != gemmi::El::S && element != gemmi::El::P) {
+            element = element_gemmi_reads(content);
+        }
+        if (element == gemmi::El::X) element = element_from_first_letter(name);
+        if (element == gemmi::El::X) {
+            if (untold_.empty()) {
+                untold_.push_back({in_.number(), trimmed(name), trimmed(content.substr(17, 3)),
+                                   trimmed(content.substr(22, 5)), trimmed(content.substr(20, 2))});
+            }
+            return;
+        }
+        // The element written where gemmi reads it, right-justified; the
+        // charge and anything after column 80 kept.
+        const char* symbol = gemmi::element_uppercase_name(element);
+        std::string rest = line_.substr(std::min(end, std::size_t{78}));
+        line_.resize(std::min(end, std::size_t{76}));
+        line_.resize(76, ' ');
+        line_ += symbol[1] == '\0' ? ' ' : symbol[0];
+        line_ += symbol[1] == '\0' ? symbol[0] : symbol[1];
+        line_ += rest;
+    }
+
     TextInput& in_;
+    std::vector<UntoldAtom>& untold_;
     std::string line_;
     std::size_t position_ = 0;
 };
@@ -70,14 +195,15 @@ ReadError pdb_error(const std::string& what, int line) {
     return {line, reason};
 }
 
-gemmi::Structure parse(TextInput& in, Format format, const std::string& name, std::uint64_t max_cif_size) {
+gemmi::Structure parse(TextInput& in, Format format, const std::string& name, std::uint64_t max_cif_size,
+                       std::vector<UntoldAtom>& untold) {
     if (format == Format::cif) {
         // gemmi's CIF parser takes the text whole.
         const std::string text = in.rest(max_cif_size);
         gemmi::cif::Document document = gemmi::cif::read_memory(text.data(), text.size(), name.c_str());
         return gemmi::make_structure(std::move(document));
     }
-    return gemmi::pdb_impl::read_pdb_from_stream(PdbLines(in), name, gemmi::PdbReadOptions());
+    return gemmi::pdb_impl::read_pdb_from_stream(PdbLines(in, untold), name, gemmi::PdbReadOptions());
 }
 
 // Alternate locations as gemmi's remove_alternative_conformations reduces
@@ -125,11 +251,140 @@ std::string filter_words(const Filter& filter) {
     for (const std::string& ligand : filter.ligands) add("--ligand " + ligand);
     if (filter.no_water) add("--no-water");
     if (filter.no_hydrogens) add("--no-hydrogens");
+    if (filter.around) {
+        char radius[32];
+        std::snprintf(radius, sizeof radius, "%g", *filter.around);
+        add(std::string("--around=") + radius);
+    }
     return out;
 }
 
 bool filtered(const Filter& filter) {
-    return filter.select || !filter.ligands.empty() || filter.no_water || filter.no_hydrogens;
+    return filter.select || !filter.ligands.empty() || filter.no_water || filter.no_hydrogens || filter.around;
+}
+
+// "atom CH3 of ACE 1 in chain A", as the user finds it in the file.
+std::string atom_words(const std::string& atom, const std::string& residue, const std::string& number,
+                       const std::string& chain) {
+    return "atom " + atom + " of " + residue + " " + number + (chain.empty() ? std::string() : " in chain " + chain);
+}
+
+std::string atom_words(const std::string& atom, const gemmi::Residue& residue, const std::string& chain) {
+    return atom_words(atom, residue.name, residue.seqid.str(), chain);
+}
+
+std::string atom_words(const UntoldAtom& atom) { return atom_words(atom.name, atom.residue, atom.number, atom.chain); }
+
+std::string listed(const std::vector<std::string>& names) {
+    std::string out;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) out += i + 1 == names.size() ? " and " : ", ";
+        out += names[i];
+    }
+    return out;
+}
+
+// Residues that are neither amino acids, nucleotides nor water: the
+// ligands, ions and other molecules of a structure.
+bool other_molecule(const gemmi::Residue& residue) {
+    if (residue.is_water()) return false;
+    const gemmi::ResidueInfo info = gemmi::find_tabulated_residue(residue.name);
+    return !(info.is_amino_acid() || info.is_nucleic_acid() || info.is_water());
+}
+
+// What a structure holds that a selection can name: its chains, and its
+// residues other than amino acids, nucleotides and water.
+std::string contents(const gemmi::Structure& structure) {
+    std::vector<std::string> chains, others;
+    for (const gemmi::Model& model : structure.models) {
+        for (const gemmi::Chain& chain : model.chains) {
+            if (std::find(chains.begin(), chains.end(), chain.name) == chains.end()) chains.push_back(chain.name);
+            for (const gemmi::Residue& residue : chain.residues) {
+                if (other_molecule(residue) && std::find(others.begin(), others.end(), residue.name) == others.end()) {
+                    others.push_back(residue.name);
+                }
+            }
+        }
+    }
+    std::erase(chains, std::string());
+    std::string out = chains.empty() ? std::string("the file names no chains")
+                                     : std::string(chains.size() == 1 ? "the file holds chain " : "the file holds chains ") +
+                                           listed(chains);
+    out += others.empty() ? "; no residues other than amino acids, nucleotides and water"
+                          : "; residues other than amino acids, nucleotides and water: " + listed(others);
+    return out;
+}
+
+// The residues of `all` with an atom within `radius` of an atom of `kept`,
+// model by model, whole. Kept atoms go into cells of the radius' size, so
+// that each atom is held against the atoms of 27 cells, not all of them.
+gemmi::Structure surroundings(const gemmi::Structure& all, const gemmi::Structure& kept, double radius) {
+    gemmi::Structure out = all;
+    const double r2 = radius * radius;
+    const auto cell_of = [radius](double v) { return static_cast<long long>(std::floor(v / radius)); };
+    for (gemmi::Model& model : out.models) {
+        const gemmi::Model* chosen = nullptr;
+        for (const gemmi::Model& m : kept.models) {
+            if (m.name == model.name) chosen = &m;
+        }
+        std::map<std::array<long long, 3>, std::vector<gemmi::Position>> cells;
+        if (chosen != nullptr) {
+            for (const gemmi::Chain& chain : chosen->chains) {
+                for (const gemmi::Residue& residue : chain.residues) {
+                    for (const gemmi::Atom& atom : residue.atoms) {
+                        cells[{cell_of(atom.pos.x), cell_of(atom.pos.y), cell_of(atom.pos.z)}].push_back(atom.pos);
+                    }
+                }
+            }
+        }
+        const auto near = [&](const gemmi::Position& p) {
+            const long long cx = cell_of(p.x), cy = cell_of(p.y), cz = cell_of(p.z);
+            for (long long dx = -1; dx <= 1; ++dx) {
+                for (long long dy = -1; dy <= 1; ++dy) {
+                    for (long long dz = -1; dz <= 1; ++dz) {
+                        const auto cell = cells.find({cx + dx, cy + dy, cz + dz});
+                        if (cell == cells.end()) continue;
+                        for (const gemmi::Position& q : cell->second) {
+                            if (p.dist_sq(q) <= r2) return true;
+                        }
+                    }
+                }
+            }
+            return false;
+        };
+        for (gemmi::Chain& chain : model.chains) {
+            gemmi::vector_remove_if(chain.residues, [&](const gemmi::Residue& residue) {
+                return std::none_of(residue.atoms.begin(), residue.atoms.end(),
+                                    [&](const gemmi::Atom& atom) { return near(atom.pos); });
+            });
+        }
+        gemmi::vector_remove_if(model.chains, [](const gemmi::Chain& chain) { return chain.residues.empty(); });
+    }
+    return out;
+}
+
+// A ligand kept in several copies (one a chain, as often) is centred between
+// them: say so, and how to keep one.
+std::optional<std::string> copies_note(const gemmi::Model& model, const Filter& filter) {
+    std::size_t copies = 0;
+    std::vector<std::string> chains;
+    for (const gemmi::Chain& chain : model.chains) {
+        for (const gemmi::Residue& residue : chain.residues) {
+            if (std::find(filter.ligands.begin(), filter.ligands.end(), residue.name) == filter.ligands.end()) continue;
+            ++copies;
+            if (std::find(chains.begin(), chains.end(), chain.name) == chains.end()) chains.push_back(chain.name);
+        }
+    }
+    if (copies < 2) return std::nullopt;
+    std::string note = std::to_string(copies) + " residues named " + listed(filter.ligands) + " are kept";
+    std::erase(chains, std::string());
+    if (chains.size() > 1) {
+        note += ", in chains " + listed(chains) + "; --select /*/" + chains.front() + " keeps the one in chain " +
+                chains.front() + " only";
+    } else {
+        note += "; --select with a residue number (/*/*/N) keeps one of them";
+    }
+    return note;
 }
 
 }  // namespace
@@ -154,8 +409,9 @@ std::vector<Record> read_structure(const std::string& text, Format format, const
 std::vector<Record> read_structure(TextInput& in, Format format, const std::string& name, const Filter& filter,
                                    std::uint64_t max_cif_size) {
     gemmi::Structure structure;
+    std::vector<UntoldAtom> untold;
     try {
-        structure = parse(in, format, name, max_cif_size);
+        structure = parse(in, format, name, max_cif_size, untold);
     } catch (const InputError& error) {
         return {{{}, {}, ReadError{error.line, error.what()}}};
     } catch (const std::exception& error) {
@@ -173,32 +429,54 @@ std::vector<Record> read_structure(TextInput& in, Format format, const std::stri
     keep_first_conformation(structure);
     if (filter.no_hydrogens) gemmi::remove_hydrogens(structure);
     if (filter.no_water) gemmi::remove_waters(structure);
-    if (!filter.ligands.empty()) keep_ligands(structure, filter.ligands);
-    if (filter.select) structure = gemmi::Selection(*filter.select).copy_selection(structure);
+    // What the file holds, for when the selections leave nothing.
+    const std::string holdings = contents(structure);
+    gemmi::Structure kept = structure;
+    if (!filter.ligands.empty()) keep_ligands(kept, filter.ligands);
+    if (filter.select) kept = gemmi::Selection(*filter.select).copy_selection(kept);
+    if (filter.around) kept = surroundings(structure, kept, *filter.around);
 
     std::vector<Record> records;
-    for (const gemmi::Model& model : structure.models) {
+    bool untold_error = false;
+    for (const gemmi::Model& model : kept.models) {
         Record record;
+        std::size_t left_out = 0;
+        std::string first_left_out;
         for (const gemmi::Chain& chain : model.chains) {
             for (const gemmi::Residue& residue : chain.residues) {
                 for (const gemmi::Atom& atom : residue.atoms) {
-                    const int code = atom.element.atomic_number();
+                    int code = atom.element.atomic_number();
+                    if (code < 1 || code > 118) code = gemmi::Element(element_from_first_letter(atom.name)).atomic_number();
                     if (code < 1 || code > 118) {
-                        record.atoms.clear();
-                        record.error = ReadError{0, "atom " + atom.name + " of " + residue.name + " " +
-                                                        residue.seqid.str() + " in chain " + chain.name +
-                                                        " has no element that can be told"};
-                        break;
+                        if (left_out++ == 0) first_left_out = atom_words(atom.name, residue, chain.name);
+                        continue;
                     }
                     record.atoms.push_back({code, atom.pos.x, atom.pos.y, atom.pos.z});
                 }
-                if (record.error) break;
             }
-            if (record.error) break;
         }
-        if (!record.error && record.atoms.empty()) {
-            record.error = ReadError{0, filtered(filter) ? "no atoms are left after " + filter_words(filter)
+        if (left_out > 0) {
+            // The line is known for the file's first such atom.
+            const int line = !untold.empty() && atom_words(untold.front()) == first_left_out ? untold.front().line : 0;
+            const std::string& first = first_left_out;
+            if (filter.strict) {
+                record.atoms.clear();
+                record.error = ReadError{line, first + " has no element that can be told (columns 77-78 or the "
+                                                       "atom name)"};
+                untold_error = true;
+                records.push_back(std::move(record));
+                continue;
+            }
+            record.warnings.push_back((line > 0 ? "line " + std::to_string(line) + ": " : std::string()) + first +
+                                      " has no element that can be told (columns 77-78 or the atom name); " +
+                                      std::to_string(left_out) + (left_out == 1 ? " atom" : " atoms") +
+                                      " like it left out (--strict makes this an error)");
+        }
+        if (record.atoms.empty()) {
+            record.error = ReadError{0, filtered(filter) ? "no atoms are left after " + filter_words(filter) + "; " + holdings
                                                          : std::string("the model has no atoms")};
+        } else if (!filter.ligands.empty()) {
+            if (const auto note = copies_note(model, filter)) record.notes.push_back(*note);
         }
         records.push_back(std::move(record));
     }
@@ -206,7 +484,7 @@ std::vector<Record> read_structure(TextInput& in, Format format, const std::stri
     // empty, but they are still there.
     if (filtered(filter)) {
         const bool any = std::any_of(records.begin(), records.end(), [](const Record& r) { return !r.atoms.empty(); });
-        if (!any) return {failure("no atoms are left after " + filter_words(filter))};
+        if (!any && !untold_error) return {failure("no atoms are left after " + filter_words(filter) + "; " + holdings)};
     }
     return records;
 }

@@ -19,6 +19,8 @@ struct Filter {
     std::vector<std::string> ligands;   // residue names; a residue is kept when it has one of them
     bool no_water = false;
     bool no_hydrogens = false;
+    std::optional<double> around{};  // Angstrom: also the residues this near the atoms kept
+    bool strict = false;             // an atom whose element cannot be told is an error, not left out
 };
 
 /// Why gemmi cannot read this selection, or nothing when it can.
