@@ -277,8 +277,9 @@ TEST(ReadMolfile, FixedColumnsAndEverySdfRecord) {
                                              mol_atom(-1234.5678, -2345.6789, 1.5, "Cl"));
     // Record 2 is broken, record 3 is still read; the data items and the
     // blank line after the last "$$$$" are no record.
-    const std::string sdf = first + "> <ID>\nfirst\n\n$$$$\n" + molfile(1, mol_atom(0, 0, 0, "R#"), "broken") +
-                            "$$$$\n" + molfile(1, mol_atom(9, 9, 9, "N"), " third ") + "$$$$\n\n";
+    const std::string sdf = first + "> <ID>\nfirst\n\n$$$$\n" + molfile(1, mol_atom(0, 0, 0, "Xx"), "broken") +
+                            "$$$$\n" + molfile(2, mol_atom(9, 9, 9, "N") + mol_atom(1, 1, 1, "R#"), " third ") +
+                            "$$$$\n\n";
     const auto records = read_text(sdf, Format::mol);
     ASSERT_EQ(records.size(), 3u);
     ASSERT_FALSE(records[0].error) << records[0].error->reason;
@@ -290,9 +291,15 @@ TEST(ReadMolfile, FixedColumnsAndEverySdfRecord) {
     ASSERT_TRUE(records[1].error);
     EXPECT_EQ(records[1].title, "broken");
     EXPECT_EQ(records[1].error->line, 17);  // the file's line, not the record's
-    EXPECT_EQ(records[1].error->reason, "unknown element 'R#' in columns 32-34");
+    EXPECT_EQ(records[1].error->reason, "unknown element 'Xx' in columns 32-34");
     EXPECT_EQ(records[2].title, "third");
     expect_atom(records[2].atoms.at(0), 7, 9, 9, 9);
+    // An R-group label is no atom: left out, and said.
+    EXPECT_FALSE(records[2].error);
+    EXPECT_EQ(records[2].atoms.size(), 1u);
+    ASSERT_TRUE(records[2].left_out);
+    EXPECT_EQ(records[2].left_out->line, 25);  // 12 + 7 lines before, then 3 header, counts, N
+    EXPECT_EQ(records[2].left_out_count, 1u);
 }
 
 TEST(ReadMolfile, V3000WithContinuedLines) {
@@ -327,7 +334,7 @@ TEST(ReadMolfile, SaysWhichLineAndWhy) {
         {"zero", "n\np\nc\n  0  0  0  0  0  0  0  0  0  0999 V2000\n", 4, "the atom count is 0"},
         {"atoms_short", "n\np\nc\n  2  0\n" + mol_atom(0, 0, 0, "C"),
          6, "the file ends after 1 of 2 atoms"},
-        {"symbol", molfile(1, mol_atom(0, 0, 0, "R#")), 5, "unknown element 'R#' in columns 32-34"},
+        {"symbol", molfile(1, mol_atom(0, 0, 0, "Xx")), 5, "unknown element 'Xx' in columns 32-34"},
         {"number", molfile(1, "    0.0000    abcdef    0.0000 C   0  0\n"), 5,
          "the coordinates in columns 1-30 are not numbers"},
         {"line_short", molfile(1, "0 0 0 C\n"), 5, "the atom line ends before its element symbol (columns 32-34)"},

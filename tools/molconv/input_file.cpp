@@ -29,8 +29,16 @@ std::optional<int> open_input_file(const Options& options, TextInput& input) {
 
 std::optional<ReadError> read_filtered_records(TextInput& input, const Options& options, const std::string& shown,
                                                const RecordSink& sink) {
+    // An atom left out is an error with --strict.
+    const auto strictly = [&](Record& record) {
+        if (options.filter.strict && record.left_out) {
+            record.atoms.clear();
+            record.error = record.left_out;
+        }
+    };
     if (options.structure()) {
         for (Record& record : read_structure(input, *options.format, shown, options.filter, options.max_input_size)) {
+            strictly(record);
             sink(std::move(record));
         }
         return std::nullopt;
@@ -41,6 +49,7 @@ std::optional<ReadError> read_filtered_records(TextInput& input, const Options& 
                 std::erase_if(record.atoms, [](const Atom& a) { return a.code == 1; });
                 if (record.atoms.empty()) record.error = ReadError{0, "no atoms are left after --no-hydrogens"};
             }
+            strictly(record);
             sink(std::move(record));
         });
     } catch (const InputError& error) {

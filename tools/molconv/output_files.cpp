@@ -41,6 +41,15 @@ void report(const std::string& shown, const ReadError& error, const std::string&
     }
 }
 
+void warn_left_out(const std::string& shown, const Record& record, const std::string& where) {
+    const ReadError& first = *record.left_out;
+    // Built by appending: g++ 12 gives a false -Wrestrict warning for ":" + s.
+    std::string line;
+    if (first.line > 0) line.append(1, ':').append(std::to_string(first.line));
+    std::fprintf(stderr, "molconv: warning: %s%s: %s; left out, %zu in all%s (--strict makes this an error)\n",
+                 shown.c_str(), line.c_str(), first.reason.c_str(), record.left_out_count, where.c_str());
+}
+
 std::string records_text(const std::vector<Atom>& atoms) {
     std::string records;
     for (const Atom& atom : atoms) records += format_record(atom);
@@ -123,7 +132,7 @@ int write_one_record(const Options& options, TextInput& input, const std::string
 
     // What was read otherwise than the file says; centring, and what molray
     // will make of the molecule.
-    for (const std::string& warning : record.warnings) std::fprintf(stderr, "molconv: warning: %s: %s\n", shown.c_str(), warning.c_str());
+    if (record.left_out) warn_left_out(shown, record, std::string());
     for (const std::string& note : record.notes) std::fprintf(stderr, "molconv: note: %s\n", note.c_str());
     if (options.output) {
         if (const auto warning = output_name_warning(*options.output)) std::fprintf(stderr, "molconv: warning: %s\n", warning->c_str());
@@ -172,9 +181,7 @@ int write_every_record(const Options& options, TextInput& input, const std::stri
             return;
         }
         const std::string path = prefix + namer.name(record, number);
-        for (const std::string& warning : record.warnings) {
-            std::fprintf(stderr, "molconv: warning: %s: %s%s\n", shown.c_str(), warning.c_str(), where.c_str());
-        }
+        if (record.left_out) warn_left_out(shown, record, where);
         for (const std::string& note : record.notes) std::fprintf(stderr, "molconv: note: %s: %s\n", path.c_str(), note.c_str());
         if (options.centre) centre_on_centroid(record.atoms);
         for (const std::string& warning : drawing_warnings(record.atoms)) {

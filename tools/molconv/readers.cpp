@@ -226,6 +226,16 @@ struct MolfileText {
     int number(std::size_t index) const { return first + static_cast<int>(index); }
 };
 
+// The R-group label of a molfile: where a substituent is attached, not an
+// atom of its own.
+constexpr std::string_view r_group = "R#";
+
+void leave_out(Record& record, int line) {
+    if (record.left_out_count++ == 0) {
+        record.left_out = ReadError{line, "the R-group label R# is an attachment point, not an atom"};
+    }
+}
+
 Record read_v2000_atoms(const MolfileText& mol, int count, Record record) {
     for (int i = 0; i < count; ++i) {
         const std::size_t index = 4 + static_cast<std::size_t>(i);
@@ -247,6 +257,10 @@ Record read_v2000_atoms(const MolfileText& mol, int count, Record record) {
         if (!x || !y || !z) return {record.title, {}, ReadError{number, "the coordinates in columns 1-30 are not numbers"}};
         const std::string_view symbol = trim(columns(atom, 32, 34));
         const int code = element_number(symbol);
+        if (symbol == r_group) {
+            leave_out(record, number);
+            continue;
+        }
         if (code == 0) {
             return {record.title, {}, ReadError{number, "unknown element " + quoted(symbol) + " in columns 32-34"}};
         }
@@ -263,6 +277,7 @@ Record read_v3000_atoms(const MolfileText& mol, Record record) {
     };
     std::optional<int> count;
     bool in_atoms = false;
+    std::size_t r_groups = 0;
     std::size_t stop = mol.lines.size();
     for (std::size_t i = 4; i < mol.lines.size(); ++i) {
         const int number = mol.number(i);
@@ -292,8 +307,8 @@ Record read_v3000_atoms(const MolfileText& mol, Record record) {
             continue;
         }
         if (fields.size() >= 2 && fields[0] == "END" && fields[1] == "ATOM") {
-            if (static_cast<int>(record.atoms.size()) != *count) {
-                return fail(number, "the atom block holds " + std::to_string(record.atoms.size()) +
+            if (static_cast<int>(record.atoms.size() + r_groups) != *count) {
+                return fail(number, "the atom block holds " + std::to_string(record.atoms.size() + r_groups) +
                                         " atoms, the COUNTS line says " + std::to_string(*count));
             }
             return record;
@@ -301,6 +316,11 @@ Record read_v3000_atoms(const MolfileText& mol, Record record) {
         // index, type, x, y, z, atom-atom mapping, then properties.
         if (fields.size() < 5) return fail(number, "expected an atom's index, element, x, y and z");
         const int code = element_number(fields[1]);
+        if (fields[1] == r_group) {
+            leave_out(record, number);
+            ++r_groups;
+            continue;
+        }
         if (code == 0) return fail(number, "unknown element " + quoted(fields[1]));
         const auto x = to_real(fields[2]), y = to_real(fields[3]), z = to_real(fields[4]);
         if (!x || !y || !z) return fail(number, "x, y and z are not all numbers");

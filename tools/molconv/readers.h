@@ -32,8 +32,10 @@ struct Record {
     std::string title;  // SDF: the first header line; XYZ: the comment line; PDB/mmCIF: none
     std::vector<Atom> atoms;
     std::optional<ReadError> error;  // set when the record cannot be used
-    std::vector<std::string> notes{};     // what the user should know, one a line
-    std::vector<std::string> warnings{};  // what was read other than the file says
+    std::vector<std::string> notes{};  // what the user should know, one a line
+    // The first atom left out as its element cannot be told, and how many.
+    std::optional<ReadError> left_out{};
+    std::size_t left_out_count = 0;
 };
 
 /// The atomic number of an element symbol, in any letter case ("CL", "cl" and

@@ -73,11 +73,20 @@ gemmi::El element_gemmi_reads(const std::string& line) {
 
 // The element of names that follow no convention, as force-field programs
 // write them ("CH3 " of an acetyl cap, "OLIN"): the first letter of the
-// name, when it is an element of its own.
+// name, when it is one of the elements of organic molecules (a name such
+// as "UN" tells no uranium).
 gemmi::El element_from_first_letter(std::string_view name) {
     for (const char c : name) {
         if (c == ' ' || (c >= '0' && c <= '9')) continue;
-        return gemmi::impl::find_single_letter_element(static_cast<char>(c & ~0x20));
+        switch (c & ~0x20) {
+            case 'H': return gemmi::El::H;
+            case 'C': return gemmi::El::C;
+            case 'N': return gemmi::El::N;
+            case 'O': return gemmi::El::O;
+            case 'P': return gemmi::El::P;
+            case 'S': return gemmi::El::S;
+            default: return gemmi::El::X;
+        }
     }
     return gemmi::El::X;
 }
@@ -148,10 +157,7 @@ private:
         const std::string_view name = std::string_view(content).substr(12, 4);
         gemmi::El element = gemmi::El::X;
         if (polymer_or_water(trimmed(content.substr(17, 3)))) element = element_from_first_letter(name);
-        if (element != gemmi::El::H && element != gemmi::El::C && element != gemmi::El::N && element != gemmi::El::O &&
-            element != gemmi::El::S && element != gemmi::El::P) {
-            element = element_gemmi_reads(content);
-        }
+        if (element == gemmi::El::X) element = element_gemmi_reads(content);
         if (element == gemmi::El::X) element = element_from_first_letter(name);
         if (element == gemmi::El::X) {
             if (untold_.empty()) {
@@ -195,12 +201,75 @@ ReadError pdb_error(const std::string& what, int line) {
     return {line, reason};
 }
 
+// Columns of _atom_site that gemmi needs and some programs leave out (the
+// author's residue number, the chain by its label): made from what the
+// table holds, as other readers take them.
+void complete_atom_sites(gemmi::cif::Document& document) {
+    for (gemmi::cif::Block& block : document.blocks) {
+        for (gemmi::cif::Item& item : block.items) {
+            if (item.type != gemmi::cif::ItemType::Loop || item.loop.find_tag_lc("_atom_site.cartn_x") == -1) continue;
+            gemmi::cif::Loop& loop = item.loop;
+            const auto column = [&](const char* tag) { return loop.find_tag_lc(std::string("_atom_site.") + tag); };
+            const std::pair<const char*, const char*> needed[] = {
+                {"id", nullptr},           {"type_symbol", nullptr},      {"label_alt_id", nullptr},
+                {"label_asym_id", "auth_asym_id"}, {"occupancy", nullptr}, {"b_iso_or_equiv", nullptr},
+                {"auth_seq_id", "label_seq_id"},
+            };
+            for (const auto& [tag, from] : needed) {
+                if (column(tag) != -1) continue;
+                const int source = from != nullptr ? column(from) : -1;
+                const std::size_t width = loop.width(), rows = loop.length();
+                std::vector<std::string> values;
+                values.reserve(rows * (width + 1));
+                for (std::size_t row = 0; row < rows; ++row) {
+                    values.insert(values.end(), loop.values.begin() + static_cast<std::ptrdiff_t>(row * width),
+                                  loop.values.begin() + static_cast<std::ptrdiff_t>((row + 1) * width));
+                    if (source != -1) {
+                        values.push_back(loop.values[row * width + static_cast<std::size_t>(source)]);
+                    } else if (std::string_view(tag) == "id") {
+                        values.push_back(std::to_string(row + 1));
+                    } else if (std::string_view(tag) == "occupancy") {
+                        values.push_back("1");
+                    } else if (std::string_view(tag) == "b_iso_or_equiv") {
+                        values.push_back("0");
+                    } else {
+                        values.push_back(std::string_view(tag) == "type_symbol" ? "?" : ".");
+                    }
+                }
+                loop.tags.push_back(std::string("_atom_site.") + tag);
+                loop.values = std::move(values);
+            }
+        }
+    }
+}
+
+// A CIF text that begins without its block header ("data_NAME"), as some
+// programs write it, is read as one unnamed block: the header goes on the
+// first line, so that gemmi's line numbers stay the file's.
+bool starts_with_block(const std::string& text) {
+    std::size_t i = 0;
+    for (;;) {
+        while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+        if (i < text.size() && text[i] == '#') {
+            i = text.find('\n', i);
+            if (i == std::string::npos) return true;
+            continue;
+        }
+        break;
+    }
+    std::string head = text.substr(i, 5);
+    for (char& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return i == text.size() || head == "data_" || head == "globa";
+}
+
 gemmi::Structure parse(TextInput& in, Format format, const std::string& name, std::uint64_t max_cif_size,
                        std::vector<UntoldAtom>& untold) {
     if (format == Format::cif) {
         // gemmi's CIF parser takes the text whole.
-        const std::string text = in.rest(max_cif_size);
+        std::string text = in.rest(max_cif_size);
+        if (!starts_with_block(text)) text.insert(0, "data_unnamed ");
         gemmi::cif::Document document = gemmi::cif::read_memory(text.data(), text.size(), name.c_str());
+        complete_atom_sites(document);
         return gemmi::make_structure(std::move(document));
     }
     return gemmi::pdb_impl::read_pdb_from_stream(PdbLines(in, untold), name, gemmi::PdbReadOptions());
@@ -437,7 +506,6 @@ std::vector<Record> read_structure(TextInput& in, Format format, const std::stri
     if (filter.around) kept = surroundings(structure, kept, *filter.around);
 
     std::vector<Record> records;
-    bool untold_error = false;
     for (const gemmi::Model& model : kept.models) {
         Record record;
         std::size_t left_out = 0;
@@ -458,19 +526,8 @@ std::vector<Record> read_structure(TextInput& in, Format format, const std::stri
         if (left_out > 0) {
             // The line is known for the file's first such atom.
             const int line = !untold.empty() && atom_words(untold.front()) == first_left_out ? untold.front().line : 0;
-            const std::string& first = first_left_out;
-            if (filter.strict) {
-                record.atoms.clear();
-                record.error = ReadError{line, first + " has no element that can be told (columns 77-78 or the "
-                                                       "atom name)"};
-                untold_error = true;
-                records.push_back(std::move(record));
-                continue;
-            }
-            record.warnings.push_back((line > 0 ? "line " + std::to_string(line) + ": " : std::string()) + first +
-                                      " has no element that can be told (columns 77-78 or the atom name); " +
-                                      std::to_string(left_out) + (left_out == 1 ? " atom" : " atoms") +
-                                      " like it left out (--strict makes this an error)");
+            record.left_out = ReadError{line, first_left_out + " has no element that can be told (columns 77-78 or the atom name)"};
+            record.left_out_count = left_out;
         }
         if (record.atoms.empty()) {
             record.error = ReadError{0, filtered(filter) ? "no atoms are left after " + filter_words(filter) + "; " + holdings
@@ -484,7 +541,7 @@ std::vector<Record> read_structure(TextInput& in, Format format, const std::stri
     // empty, but they are still there.
     if (filtered(filter)) {
         const bool any = std::any_of(records.begin(), records.end(), [](const Record& r) { return !r.atoms.empty(); });
-        if (!any && !untold_error) return {failure("no atoms are left after " + filter_words(filter) + "; " + holdings)};
+        if (!any) return {failure("no atoms are left after " + filter_words(filter) + "; " + holdings)};
     }
     return records;
 }
