@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -913,6 +914,210 @@ TEST_F(Molconv, PdbErrorsNameTheirLine) {
     const Outcome r = run(molconv("short.pdb"));
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "molconv: short.pdb:2: The line is too short to be correct\n");
+}
+
+// ---- Old, odd and force-field files; selections in other words -----------
+
+namespace {
+
+// The ATOM and HETATM lines of a PDB text, as the format's columns give them.
+struct PdbAtom {
+    int line;
+    std::string name, residue, chain, number;
+    double x, y, z;
+};
+
+std::vector<PdbAtom> pdb_atoms(const std::string& text) {
+    std::vector<PdbAtom> atoms;
+    std::istringstream in(text);
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        if (line.rfind("ATOM", 0) != 0 && line.rfind("HETATM", 0) != 0) continue;
+        atoms.push_back({number, line.substr(12, 4), line.substr(17, 3), line.substr(21, 1), line.substr(22, 5),
+                         std::stod(line.substr(30, 8)), std::stod(line.substr(38, 8)), std::stod(line.substr(46, 8))});
+    }
+    return atoms;
+}
+
+std::string gunzipped(const std::string& file) {
+    gzFile in = gzopen(file.c_str(), "rb");
+    std::string text;
+    char buffer[1 << 16];
+    for (int n; in != nullptr && (n = gzread(in, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+    if (in != nullptr) gzclose(in);
+    return text;
+}
+
+std::vector<Atom> parsed_records(const std::string& text) {
+    std::vector<Atom> atoms;
+    std::istringstream in(text);
+    Atom a{};
+    while (in >> a.code >> a.x >> a.y >> a.z) atoms.push_back(a);
+    return atoms;
+}
+
+}  // namespace
+
+TEST_F(Molconv, OldPdbFilesWithSequenceNumbersInColumns73To80) {
+    // Lines of PyMOL's own odd01.pdb: where columns 77-80 hold "1839" of a
+    // sequence number, the element comes from the name; where they hold an
+    // element, from them.
+    const Outcome r = run(molconv(fixture("odd01.pdb")));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto atoms = parsed_records(r.out);
+    ASSERT_EQ(atoms.size(), 18u);
+    struct Case { std::size_t index; int code; double x; };
+    const Case cases[] = {
+        {0, 1, 14.881},   // HE of ARG, "H" in column 77
+        {8, 6, 19.592},   // " CA " of UKN, blank columns: carbon by the PDB convention
+        {9, 20, 23.592},  // "CA  " from column 13: calcium
+        {12, 8, 28.554},  // ABCD of NAP, "O" in column 78
+        {15, 15, 25.829}, // " PE " with "1AKE1839" in columns 73-80: phosphorus
+        {16, 8, 19.334},  // " O1B" with "1AKE1822"
+        {17, 89, 11.690}, // "AC5 " from column 13, as gemmi reads it
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        EXPECT_EQ(atoms[c.index].code, c.code);
+        EXPECT_DOUBLE_EQ(atoms[c.index].x, c.x);
+    }
+}
+
+TEST_F(Molconv, ForceFieldNamesInProteinResiduesTakeTheirFirstLetter) {
+    // AMBER writes HE2, CD1, CH3 from column 13 and no element columns; in
+    // these residues (amino acids, their protonation forms, the ACE and NME
+    // caps) every element is the first letter of the name.
+    const std::string text = gunzipped(fixture("helix_amber.pdb.gz"));
+    const auto lines = pdb_atoms(text);
+    ASSERT_EQ(lines.size(), 392u);
+    const auto atoms = parsed_records(records(fixture("helix_amber.pdb.gz")));
+    ASSERT_EQ(atoms.size(), lines.size());
+    for (std::size_t i = 0; i < atoms.size(); ++i) {
+        const char first = lines[i].name[lines[i].name.find_first_not_of(" 0123456789")];
+        const int code = first == 'H' ? 1 : first == 'C' ? 6 : first == 'N' ? 7 : first == 'O' ? 8 : 16;
+        EXPECT_EQ(atoms[i].code, code) << "line " << lines[i].line << ": " << lines[i].name;
+        EXPECT_DOUBLE_EQ(atoms[i].x, lines[i].x) << "line " << lines[i].line;
+    }
+}
+
+TEST_F(Molconv, AnAtomWhoseElementCannotBeToldIsLeftOutOrWithStrictAnError) {
+    write("untold.pdb", pdb_line("ATOM", " N  ", ' ', 1, 0, 0, "  ") + pdb_line("HETATM", " XX1", ' ', 2, 0, 0, "  ", "LIG", 2) +
+                            pdb_line("HETATM", " XX2", ' ', 3, 0, 0, "  ", "LIG", 2) +
+                            pdb_line("HETATM", " C1 ", ' ', 4, 0, 0, "  ", "LIG", 2));
+    Outcome r = run(molconv("untold.pdb"));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "7 1 0 0\n6 4 0 0\n");
+    EXPECT_NE(r.err.find("molconv: warning: untold.pdb:2: atom XX1 of LIG 2 in chain A has no element that can be "
+                         "told (columns 77-78 or the atom name); left out, 2 in all (--strict makes this an error)\n"),
+              std::string::npos)
+        << r.err;
+    r = run(molconv("--strict untold.pdb out.mol"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "molconv: untold.pdb:2: atom XX1 of LIG 2 in chain A has no element that can be told (columns "
+                     "77-78 or the atom name)\n");
+    EXPECT_FALSE(fs::exists(path("out.mol")));
+
+    // An SD file's R-group labels (RDKit's CHEMBL2321810_scaffold.mol has 3
+    // among its 17 atoms, the first on line 17).
+    const std::string scaffold = fixture("CHEMBL2321810_scaffold.mol");
+    r = run(molconv(scaffold));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(lines_in(r.out), 14u);
+    EXPECT_NE(r.err.find("molconv: warning: " + scaffold + ":17: the R-group label R# is an attachment point, not an "
+                         "atom; left out, 3 in all (--strict makes this an error)\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(run(molconv("--strict " + scaffold)).status, 1);
+}
+
+TEST_F(Molconv, SelectionsInOtherWordsGetGemmisForm) {
+    struct Case { const char* select; const char* meant; };
+    const Case cases[] = {
+        {"chain A", "/*/A"},         {"resn SKE", "'/*/*/(SKE)'"}, {"resi 10-20", "/*/*/10-20"},
+        {"name CA", "/*/*/*/CA"},    {"CHAIN B+C", "/*/B,C"},      {"elem Fe", "'/*/*/*/[Fe]'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.select);
+        const Outcome r = run(molconv(std::string("--select '") + c.select + "' " + fixture("tiny.pdb")));
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, std::string("molconv: --select takes gemmi's syntax, /model/chain/residues/atoms: for '") +
+                             c.select + "' write --select " + c.meant + "\n" + usage);
+    }
+    // The form given works, and a ligand name that is not there lists those that are.
+    EXPECT_EQ(records("--select /*/C " + fixture("tiny.pdb")), records("--select /1/C " + fixture("tiny.pdb")));
+    const Outcome r = run(molconv("--ligand 487 " + fixture("1hpv.pdb.gz")));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "molconv: " + fixture("1hpv.pdb.gz") +
+                         ": no atoms are left after --ligand 487; the file holds chains A and B; residues other than "
+                         "amino acids, nucleotides and water: 478\n");
+}
+
+TEST_F(Molconv, AroundKeepsTheWholeResiduesNearTheSelection) {
+    // The inhibitor of 1hpv and its pocket, worked out here from the file's
+    // own columns: every residue but water with an atom within 6 Angstrom
+    // of an atom of residue 478.
+    const auto lines = pdb_atoms(gunzipped(fixture("1hpv.pdb.gz")));
+    std::vector<PdbAtom> ligand;
+    for (const PdbAtom& a : lines) {
+        if (a.residue == "478") ligand.push_back(a);
+    }
+    ASSERT_EQ(ligand.size(), 35u);
+    std::set<std::string> near;
+    for (const PdbAtom& a : lines) {
+        for (const PdbAtom& l : ligand) {
+            const double dx = a.x - l.x, dy = a.y - l.y, dz = a.z - l.z;
+            if (dx * dx + dy * dy + dz * dz <= 36) near.insert(a.chain + a.number + a.residue);
+        }
+    }
+    std::multiset<double> expected;
+    for (const PdbAtom& a : lines) {
+        if (a.residue != "HOH" && near.count(a.chain + a.number + a.residue)) expected.insert(a.x);
+    }
+    std::multiset<double> got;
+    for (const Atom& a : parsed_records(records("--ligand 478 --around=6 --no-water " + fixture("1hpv.pdb.gz")))) {
+        got.insert(a.x);
+    }
+    EXPECT_GT(expected.size(), ligand.size());
+    EXPECT_EQ(got, expected);
+
+    for (const char* bad : {"--around=0", "--around=-1", "--around=x", "--around=6 " /* alone */}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(run(molconv(std::string(bad) + " " + fixture("tiny.pdb"))).status, 2);
+    }
+}
+
+TEST_F(Molconv, ALigandKeptInSeveralCopiesIsSaid) {
+    std::string in_chain_b = pdb_line("HETATM", " P1 ", ' ', 9, 0, 0, " P", "ACP", 5);
+    in_chain_b[21] = 'B';
+    write("two.pdb", pdb_line("HETATM", " P1 ", ' ', 1, 0, 0, " P", "ACP", 5) + in_chain_b +
+                         pdb_line("ATOM", " N  ", ' ', 5, 0, 0, " N"));
+    Outcome r = run(molconv("--ligand ACP two.pdb"));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "15 1 0 0\n15 9 0 0\n");
+    EXPECT_NE(r.err.find("molconv: note: 2 residues named ACP are kept, in chains A and B; --select /*/A keeps the one "
+                         "in chain A only\n"),
+              std::string::npos)
+        << r.err;
+    r = run(molconv("--ligand ACP --select /*/A two.pdb"));
+    EXPECT_EQ(r.out, "15 1 0 0\n");
+    EXPECT_EQ(r.err.find("note"), std::string::npos);
+}
+
+TEST_F(Molconv, AnOutputNamedLikeAStructureFileIsWarned) {
+    write("water.xyz", water_xyz);
+    struct Case { const char* name; const char* extension; };
+    const Case cases[] = {{"out.xyz", ".xyz"}, {"out.PDB", ".PDB"}, {"out.cif", ".cif"},       {"out.sdf", ".sdf"},
+                          {"out.ent", ".ent"}, {"out.mmcif", ".mmcif"}, {"out.pdb.gz", ".pdb.gz"}, {"out.mol", nullptr},
+                          {"out.txt", nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome r = run(molconv(std::string("water.xyz ") + c.name));
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(slurp(path(c.name)), water_records);
+        const std::string warning = std::string("molconv: warning: ") + c.name + " is named as a structure file (" +
+                                    (c.extension ? c.extension : "") + ")";
+        EXPECT_EQ(r.err.find(warning) != std::string::npos, c.extension != nullptr) << r.err;
+    }
 }
 
 // ---- Interruptions ---------------------------------------------------------
