@@ -1,5 +1,6 @@
-// PDB and mmCIF through gemmi, the library the field uses for them. This is
-// the only file that includes gemmi's headers: they take long to compile.
+// PDB and mmCIF through gemmi, the library the field uses for them. Only
+// structure.cpp and pdb_lines.cpp include gemmi's headers: they take long
+// to compile.
 #pragma once
 
 #include <cstdint>
