@@ -140,10 +140,9 @@ TEST(CheckedAgainstGemmi, EveryAtomElementAndCoordinateOfTheFirstModel) {
     }
 }
 
-// Files gemmi cannot read as they are, read by gemmi once mended as the
-// issue they show is mended by hand: PyMOL's 1hpv.pdb with its sequence
-// numbers in columns 73-80 cut off (`cut -c1-72`), Biopython's
-// a_structure.cif with the data_ header it lacks.
+// Files gemmi cannot read as they are, read by gemmi once mended by hand:
+// PyMOL's 1hpv.pdb with its sequence numbers in columns 73-80 cut off
+// (`cut -c1-72`), Biopython's a_structure.cif with the data_ header it lacks.
 TEST(CheckedAgainstGemmi, FilesGemmiReadsOnlyMended) {
     const auto text_of = [](const std::string& file) {
         gemmi::MaybeGzipped input(std::string(MOLCONV_FIXTURES) + "/" + file);
