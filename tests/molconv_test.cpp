@@ -248,12 +248,14 @@ TEST(ReadStructure, FiltersCombineAndSayWhenNothingIsLeft) {
     ASSERT_TRUE(none[0].error);
     // What the file holds, to choose from: the chains, and the residues that
     // are no amino acid, nucleotide or water.
-    EXPECT_EQ(none[0].error->reason, "no atoms are left after --select '/1/B' --no-water; the file holds chain A; residues other than amino acids, nucleotides and water: GDP");
+    const std::string holds =
+        "; the file holds chain A; residues other than amino acids, nucleotides and water: GDP";
+    EXPECT_EQ(none[0].error->reason, "no atoms are left after --select '/1/B' --no-water" + holds);
     // A selection alone is a filter too.
     const auto unselected = read_structure(text, Format::pdb, "test", {"/1/B", {}, false, false});
     ASSERT_EQ(unselected.size(), 1u);
     ASSERT_TRUE(unselected[0].error);
-    EXPECT_EQ(unselected[0].error->reason, "no atoms are left after --select '/1/B'; the file holds chain A; residues other than amino acids, nucleotides and water: GDP");
+    EXPECT_EQ(unselected[0].error->reason, "no atoms are left after --select '/1/B'" + holds);
 
     EXPECT_FALSE(selection_problem("/1/A/10-20"));
     EXPECT_TRUE(selection_problem("/1/["));
@@ -390,6 +392,9 @@ TEST(Gzip, MembersOneAfterTheOtherDamageAndCuts) {
     std::string damaged = packed;
     damaged[damaged.size() / 2] = static_cast<char>(damaged[damaged.size() / 2] ^ 0x55);
     EXPECT_EQ(through_text_input(damaged).substr(0, 36), "error: the compressed data is damage");
+    // zlib's own words, without its name for the file.
+    EXPECT_EQ(through_text_input(packed + "\x1f\x8bxx"),
+              "error: the compressed data is damaged (unknown compression method)");
     EXPECT_EQ(through_text_input(packed.substr(0, packed.size() - 4)), "error: the compressed data ends too early");
     EXPECT_EQ(through_text_input(packed, text.size()), text);
     EXPECT_EQ(through_text_input(packed, text.size() - 1),
@@ -943,7 +948,9 @@ std::string gunzipped(const std::string& file) {
     gzFile in = gzopen(file.c_str(), "rb");
     std::string text;
     char buffer[1 << 16];
-    for (int n; in != nullptr && (n = gzread(in, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+    for (int n; in != nullptr && (n = gzread(in, buffer, sizeof buffer)) > 0;) {
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
     if (in != nullptr) gzclose(in);
     return text;
 }
@@ -1001,7 +1008,8 @@ TEST_F(Molconv, ForceFieldNamesInProteinResiduesTakeTheirFirstLetter) {
 }
 
 TEST_F(Molconv, AnAtomWhoseElementCannotBeToldIsLeftOutOrWithStrictAnError) {
-    write("untold.pdb", pdb_line("ATOM", " N  ", ' ', 1, 0, 0, "  ") + pdb_line("HETATM", " XX1", ' ', 2, 0, 0, "  ", "LIG", 2) +
+    write("untold.pdb", pdb_line("ATOM", " N  ", ' ', 1, 0, 0, "  ") +
+                            pdb_line("HETATM", " XX1", ' ', 2, 0, 0, "  ", "LIG", 2) +
                             pdb_line("HETATM", " XX2", ' ', 3, 0, 0, "  ", "LIG", 2) +
                             pdb_line("HETATM", " C1 ", ' ', 4, 0, 0, "  ", "LIG", 2));
     Outcome r = run(molconv("untold.pdb"));

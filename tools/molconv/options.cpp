@@ -185,7 +185,8 @@ std::optional<int> read_arguments(int argc, char** argv, Options& options) {
                 if (!value) return usage_error(problem);
                 double radius = 0;
                 const auto [end, ec] = std::from_chars(value->data(), value->data() + value->size(), radius);
-                if (ec != std::errc() || end != value->data() + value->size() || !(radius > 0) || !std::isfinite(radius)) {
+                const bool whole = ec == std::errc() && end == value->data() + value->size();
+                if (!whole || !(radius > 0) || !std::isfinite(radius)) {
                     return usage_error(problem + ", not '" + std::string(*value) + "'");
                 }
                 options.filter.around = radius;

@@ -135,7 +135,9 @@ int write_one_record(const Options& options, TextInput& input, const std::string
     if (record.left_out) warn_left_out(shown, record, std::string());
     for (const std::string& note : record.notes) std::fprintf(stderr, "molconv: note: %s\n", note.c_str());
     if (options.output) {
-        if (const auto warning = output_name_warning(*options.output)) std::fprintf(stderr, "molconv: warning: %s\n", warning->c_str());
+        if (const auto warning = output_name_warning(*options.output)) {
+            std::fprintf(stderr, "molconv: warning: %s\n", warning->c_str());
+        }
     }
     if (options.centre) centre_on_centroid(record.atoms);
     for (const std::string& warning : drawing_warnings(record.atoms)) {
@@ -174,7 +176,8 @@ int write_every_record(const Options& options, TextInput& input, const std::stri
     std::size_t failed = 0;
     const auto unread = read_filtered_records(input, options, shown, [&](Record&& record) {
         const std::size_t number = ++count;
-        const std::string where = " (" + std::string(record_word(*options.format, false)) + " " + std::to_string(number) + ")";
+        const std::string where =
+            " (" + std::string(record_word(*options.format, false)) + " " + std::to_string(number) + ")";
         if (record.error) {
             report(shown, *record.error, where);
             ++failed;
@@ -182,7 +185,9 @@ int write_every_record(const Options& options, TextInput& input, const std::stri
         }
         const std::string path = prefix + namer.name(record, number);
         if (record.left_out) warn_left_out(shown, record, where);
-        for (const std::string& note : record.notes) std::fprintf(stderr, "molconv: note: %s: %s\n", path.c_str(), note.c_str());
+        for (const std::string& note : record.notes) {
+            std::fprintf(stderr, "molconv: note: %s: %s\n", path.c_str(), note.c_str());
+        }
         if (options.centre) centre_on_centroid(record.atoms);
         for (const std::string& warning : drawing_warnings(record.atoms)) {
             std::fprintf(stderr, "molconv: warning: %s: %s\n", path.c_str(), warning.c_str());

@@ -91,7 +91,9 @@ gemmi::El first_letter_element(std::string_view name) {
 
 }  // namespace
 
-int element_from_first_letter(std::string_view name) { return gemmi::Element(first_letter_element(name)).atomic_number(); }
+int element_from_first_letter(std::string_view name) {
+    return gemmi::Element(first_letter_element(name)).atomic_number();
+}
 
 char* PdbLines::gets(char* out, int size) {
     if (position_ >= line_.size()) {

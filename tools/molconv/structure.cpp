@@ -222,9 +222,9 @@ std::string contents(const gemmi::Structure& structure) {
         }
     }
     std::erase(chains, std::string());
-    std::string out = chains.empty() ? std::string("the file names no chains")
-                                     : std::string(chains.size() == 1 ? "the file holds chain " : "the file holds chains ") +
-                                           listed(chains);
+    std::string out = chains.empty()
+                          ? std::string("the file names no chains")
+                          : (chains.size() == 1 ? "the file holds chain " : "the file holds chains ") + listed(chains);
     out += others.empty() ? "; no residues other than amino acids, nucleotides and water"
                           : "; residues other than amino acids, nucleotides and water: " + listed(others);
     return out;
@@ -372,12 +372,14 @@ std::vector<Record> read_structure(TextInput& in, Format format, const std::stri
         if (left_out > 0) {
             // The line is known for the file's first such atom.
             const int line = !untold.empty() && atom_words(untold.front()) == first_left_out ? untold.front().line : 0;
-            record.left_out = ReadError{line, first_left_out + " has no element that can be told (columns 77-78 or the atom name)"};
+            record.left_out =
+                ReadError{line, first_left_out + " has no element that can be told (columns 77-78 or the atom name)"};
             record.left_out_count = left_out;
         }
         if (record.atoms.empty()) {
-            record.error = ReadError{0, filtered(filter) ? "no atoms are left after " + filter_words(filter) + "; " + holdings
-                                                         : std::string("the model has no atoms")};
+            record.error = ReadError{0, filtered(filter)
+                                            ? "no atoms are left after " + filter_words(filter) + "; " + holdings
+                                            : std::string("the model has no atoms")};
         } else if (!filter.ligands.empty()) {
             if (const auto note = copies_note(model, filter)) record.notes.push_back(*note);
         }

@@ -47,6 +47,10 @@ bool TextInput::fill() {
     const int got = gzread(file_, buffer_.data(), static_cast<unsigned>(buffer_.size()));
     int status = Z_OK;
     const char* message = gzerror(file_, &status);
+    // zlib puts its name for the file ("<fd:3>") before its words.
+    if (message != nullptr && std::strncmp(message, "<fd:", 4) == 0) {
+        if (const char* words = std::strstr(message, ": ")) message = words + 2;
+    }
     if (got < 0 || status != Z_OK) {
         // gzread stops at a cut as at the end, and says so only here.
         if (status == Z_BUF_ERROR) throw InputError(0, "the compressed data ends too early");
