@@ -895,6 +895,28 @@ TEST_F(Molconv, EndlessInputEndsAtItsFirstOverlongLine) {
     EXPECT_EQ(r.err, "molconv: long.xyz:8" + overlong + "molconv: 2 of 3 frames of long.xyz written to frames\n");
 }
 
+TEST_F(Molconv, PdbModelsAreParsedOneByOneAsTheFileHasThem) {
+    // A trajectory's frames separated by ENDMDL alone are numbered over the
+    // file; what follows END is not read; a fault in a later model fails the
+    // file, as when it was read whole.
+    const std::string frame1 = pdb_line("ATOM", " N  ", ' ', 1, 0, 0, " N") + "ENDMDL\n";
+    const std::string frame2 = pdb_line("ATOM", " N  ", ' ', 2, 0, 0, " N") + "ENDMDL\n";
+    const std::string frame3 = pdb_line("ATOM", " O  ", ' ', 3, 0, 0, " O") + "ENDMDL\n";
+    write("frames.pdb", frame1 + frame2 + frame3 + "END\n" + pdb_line("ATOM", " S  ", ' ', 4, 0, 0, " S"));
+    Outcome r = run(molconv("--split models frames.pdb"));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "models/0001.mol\nmodels/0002.mol\nmodels/0003.mol\n");
+    EXPECT_EQ(slurp(path("models/0003.mol")), "8 3 0 0\n");
+    EXPECT_EQ(records("--select /2 frames.pdb"), "7 2 0 0\n");
+    EXPECT_EQ(records("--record 3 frames.pdb"), "8 3 0 0\n");
+
+    write("late.pdb", frame1 + frame2 + "ATOM      3  O   GLY A   1       3.000\nENDMDL\n");
+    r = run(molconv("late.pdb out.mol"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "molconv: late.pdb:5: The line is too short to be correct\n");
+    EXPECT_FALSE(fs::exists(path("out.mol")));
+}
+
 TEST_F(Molconv, AnMmcifFileIsReadWholeUpToItsLimit) {
     const std::string cif = fixture("tiny.cif");
     const auto size = fs::file_size(cif);

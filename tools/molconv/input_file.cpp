@@ -37,11 +37,11 @@ std::optional<ReadError> read_filtered_records(TextInput& input, const Options& 
         }
     };
     if (options.structure()) {
-        for (Record& record : read_structure(input, *options.format, shown, options.filter, options.max_input_size)) {
-            strictly(record);
-            sink(std::move(record));
-        }
-        return std::nullopt;
+        return read_structure(input, *options.format, shown, options.filter, options.max_input_size,
+                              [&](Record&& record) {
+                                  strictly(record);
+                                  sink(std::move(record));
+                              });
     }
     try {
         read_records(input, *options.format, [&](Record&& record) {

@@ -13,11 +13,16 @@ namespace molconv {
 
 namespace {
 
-// ATOM and HETATM records, told as gemmi tells them: by their first four
-// letters in any case.
-bool atom_record(const std::string& line) {
+// A record's first four letters in capitals: gemmi tells records by them,
+// in any case.
+std::string upper_head(const std::string& line) {
     std::string head = line.substr(0, 4);
     for (char& c : head) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return head;
+}
+
+bool atom_record(const std::string& line) {
+    const std::string head = upper_head(line);
     return head == "ATOM" || head == "HETA";
 }
 
@@ -97,9 +102,20 @@ int element_from_first_letter(std::string_view name) {
 
 char* PdbLines::gets(char* out, int size) {
     if (position_ >= line_.size()) {
+        if (model_ended_ || finished_) return nullptr;
         bool ended = false;
-        if (!in_.raw_line(line_, ended)) return nullptr;
+        if (!in_.raw_line(line_, ended)) {
+            finished_ = true;
+            return nullptr;
+        }
         prepare();
+        // gemmi stops at END, and the file is read no further, as before.
+        const std::string head = upper_head(line_);
+        if (head == "MODE") model_record_ = true;
+        if (head == "ENDM") model_ended_ = true;
+        if (head.substr(0, 3) == "END" && (line_.size() == 3 || line_[3] == ' ' || line_[3] == '\r' || line_[3] == '\t')) {
+            finished_ = true;
+        }
         if (ended) line_ += '\n';
         position_ = 0;
     }

@@ -29,18 +29,16 @@ namespace {
 
 Record failure(std::string reason) { return {{}, {}, ReadError{0, std::move(reason)}}; }
 
-// gemmi's errors name their line in words of their own, or not at all;
-// molconv's messages put it before the reason, as for the other formats,
-// and leave out the copy of the line some of gemmi's add.
+// gemmi's errors name their line in words of their own (counted within
+// the model it was given), or not at all; molconv's messages put the
+// file's line, the one last read, before the reason, as for the other
+// formats, and leave out the copy of the line some of gemmi's add.
 ReadError pdb_error(const std::string& what, int line) {
     std::string reason = what;
     const std::string prefix = "Problem in line ";
     if (reason.rfind(prefix, 0) == 0) {
         const std::size_t colon = reason.find(": ", prefix.size());
-        if (colon != std::string::npos) {
-            line = std::atoi(reason.c_str() + prefix.size());
-            reason.erase(0, colon + 2);
-        }
+        if (colon != std::string::npos) reason.erase(0, colon + 2);
     }
     reason = reason.substr(0, reason.find('\n'));
     if (!reason.empty() && reason.back() == ':') reason.pop_back();
@@ -108,17 +106,13 @@ bool starts_with_block(const std::string& text) {
     return i == text.size() || head == "data_" || head == "globa";
 }
 
-gemmi::Structure parse(TextInput& in, Format format, const std::string& name, std::uint64_t max_cif_size,
-                       std::vector<UntoldAtom>& untold) {
-    if (format == Format::cif) {
-        // gemmi's CIF parser takes the text whole.
-        std::string text = in.rest(max_cif_size);
-        if (!starts_with_block(text)) text.insert(0, "data_unnamed ");
-        gemmi::cif::Document document = gemmi::cif::read_memory(text.data(), text.size(), name.c_str());
-        complete_atom_sites(document);
-        return gemmi::make_structure(std::move(document));
-    }
-    return gemmi::pdb_impl::read_pdb_from_stream(PdbLines(in, untold), name, gemmi::PdbReadOptions());
+gemmi::Structure parse_cif(TextInput& in, const std::string& name, std::uint64_t max_cif_size) {
+    // gemmi's CIF parser takes the text whole.
+    std::string text = in.rest(max_cif_size);
+    if (!starts_with_block(text)) text.insert(0, "data_unnamed ");
+    gemmi::cif::Document document = gemmi::cif::read_memory(text.data(), text.size(), name.c_str());
+    complete_atom_sites(document);
+    return gemmi::make_structure(std::move(document));
 }
 
 // Alternate locations as gemmi's remove_alternative_conformations reduces
@@ -207,13 +201,16 @@ bool other_molecule(const gemmi::Residue& residue) {
     return !(info.is_amino_acid() || info.is_nucleic_acid() || info.is_water());
 }
 
-// What a structure holds that a selection can name: its chains, and its
-// residues other than amino acids, nucleotides and water.
-std::string contents(const gemmi::Structure& structure) {
-    std::vector<std::string> chains, others;
+// What a structure holds that a selection can name, added to what the
+// file's earlier models held: its chains, and its residues other than amino
+// acids, nucleotides and water.
+void add_contents(const gemmi::Structure& structure, std::vector<std::string>& chains,
+                  std::vector<std::string>& others) {
     for (const gemmi::Model& model : structure.models) {
         for (const gemmi::Chain& chain : model.chains) {
-            if (std::find(chains.begin(), chains.end(), chain.name) == chains.end()) chains.push_back(chain.name);
+            if (!chain.name.empty() && std::find(chains.begin(), chains.end(), chain.name) == chains.end()) {
+                chains.push_back(chain.name);
+            }
             for (const gemmi::Residue& residue : chain.residues) {
                 if (other_molecule(residue) && std::find(others.begin(), others.end(), residue.name) == others.end()) {
                     others.push_back(residue.name);
@@ -221,13 +218,6 @@ std::string contents(const gemmi::Structure& structure) {
             }
         }
     }
-    std::erase(chains, std::string());
-    std::string out = chains.empty()
-                          ? std::string("the file names no chains")
-                          : (chains.size() == 1 ? "the file holds chain " : "the file holds chains ") + listed(chains);
-    out += others.empty() ? "; no residues other than amino acids, nucleotides and water"
-                          : "; residues other than amino acids, nucleotides and water: " + listed(others);
-    return out;
 }
 
 // The residues of `all` with an atom within `radius` of an atom of `kept`,
@@ -318,40 +308,78 @@ std::vector<Record> read_structure(const std::string& text, Format format, const
                                    const Filter& filter) {
     TextInput in;
     in.use_text(text);
-    return read_structure(in, format, name, filter);
+    std::vector<Record> records;
+    if (const auto problem =
+            read_structure(in, format, name, filter, default_max_cif_size, [&](Record&& r) { records.push_back(std::move(r)); })) {
+        records = {{{}, {}, *problem}};
+    }
+    return records;
 }
 
-std::vector<Record> read_structure(TextInput& in, Format format, const std::string& name, const Filter& filter,
-                                   std::uint64_t max_cif_size) {
-    gemmi::Structure structure;
-    std::vector<UntoldAtom> untold;
-    try {
-        structure = parse(in, format, name, max_cif_size, untold);
-    } catch (const InputError& error) {
-        return {{{}, {}, ReadError{error.line, error.what()}}};
-    } catch (const std::exception& error) {
-        if (format == Format::pdb) return {{{}, {}, pdb_error(error.what(), in.number())}};
-        return {failure(error.what())};
+namespace {
+
+// The records of a file's structures (one a model for PDB, parsed model by
+// model; one for mmCIF), handed on as each is parsed. Empty records wait
+// until one with atoms comes: when none does, a filter left nothing, and
+// that alone is said.
+class StructureRecords {
+public:
+    StructureRecords(const Filter& filter, const std::vector<UntoldAtom>& untold, const RecordSink& sink)
+        : filter_(filter), untold_(untold), sink_(sink) {}
+
+    void add(gemmi::Structure& structure);
+    // Returns the record to give when the file held nothing to hand on.
+    void finish(Format format);
+
+private:
+    void hand_on(Record&& record);
+    std::string holdings() const;
+
+    const Filter& filter_;
+    const std::vector<UntoldAtom>& untold_;
+    const RecordSink& sink_;
+    std::size_t read_ = 0;
+    bool any_ = false;
+    std::vector<Record> waiting_;
+    std::vector<std::string> chains_, others_;  // what the file holds
+};
+
+std::string StructureRecords::holdings() const {
+    std::string out = chains_.empty()
+                          ? std::string("the file names no chains")
+                          : (chains_.size() == 1 ? "the file holds chain " : "the file holds chains ") + listed(chains_);
+    out += others_.empty() ? "; no residues other than amino acids, nucleotides and water"
+                           : "; residues other than amino acids, nucleotides and water: " + listed(others_);
+    return out;
+}
+
+void StructureRecords::hand_on(Record&& record) {
+    if (!any_ && record.atoms.empty()) {
+        waiting_.push_back(std::move(record));
+        return;
     }
-    std::size_t read = 0;
+    any_ = true;
+    for (Record& waiting : waiting_) sink_(std::move(waiting));
+    waiting_.clear();
+    sink_(std::move(record));
+}
+
+void StructureRecords::add(gemmi::Structure& structure) {
     for (const gemmi::Model& model : structure.models) {
         for (const gemmi::Chain& chain : model.chains) {
-            for (const gemmi::Residue& residue : chain.residues) read += residue.atoms.size();
+            for (const gemmi::Residue& residue : chain.residues) read_ += residue.atoms.size();
         }
     }
-    if (read == 0) return {failure(format == Format::cif ? "no atoms (no _atom_site table)" : "no ATOM or HETATM records")};
-
     keep_first_conformation(structure);
-    if (filter.no_hydrogens) gemmi::remove_hydrogens(structure);
-    if (filter.no_water) gemmi::remove_waters(structure);
+    if (filter_.no_hydrogens) gemmi::remove_hydrogens(structure);
+    if (filter_.no_water) gemmi::remove_waters(structure);
     // What the file holds, for when the selections leave nothing.
-    const std::string holdings = contents(structure);
+    add_contents(structure, chains_, others_);
     gemmi::Structure kept = structure;
-    if (!filter.ligands.empty()) keep_ligands(kept, filter.ligands);
-    if (filter.select) kept = gemmi::Selection(*filter.select).copy_selection(kept);
-    if (filter.around) kept = surroundings(structure, kept, *filter.around);
+    if (!filter_.ligands.empty()) keep_ligands(kept, filter_.ligands);
+    if (filter_.select) kept = gemmi::Selection(*filter_.select).copy_selection(kept);
+    if (filter_.around) kept = surroundings(structure, kept, *filter_.around);
 
-    std::vector<Record> records;
     for (const gemmi::Model& model : kept.models) {
         Record record;
         std::size_t left_out = 0;
@@ -371,27 +399,76 @@ std::vector<Record> read_structure(TextInput& in, Format format, const std::stri
         }
         if (left_out > 0) {
             // The line is known for the file's first such atom.
-            const int line = !untold.empty() && atom_words(untold.front()) == first_left_out ? untold.front().line : 0;
+            const int line =
+                !untold_.empty() && atom_words(untold_.front()) == first_left_out ? untold_.front().line : 0;
             record.left_out =
                 ReadError{line, first_left_out + " has no element that can be told (columns 77-78 or the atom name)"};
             record.left_out_count = left_out;
         }
         if (record.atoms.empty()) {
-            record.error = ReadError{0, filtered(filter)
-                                            ? "no atoms are left after " + filter_words(filter) + "; " + holdings
+            record.error = ReadError{0, filtered(filter_)
+                                            ? "no atoms are left after " + filter_words(filter_) + "; " + holdings()
                                             : std::string("the model has no atoms")};
-        } else if (!filter.ligands.empty()) {
-            if (const auto note = copies_note(model, filter)) record.notes.push_back(*note);
+        } else if (!filter_.ligands.empty()) {
+            if (const auto note = copies_note(model, filter_)) record.notes.push_back(*note);
         }
-        records.push_back(std::move(record));
+        hand_on(std::move(record));
+    }
+}
+
+void StructureRecords::finish(Format format) {
+    if (read_ == 0) {
+        sink_(failure(format == Format::cif ? "no atoms (no _atom_site table)" : "no ATOM or HETATM records"));
+        return;
     }
     // A selection that names a model (/2) leaves the models it does not name
     // empty, but they are still there.
-    if (filtered(filter)) {
-        const bool any = std::any_of(records.begin(), records.end(), [](const Record& r) { return !r.atoms.empty(); });
-        if (!any) return {failure("no atoms are left after " + filter_words(filter) + "; " + holdings)};
+    if (!any_ && filtered(filter_)) {
+        sink_(failure("no atoms are left after " + filter_words(filter_) + "; " + holdings()));
+        return;
     }
-    return records;
+    for (Record& waiting : waiting_) sink_(std::move(waiting));
+    waiting_.clear();
+}
+
+}  // namespace
+
+std::optional<ReadError> read_structure(TextInput& in, Format format, const std::string& name, const Filter& filter,
+                                        std::uint64_t max_cif_size, const RecordSink& sink) {
+    std::vector<UntoldAtom> untold;
+    StructureRecords records(filter, untold, sink);
+    PdbLines lines(in, untold);
+    std::size_t models = 0;
+    try {
+        if (format == Format::cif) {
+            gemmi::Structure structure = parse_cif(in, name, max_cif_size);
+            records.add(structure);
+        } else {
+            do {
+                lines.next_model();
+                gemmi::Structure structure = gemmi::pdb_impl::read_pdb_from_stream(lines, name, gemmi::PdbReadOptions());
+                // gemmi gives a text without models one empty model: after
+                // the last ENDMDL that is no model of the file's.
+                if (!lines.model_record() && structure.models.size() == 1 && structure.models[0].chains.empty()) {
+                    structure.models.clear();
+                }
+                // Without MODEL records gemmi counts the models of what it
+                // parsed; they are counted over the file here.
+                for (gemmi::Model& model : structure.models) {
+                    ++models;
+                    if (!lines.model_record()) model.name = std::to_string(models);
+                }
+                records.add(structure);
+            } while (!lines.finished());
+        }
+    } catch (const InputError& error) {
+        return ReadError{error.line, error.what()};
+    } catch (const std::exception& error) {
+        if (format == Format::pdb) return pdb_error(error.what(), in.number());
+        return ReadError{0, error.what()};
+    }
+    records.finish(format);
+    return std::nullopt;
 }
 
 }  // namespace molconv

@@ -32,15 +32,18 @@ std::optional<std::string> selection_problem(const std::string& selection);
 constexpr std::uint64_t default_max_cif_size = std::uint64_t{2} << 30;
 
 /// Every model of a PDB or mmCIF input as one record, in the order of the
-/// file, after the filters; alternate locations are reduced to the first atom
-/// of each name in each residue. `name` is used in gemmi's messages. Never
-/// empty: a file that cannot be read gives one record with the error. A PDB
-/// file is read line by line; an mmCIF file whole, up to `max_cif_size`
-/// bytes.
-std::vector<Record> read_structure(TextInput& in, Format format, const std::string& name, const Filter& filter,
-                                   std::uint64_t max_cif_size = default_max_cif_size);
+/// file, after the filters, handed to `sink` as it is parsed (at least one:
+/// a file without atoms, or whose filters leave none, gives one record with
+/// the error); alternate locations are reduced to the first atom of each
+/// name in each residue. `name` is used in gemmi's messages. A PDB file is
+/// read line by line and parsed model by model; an mmCIF file whole, up to
+/// `max_cif_size` bytes. Returns what ended the reading when the file could
+/// not be read or parsed.
+std::optional<ReadError> read_structure(TextInput& in, Format format, const std::string& name, const Filter& filter,
+                                        std::uint64_t max_cif_size, const RecordSink& sink);
 
-/// The same from a text in memory.
+/// The same from a text in memory, all of them (what ended the reading as
+/// the one record).
 std::vector<Record> read_structure(const std::string& text, Format format, const std::string& name,
                                    const Filter& filter);
 
