@@ -909,6 +909,11 @@ TEST_F(Molconv, PdbModelsAreParsedOneByOneAsTheFileHasThem) {
     EXPECT_EQ(slurp(path("models/0003.mol")), "8 3 0 0\n");
     EXPECT_EQ(records("--select /2 frames.pdb"), "7 2 0 0\n");
     EXPECT_EQ(records("--record 3 frames.pdb"), "8 3 0 0\n");
+    // Nothing left in any model is said once, for the file.
+    r = run(molconv("--select /*/Z frames.pdb"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "molconv: frames.pdb: no atoms are left after --select '/*/Z'; the file holds chain A; no "
+                     "residues other than amino acids, nucleotides and water\n");
 
     write("late.pdb", frame1 + frame2 + "ATOM      3  O   GLY A   1       3.000\nENDMDL\n");
     r = run(molconv("late.pdb out.mol"));
