@@ -38,13 +38,18 @@ struct Case {
     bool no_hydrogens;
 };
 
+std::vector<Expected> expected_from(const gemmi::Structure& st, const Case& c);
+
 // The first model's atoms that the options keep. Of atoms with an alternate
 // location, the first of each name in its residue; atoms without one all.
 std::vector<Expected> expected_atoms(const Case& c) {
     // gemmi's own reading of compressed files, not molconv's.
     gemmi::MaybeGzipped input(std::string(MOLCONV_FIXTURES) + "/" + c.file);
     const bool cif = std::string(c.file).find(".cif") != std::string::npos;
-    const gemmi::Structure st = cif ? gemmi::make_structure(gemmi::cif::read(input)) : gemmi::read_pdb(input);
+    return expected_from(cif ? gemmi::make_structure(gemmi::cif::read(input)) : gemmi::read_pdb(input), c);
+}
+
+std::vector<Expected> expected_from(const gemmi::Structure& st, const Case& c) {
     std::optional<gemmi::Selection> selection;
     if (c.select) selection.emplace(*c.select);
     std::vector<Expected> out;
@@ -125,6 +130,46 @@ TEST(CheckedAgainstGemmi, EveryAtomElementAndCoordinateOfTheFirstModel) {
         const auto expected = expected_atoms(c);
         ASSERT_FALSE(expected.empty());
         const auto got = molconv_atoms(c);
+        ASSERT_EQ(got.size(), expected.size());
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].code, expected[i].code) << "atom " << i;
+            EXPECT_EQ(got[i].x, expected[i].x) << "atom " << i;
+            EXPECT_EQ(got[i].y, expected[i].y) << "atom " << i;
+            EXPECT_EQ(got[i].z, expected[i].z) << "atom " << i;
+        }
+    }
+}
+
+// Files gemmi cannot read as they are, read by gemmi once mended by hand:
+// PyMOL's 1hpv.pdb with its sequence numbers in columns 73-80 cut off
+// (`cut -c1-72`), Biopython's a_structure.cif with the data_ header it lacks.
+TEST(CheckedAgainstGemmi, FilesGemmiReadsOnlyMended) {
+    const auto text_of = [](const std::string& file) {
+        gemmi::MaybeGzipped input(std::string(MOLCONV_FIXTURES) + "/" + file);
+        const gemmi::CharArray bytes = input.uncompress_into_buffer();
+        return std::string(bytes.data(), bytes.size());
+    };
+    std::string cut, line;
+    std::istringstream lines(text_of("1hpv.pdb.gz"));
+    while (std::getline(lines, line)) cut += line.substr(0, 72) + "\n";
+    const std::string headed = "data_a_structure\n" + text_of("a_structure.cif.gz");
+    struct Mended {
+        Case c;
+        gemmi::Structure structure;
+    };
+    const Case plain_1hpv{"1hpv.pdb.gz", "", std::nullopt, {}, false, false};
+    const Case ligand_1hpv{"1hpv.pdb.gz", "--ligand 478", std::nullopt, {"478"}, false, false};
+    const Case plain_cif{"a_structure.cif.gz", "", std::nullopt, {}, false, false};
+    const Mended cases[] = {
+        {plain_1hpv, gemmi::read_pdb_string(cut, "1hpv")},
+        {ligand_1hpv, gemmi::read_pdb_string(cut, "1hpv")},
+        {plain_cif, gemmi::make_structure(gemmi::cif::read_string(headed))},
+    };
+    for (const Mended& m : cases) {
+        SCOPED_TRACE(std::string(m.c.file) + " " + m.c.args);
+        const auto expected = expected_from(m.structure, m.c);
+        ASSERT_FALSE(expected.empty());
+        const auto got = molconv_atoms(m.c);
         ASSERT_EQ(got.size(), expected.size());
         for (std::size_t i = 0; i < got.size(); ++i) {
             EXPECT_EQ(got[i].code, expected[i].code) << "atom " << i;

@@ -3,24 +3,30 @@
 // format's own column layout; the real files of tests/molconv (see its
 // SOURCES.md) show that what people have is read.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <zlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "tools/molconv/gzip.h"
 #include "tools/molconv/readers.h"
 #include "tools/molconv/structure.h"
+#include "tools/molconv/text_input.h"
 
 using namespace molconv;
 namespace fs = std::filesystem;
@@ -29,7 +35,8 @@ namespace {
 
 std::vector<Record> read_text(const std::string& text, Format format) {
     if (format == Format::pdb || format == Format::cif) return read_structure(text, format, "test", {});
-    std::istringstream in(text);
+    TextInput in;
+    in.use_text(text);
     return read_records(in, format);
 }
 
@@ -239,7 +246,16 @@ TEST(ReadStructure, FiltersCombineAndSayWhenNothingIsLeft) {
     const auto none = read_structure(text, Format::pdb, "test", {"/1/B", {}, true, false});
     ASSERT_EQ(none.size(), 1u);
     ASSERT_TRUE(none[0].error);
-    EXPECT_EQ(none[0].error->reason, "no atoms are left after --select '/1/B' --no-water");
+    // What the file holds, to choose from: the chains, and the residues that
+    // are no amino acid, nucleotide or water.
+    const std::string holds =
+        "; the file holds chain A; residues other than amino acids, nucleotides and water: GDP";
+    EXPECT_EQ(none[0].error->reason, "no atoms are left after --select '/1/B' --no-water" + holds);
+    // A selection alone is a filter too.
+    const auto unselected = read_structure(text, Format::pdb, "test", {"/1/B", {}, false, false});
+    ASSERT_EQ(unselected.size(), 1u);
+    ASSERT_TRUE(unselected[0].error);
+    EXPECT_EQ(unselected[0].error->reason, "no atoms are left after --select '/1/B'" + holds);
 
     EXPECT_FALSE(selection_problem("/1/A/10-20"));
     EXPECT_TRUE(selection_problem("/1/["));
@@ -264,8 +280,9 @@ TEST(ReadMolfile, FixedColumnsAndEverySdfRecord) {
                                              mol_atom(-1234.5678, -2345.6789, 1.5, "Cl"));
     // Record 2 is broken, record 3 is still read; the data items and the
     // blank line after the last "$$$$" are no record.
-    const std::string sdf = first + "> <ID>\nfirst\n\n$$$$\n" + molfile(1, mol_atom(0, 0, 0, "R#"), "broken") +
-                            "$$$$\n" + molfile(1, mol_atom(9, 9, 9, "N"), " third ") + "$$$$\n\n";
+    const std::string sdf = first + "> <ID>\nfirst\n\n$$$$\n" + molfile(1, mol_atom(0, 0, 0, "Xx"), "broken") +
+                            "$$$$\n" + molfile(2, mol_atom(9, 9, 9, "N") + mol_atom(1, 1, 1, "R#"), " third ") +
+                            "$$$$\n\n";
     const auto records = read_text(sdf, Format::mol);
     ASSERT_EQ(records.size(), 3u);
     ASSERT_FALSE(records[0].error) << records[0].error->reason;
@@ -277,9 +294,15 @@ TEST(ReadMolfile, FixedColumnsAndEverySdfRecord) {
     ASSERT_TRUE(records[1].error);
     EXPECT_EQ(records[1].title, "broken");
     EXPECT_EQ(records[1].error->line, 17);  // the file's line, not the record's
-    EXPECT_EQ(records[1].error->reason, "unknown element 'R#' in columns 32-34");
+    EXPECT_EQ(records[1].error->reason, "unknown element 'Xx' in columns 32-34");
     EXPECT_EQ(records[2].title, "third");
     expect_atom(records[2].atoms.at(0), 7, 9, 9, 9);
+    // An R-group label is no atom: left out, and said.
+    EXPECT_FALSE(records[2].error);
+    EXPECT_EQ(records[2].atoms.size(), 1u);
+    ASSERT_TRUE(records[2].left_out);
+    EXPECT_EQ(records[2].left_out->line, 25);  // 12 + 7 lines before, then 3 header, counts, N
+    EXPECT_EQ(records[2].left_out_count, 1u);
 }
 
 TEST(ReadMolfile, V3000WithContinuedLines) {
@@ -314,7 +337,7 @@ TEST(ReadMolfile, SaysWhichLineAndWhy) {
         {"zero", "n\np\nc\n  0  0  0  0  0  0  0  0  0  0999 V2000\n", 4, "the atom count is 0"},
         {"atoms_short", "n\np\nc\n  2  0\n" + mol_atom(0, 0, 0, "C"),
          6, "the file ends after 1 of 2 atoms"},
-        {"symbol", molfile(1, mol_atom(0, 0, 0, "R#")), 5, "unknown element 'R#' in columns 32-34"},
+        {"symbol", molfile(1, mol_atom(0, 0, 0, "Xx")), 5, "unknown element 'Xx' in columns 32-34"},
         {"number", molfile(1, "    0.0000    abcdef    0.0000 C   0  0\n"), 5,
          "the coordinates in columns 1-30 are not numbers"},
         {"line_short", molfile(1, "0 0 0 C\n"), 5, "the atom line ends before its element symbol (columns 32-34)"},
@@ -341,26 +364,75 @@ TEST(ReadMolfile, SaysWhichLineAndWhy) {
     }
 }
 
+// The bytes of a file as TextInput reads them, or why it cannot.
+std::string through_text_input(const std::string& bytes, std::uint64_t limit = 1u << 30) {
+    const std::string name = (fs::temp_directory_path() / ("molconv_input_" + std::to_string(getpid()))).string();
+    std::ofstream(name, std::ios::binary) << bytes;
+    TextInput in;
+    EXPECT_FALSE(in.open(name));
+    std::string out;
+    try {
+        out = in.rest(limit);
+    } catch (const InputError& error) {
+        out = std::string("error: ") + error.what();
+    }
+    fs::remove(name);
+    return out;
+}
+
 TEST(Gzip, MembersOneAfterTheOtherDamageAndCuts) {
     std::ifstream in(std::string(MOLCONV_FIXTURES) + "/3al1.pdb.gz", std::ios::binary);
     const std::string packed{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    ASSERT_TRUE(is_gzip(packed));
-    EXPECT_FALSE(is_gzip("HEADER"));
-    EXPECT_FALSE(is_gzip("\x1f"));
-
-    std::string text, twice;
-    ASSERT_FALSE(gunzip(packed, text));
+    const std::string text = through_text_input(packed);
     EXPECT_EQ(text.substr(0, 6), "HEADER");
-    ASSERT_FALSE(gunzip(packed + packed, twice));  // as `cat a.gz a.gz` makes it
-    EXPECT_EQ(twice, text + text);
+    EXPECT_EQ(through_text_input("HEADER\x1f"), "HEADER\x1f");  // not gzip: as it is
+    EXPECT_EQ(through_text_input("\x1f"), "\x1f");
+    EXPECT_EQ(through_text_input(packed + packed), text + text);  // as `cat a.gz a.gz` makes it
 
     std::string damaged = packed;
     damaged[damaged.size() / 2] = static_cast<char>(damaged[damaged.size() / 2] ^ 0x55);
-    const auto problem = gunzip(damaged, text);
-    ASSERT_TRUE(problem);
-    EXPECT_EQ(problem->substr(0, 29), "the compressed data is damage");
-    EXPECT_TRUE(text.empty());
-    EXPECT_EQ(gunzip(packed.substr(0, packed.size() - 4), text), "the compressed data ends too early");
+    EXPECT_EQ(through_text_input(damaged).substr(0, 36), "error: the compressed data is damage");
+    // zlib's own words, without its name for the file.
+    EXPECT_EQ(through_text_input(packed + "\x1f\x8bxx"),
+              "error: the compressed data is damaged (unknown compression method)");
+    EXPECT_EQ(through_text_input(packed.substr(0, packed.size() - 4)), "error: the compressed data ends too early");
+    EXPECT_EQ(through_text_input(packed, text.size()), text);
+    EXPECT_EQ(through_text_input(packed, text.size() - 1),
+              "error: the file holds more than " + std::to_string(text.size() - 1) +
+                  " bytes, the most read of an mmCIF file (--max-input-size=BYTES changes it)");
+}
+
+TEST(TextInput, LinesOfAtMostOneMebibyteCountedFromOne) {
+    const std::string longest(TextInput::longest_line, 'x');
+    TextInput in;
+    in.use_text("a\r\n\nb\n" + longest + "\n" + longest + "y\nlast");
+    std::string line;
+    bool ended = false;
+    ASSERT_TRUE(in.raw_line(line, ended));
+    EXPECT_EQ(line, "a\r");
+    EXPECT_TRUE(ended);
+    ASSERT_TRUE(in.line(line));
+    EXPECT_EQ(line, "");
+    ASSERT_TRUE(in.line(line));
+    EXPECT_EQ(line, "b");
+    ASSERT_TRUE(in.line(line));
+    EXPECT_EQ(line.size(), TextInput::longest_line);
+    EXPECT_EQ(in.number(), 4);
+    try {
+        in.line(line);
+        ADD_FAILURE() << "a line one byte too long was read";
+    } catch (const InputError& error) {
+        EXPECT_EQ(error.line, 5);
+        EXPECT_STREQ(error.what(), "the line is longer than 1 MiB (1048576 bytes), which no molecule file's is");
+    }
+    TextInput end;
+    end.use_text("x\nlast");
+    ASSERT_TRUE(end.line(line));
+    ASSERT_TRUE(end.raw_line(line, ended));
+    EXPECT_EQ(line, "last");
+    EXPECT_FALSE(ended);
+    EXPECT_FALSE(end.line(line));
+    EXPECT_EQ(end.number(), 2);
 }
 
 TEST(FileNames, TitlesThatAreSafeAsTheyAre) {
@@ -717,7 +789,9 @@ TEST_F(Molconv, RecordNoteAndChoice) {
 TEST_F(Molconv, SelectionsThatLeaveNothingAreAnError) {
     Outcome r = run(molconv("--ligand XYZ " + fixture("tiny.pdb") + " none.mol"));
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "molconv: " + fixture("tiny.pdb") + ": no atoms are left after --ligand XYZ\n");
+    EXPECT_EQ(r.err, "molconv: " + fixture("tiny.pdb") +
+                         ": no atoms are left after --ligand XYZ; the file holds chains C and E; no residues other "
+                         "than amino acids, nucleotides and water\n");
     EXPECT_FALSE(fs::exists(path("none.mol")));
 
     r = run(molconv("--select /1/C/9 --no-hydrogens --no-water " + fixture("tiny.pdb")));
@@ -783,4 +857,369 @@ TEST_F(Molconv, SplitGoesOnPastABadRecordAndNumbersWhatHasNoSafeTitle) {
     EXPECT_EQ(nowhere.status, 1);
     EXPECT_EQ(nowhere.out, "");
     EXPECT_EQ(nowhere.err, "molconv: cannot make the folder no/such: No such file or directory\n");
+}
+
+TEST_F(Molconv, EndlessInputEndsAtItsFirstOverlongLine) {
+    // No line end in sight: /dev/zero read as each line-based format, and
+    // a gzip of zeros.
+    const std::string overlong = ": the line is longer than 1 MiB (1048576 bytes), which no molecule file's is\n";
+    for (const char* format : {"xyz", "pdb", "mol"}) {
+        SCOPED_TRACE(format);
+        // A time limit, so that a reader without the line limit fails rather than fills the memory.
+        const Outcome r = run("timeout 10 " + molconv(std::string("-f ") + format + " /dev/zero out.mol"));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "molconv: /dev/zero:1" + overlong);
+    }
+    {
+        const std::string zeros(3u << 20, '\0');
+        gzFile packed = gzopen(path("zeros.pdb.gz").c_str(), "wb");
+        ASSERT_NE(packed, nullptr);
+        ASSERT_EQ(gzwrite(packed, zeros.data(), static_cast<unsigned>(zeros.size())), static_cast<int>(zeros.size()));
+        gzclose(packed);
+    }
+    Outcome r = run(molconv("zeros.pdb.gz out.mol"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "molconv: zeros.pdb.gz:1" + overlong);
+    EXPECT_FALSE(fs::exists(path("out.mol")));
+
+    // Further on, the line is named; with --split what came before stays.
+    const std::string frame = "1\nframe\nH 0 0 0\n";
+    write("long.xyz", frame + frame + "1\n" + std::string(TextInput::longest_line + 1, ' ') + "\nH 0 0 0\n");
+    r = run(molconv("long.xyz out.mol"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "molconv: long.xyz:8" + overlong);
+    EXPECT_FALSE(fs::exists(path("out.mol")));
+    r = run(molconv("--split frames long.xyz"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "frames/frame.mol\nframes/0002.mol\n");
+    EXPECT_EQ(r.err, "molconv: long.xyz:8" + overlong + "molconv: 2 of 3 frames of long.xyz written to frames\n");
+}
+
+TEST_F(Molconv, PdbModelsAreParsedOneByOneAsTheFileHasThem) {
+    // A trajectory's frames separated by ENDMDL alone are numbered over the
+    // file; what follows END is not read; a fault in a later model fails the
+    // file, as when it was read whole.
+    const std::string frame1 = pdb_line("ATOM", " N  ", ' ', 1, 0, 0, " N") + "ENDMDL\n";
+    const std::string frame2 = pdb_line("ATOM", " N  ", ' ', 2, 0, 0, " N") + "ENDMDL\n";
+    const std::string frame3 = pdb_line("ATOM", " O  ", ' ', 3, 0, 0, " O") + "ENDMDL\n";
+    write("frames.pdb", frame1 + frame2 + frame3 + "END\n" + pdb_line("ATOM", " S  ", ' ', 4, 0, 0, " S"));
+    Outcome r = run(molconv("--split models frames.pdb"));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "models/0001.mol\nmodels/0002.mol\nmodels/0003.mol\n");
+    EXPECT_EQ(slurp(path("models/0003.mol")), "8 3 0 0\n");
+    EXPECT_EQ(records("--select /2 frames.pdb"), "7 2 0 0\n");
+    EXPECT_EQ(records("--record 3 frames.pdb"), "8 3 0 0\n");
+    // Nothing left in any model is said once, for the file.
+    r = run(molconv("--select /*/Z frames.pdb"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "molconv: frames.pdb: no atoms are left after --select '/*/Z'; the file holds chain A; no "
+                     "residues other than amino acids, nucleotides and water\n");
+
+    write("late.pdb", frame1 + frame2 + "ATOM      3  O   GLY A   1       3.000\nENDMDL\n");
+    r = run(molconv("late.pdb out.mol"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "molconv: late.pdb:5: The line is too short to be correct\n");
+    EXPECT_FALSE(fs::exists(path("out.mol")));
+}
+
+TEST_F(Molconv, AnMmcifFileIsReadWholeUpToItsLimit) {
+    const std::string cif = fixture("tiny.cif");
+    const auto size = fs::file_size(cif);
+    EXPECT_EQ(records("--max-input-size=" + std::to_string(size) + " " + cif), records(fixture("tiny.pdb")));
+    Outcome r = run(molconv("--max-input-size " + std::to_string(size - 1) + " " + cif + " out.mol"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "molconv: " + cif + ": the file holds more than " + std::to_string(size - 1) +
+                         " bytes, the most read of an mmCIF file (--max-input-size=BYTES changes it)\n");
+    EXPECT_FALSE(fs::exists(path("out.mol")));
+    // The limit is for mmCIF only: a PDB file is read line by line.
+    EXPECT_EQ(records("--max-input-size=10 " + fixture("tiny.pdb")), records(fixture("tiny.pdb")));
+    for (const char* bad : {"--max-input-size=0", "--max-input-size=1k", "--max-input-size"}) {
+        SCOPED_TRACE(bad);
+        r = run(molconv(std::string(bad) + " " + cif));
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err.substr(0, 63), "molconv: --max-input-size needs a number of bytes, such as 4294");
+    }
+}
+
+TEST_F(Molconv, PdbErrorsNameTheirLine) {
+    write("short.pdb", "HEADER\nATOM      1  N   GLY A   1       1.000   2.000\nEND\n");
+    const Outcome r = run(molconv("short.pdb"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "molconv: short.pdb:2: The line is too short to be correct\n");
+}
+
+// ---- Old, odd and force-field files; selections in other words -----------
+
+namespace {
+
+// The ATOM and HETATM lines of a PDB text, as the format's columns give them.
+struct PdbAtom {
+    int line;
+    std::string name, residue, chain, number;
+    double x, y, z;
+};
+
+std::vector<PdbAtom> pdb_atoms(const std::string& text) {
+    std::vector<PdbAtom> atoms;
+    std::istringstream in(text);
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        if (line.rfind("ATOM", 0) != 0 && line.rfind("HETATM", 0) != 0) continue;
+        atoms.push_back({number, line.substr(12, 4), line.substr(17, 3), line.substr(21, 1), line.substr(22, 5),
+                         std::stod(line.substr(30, 8)), std::stod(line.substr(38, 8)), std::stod(line.substr(46, 8))});
+    }
+    return atoms;
+}
+
+std::string gunzipped(const std::string& file) {
+    gzFile in = gzopen(file.c_str(), "rb");
+    std::string text;
+    char buffer[1 << 16];
+    for (int n; in != nullptr && (n = gzread(in, buffer, sizeof buffer)) > 0;) {
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    if (in != nullptr) gzclose(in);
+    return text;
+}
+
+std::vector<Atom> parsed_records(const std::string& text) {
+    std::vector<Atom> atoms;
+    std::istringstream in(text);
+    Atom a{};
+    while (in >> a.code >> a.x >> a.y >> a.z) atoms.push_back(a);
+    return atoms;
+}
+
+}  // namespace
+
+TEST_F(Molconv, OldPdbFilesWithSequenceNumbersInColumns73To80) {
+    // Lines of PyMOL's own odd01.pdb: where columns 77-80 hold "1839" of a
+    // sequence number, the element comes from the name; where they hold an
+    // element, from them.
+    const Outcome r = run(molconv(fixture("odd01.pdb")));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto atoms = parsed_records(r.out);
+    ASSERT_EQ(atoms.size(), 18u);
+    struct Case { std::size_t index; int code; double x; };
+    const Case cases[] = {
+        {0, 1, 14.881},   // HE of ARG, "H" in column 77
+        {8, 6, 19.592},   // " CA " of UKN, blank columns: carbon by the PDB convention
+        {9, 20, 23.592},  // "CA  " from column 13: calcium
+        {12, 8, 28.554},  // ABCD of NAP, "O" in column 78
+        {15, 15, 25.829}, // " PE " with "1AKE1839" in columns 73-80: phosphorus
+        {16, 8, 19.334},  // " O1B" with "1AKE1822"
+        {17, 89, 11.690}, // "AC5 " from column 13, as gemmi reads it
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        EXPECT_EQ(atoms[c.index].code, c.code);
+        EXPECT_DOUBLE_EQ(atoms[c.index].x, c.x);
+    }
+}
+
+TEST_F(Molconv, ForceFieldNamesInProteinResiduesTakeTheirFirstLetter) {
+    // AMBER writes HE2, CD1, CH3 from column 13 and no element columns; in
+    // these residues (amino acids, their protonation forms, the ACE and NME
+    // caps) every element is the first letter of the name.
+    const std::string text = gunzipped(fixture("helix_amber.pdb.gz"));
+    const auto lines = pdb_atoms(text);
+    ASSERT_EQ(lines.size(), 392u);
+    const auto atoms = parsed_records(records(fixture("helix_amber.pdb.gz")));
+    ASSERT_EQ(atoms.size(), lines.size());
+    for (std::size_t i = 0; i < atoms.size(); ++i) {
+        const char first = lines[i].name[lines[i].name.find_first_not_of(" 0123456789")];
+        const int code = first == 'H' ? 1 : first == 'C' ? 6 : first == 'N' ? 7 : first == 'O' ? 8 : 16;
+        EXPECT_EQ(atoms[i].code, code) << "line " << lines[i].line << ": " << lines[i].name;
+        EXPECT_DOUBLE_EQ(atoms[i].x, lines[i].x) << "line " << lines[i].line;
+    }
+}
+
+TEST_F(Molconv, AnAtomWhoseElementCannotBeToldIsLeftOutOrWithStrictAnError) {
+    write("untold.pdb", pdb_line("ATOM", " N  ", ' ', 1, 0, 0, "  ") +
+                            pdb_line("HETATM", " XX1", ' ', 2, 0, 0, "  ", "LIG", 2) +
+                            pdb_line("HETATM", " XX2", ' ', 3, 0, 0, "  ", "LIG", 2) +
+                            pdb_line("HETATM", " C1 ", ' ', 4, 0, 0, "  ", "LIG", 2));
+    Outcome r = run(molconv("untold.pdb"));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "7 1 0 0\n6 4 0 0\n");
+    EXPECT_NE(r.err.find("molconv: warning: untold.pdb:2: atom XX1 of LIG 2 in chain A has no element that can be "
+                         "told (columns 77-78 or the atom name); left out, 2 in all (--strict makes this an error)\n"),
+              std::string::npos)
+        << r.err;
+    r = run(molconv("--strict untold.pdb out.mol"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "molconv: untold.pdb:2: atom XX1 of LIG 2 in chain A has no element that can be told (columns "
+                     "77-78 or the atom name)\n");
+    EXPECT_FALSE(fs::exists(path("out.mol")));
+
+    // An SD file's R-group labels (RDKit's CHEMBL2321810_scaffold.mol has 3
+    // among its 17 atoms, the first on line 17).
+    const std::string scaffold = fixture("CHEMBL2321810_scaffold.mol");
+    r = run(molconv(scaffold));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(lines_in(r.out), 14u);
+    EXPECT_NE(r.err.find("molconv: warning: " + scaffold + ":17: the R-group label R# is an attachment point, not an "
+                         "atom; left out, 3 in all (--strict makes this an error)\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(run(molconv("--strict " + scaffold)).status, 1);
+}
+
+TEST_F(Molconv, SelectionsInOtherWordsGetGemmisForm) {
+    struct Case { const char* select; const char* meant; };
+    const Case cases[] = {
+        {"chain A", "/*/A"},         {"resn SKE", "'/*/*/(SKE)'"}, {"resi 10-20", "/*/*/10-20"},
+        {"name CA", "/*/*/*/CA"},    {"CHAIN B+C", "/*/B,C"},      {"elem Fe", "'/*/*/*/[Fe]'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.select);
+        const Outcome r = run(molconv(std::string("--select '") + c.select + "' " + fixture("tiny.pdb")));
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, std::string("molconv: --select takes gemmi's syntax, /model/chain/residues/atoms: for '") +
+                             c.select + "' write --select " + c.meant + "\n" + usage);
+    }
+    // The form given works, and a ligand name that is not there lists those that are.
+    EXPECT_EQ(records("--select /*/C " + fixture("tiny.pdb")), records("--select /1/C " + fixture("tiny.pdb")));
+    const Outcome r = run(molconv("--ligand 487 " + fixture("1hpv.pdb.gz")));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "molconv: " + fixture("1hpv.pdb.gz") +
+                         ": no atoms are left after --ligand 487; the file holds chains A and B; residues other than "
+                         "amino acids, nucleotides and water: 478\n");
+}
+
+TEST_F(Molconv, AroundKeepsTheWholeResiduesNearTheSelection) {
+    // The inhibitor of 1hpv and its pocket, worked out here from the file's
+    // own columns: every residue but water with an atom within 6 Angstrom
+    // of an atom of residue 478.
+    const auto lines = pdb_atoms(gunzipped(fixture("1hpv.pdb.gz")));
+    std::vector<PdbAtom> ligand;
+    for (const PdbAtom& a : lines) {
+        if (a.residue == "478") ligand.push_back(a);
+    }
+    ASSERT_EQ(ligand.size(), 35u);
+    std::set<std::string> near;
+    for (const PdbAtom& a : lines) {
+        for (const PdbAtom& l : ligand) {
+            const double dx = a.x - l.x, dy = a.y - l.y, dz = a.z - l.z;
+            if (dx * dx + dy * dy + dz * dz <= 36) near.insert(a.chain + a.number + a.residue);
+        }
+    }
+    std::multiset<double> expected;
+    for (const PdbAtom& a : lines) {
+        if (a.residue != "HOH" && near.count(a.chain + a.number + a.residue)) expected.insert(a.x);
+    }
+    std::multiset<double> got;
+    for (const Atom& a : parsed_records(records("--ligand 478 --around=6 --no-water " + fixture("1hpv.pdb.gz")))) {
+        got.insert(a.x);
+    }
+    EXPECT_GT(expected.size(), ligand.size());
+    EXPECT_EQ(got, expected);
+
+    for (const char* bad : {"--around=0", "--around=-1", "--around=x", "--around=6 " /* alone */}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(run(molconv(std::string(bad) + " " + fixture("tiny.pdb"))).status, 2);
+    }
+}
+
+TEST_F(Molconv, ALigandKeptInSeveralCopiesIsSaid) {
+    std::string in_chain_b = pdb_line("HETATM", " P1 ", ' ', 9, 0, 0, " P", "ACP", 5);
+    in_chain_b[21] = 'B';
+    write("two.pdb", pdb_line("HETATM", " P1 ", ' ', 1, 0, 0, " P", "ACP", 5) + in_chain_b +
+                         pdb_line("ATOM", " N  ", ' ', 5, 0, 0, " N"));
+    Outcome r = run(molconv("--ligand ACP two.pdb"));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "15 1 0 0\n15 9 0 0\n");
+    EXPECT_NE(r.err.find("molconv: note: 2 residues named ACP are kept, in chains A and B; --select /*/A keeps the one "
+                         "in chain A only\n"),
+              std::string::npos)
+        << r.err;
+    r = run(molconv("--ligand ACP --select /*/A two.pdb"));
+    EXPECT_EQ(r.out, "15 1 0 0\n");
+    EXPECT_EQ(r.err.find("note"), std::string::npos);
+}
+
+TEST_F(Molconv, AnOutputNamedLikeAStructureFileIsWarned) {
+    write("water.xyz", water_xyz);
+    struct Case { const char* name; const char* extension; };
+    const Case cases[] = {{"out.xyz", ".xyz"}, {"out.PDB", ".PDB"}, {"out.cif", ".cif"},       {"out.sdf", ".sdf"},
+                          {"out.ent", ".ent"}, {"out.mmcif", ".mmcif"}, {"out.pdb.gz", ".pdb.gz"}, {"out.mol", nullptr},
+                          {"out.txt", nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome r = run(molconv(std::string("water.xyz ") + c.name));
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(slurp(path(c.name)), water_records);
+        const std::string warning = std::string("molconv: warning: ") + c.name + " is named as a structure file (" +
+                                    (c.extension ? c.extension : "") + ")";
+        EXPECT_EQ(r.err.find(warning) != std::string::npos, c.extension != nullptr) << r.err;
+    }
+}
+
+// ---- Interruptions ---------------------------------------------------------
+
+TEST_F(Molconv, ASignalRemovesTheTemporaryFileAndEndsTheRunByIt) {
+    // Large enough that the temporary file stands for a while.
+    {
+        std::ofstream big(path("big.xyz"));
+        const int atoms = 100000;
+        big << atoms << "\nbig\n";
+        for (int i = 0; i < atoms; ++i) big << "C " << i % 1000 << ".25 " << i % 77 << ".5 -" << i % 13 << ".75\n";
+    }
+    const auto temporaries = [&] {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::directory_iterator(dir_)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind(".out.mol.", 0) == 0) found.push_back(name);
+        }
+        return found;
+    };
+    const int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
+    std::mt19937 random(20261225);
+    int during_write = 0;
+    for (int round = 0; round < 40; ++round) {
+        const int sig = signals[round % 5];
+        SCOPED_TRACE("round " + std::to_string(round) + ", signal " + std::to_string(sig));
+        fs::remove(path("out.mol"));
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // What the test runner ignores the child would inherit; and no core files.
+            for (const int s : signals) std::signal(s, SIG_DFL);
+            const struct rlimit no_core {0, 0};
+            setrlimit(RLIMIT_CORE, &no_core);
+            if (chdir(dir_.c_str()) != 0) _exit(127);
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            execl(MOLCONV_EXE, "molconv", "big.xyz", "out.mol", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        // Most rounds wait for the temporary file, then strike after a
+        // random moment; the others strike at a random moment of the reading.
+        int status = 0;
+        bool ended = false;
+        if (round % 4 != 0) {
+            while (!ended && temporaries().empty()) ended = waitpid(child, &status, WNOHANG) == child;
+            if (!ended) usleep(std::uniform_int_distribution<useconds_t>(0, 3000)(random));
+        } else {
+            usleep(std::uniform_int_distribution<useconds_t>(0, 80000)(random));
+        }
+        if (!ended) {
+            if (!temporaries().empty()) ++during_write;
+            kill(child, sig);
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+        }
+        EXPECT_TRUE(temporaries().empty());
+        if (WIFSIGNALED(status)) {
+            EXPECT_EQ(WTERMSIG(status), sig);
+            EXPECT_FALSE(fs::exists(path("out.mol")) && fs::file_size(path("out.mol")) == 0);
+        } else {
+            // Too late: the file was in place, complete.
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(WEXITSTATUS(status), 0);
+            EXPECT_EQ(lines_in(slurp(path("out.mol"))), 100000u);
+        }
+    }
+    // The loop must have struck while the temporary file stood.
+    EXPECT_GT(during_write, 5);
 }

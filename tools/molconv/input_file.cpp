@@ -2,16 +2,10 @@
 
 #include <sys/stat.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <iostream>
-#include <iterator>
-#include <sstream>
 #include <utility>
+#include <vector>
 
-#include "tools/molconv/gzip.h"
 #include "tools/molconv/structure.h"
 
 namespace molconv {
@@ -21,48 +15,47 @@ bool is_directory(const std::string& name) {
     return stat(name.c_str(), &s) == 0 && S_ISDIR(s.st_mode);
 }
 
-std::optional<int> read_input_file(const Options& options, const std::string& shown, std::string& text) {
-    if (options.from_stdin()) {
-        text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    } else {
-        if (is_directory(options.input)) {
-            std::fprintf(stderr, "molconv: cannot read %s: it is a directory\n", options.input.c_str());
-            return status_unreadable;
-        }
-        std::ifstream in(options.input, std::ios::binary);
-        if (!in) {
-            std::fprintf(stderr, "molconv: cannot open %s: %s\n", options.input.c_str(), std::strerror(errno));
-            return status_unreadable;
-        }
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (in.bad()) {
-            std::fprintf(stderr, "molconv: cannot read %s: %s\n", options.input.c_str(), std::strerror(errno));
-            return status_unreadable;
-        }
+std::optional<int> open_input_file(const Options& options, TextInput& input) {
+    if (!options.from_stdin() && is_directory(options.input)) {
+        std::fprintf(stderr, "molconv: cannot read %s: it is a directory\n", options.input.c_str());
+        return status_unreadable;
     }
-    if (is_gzip(text)) {
-        std::string plain;
-        if (const auto problem = gunzip(text, plain)) {
-            std::fprintf(stderr, "molconv: %s: %s\n", shown.c_str(), problem->c_str());
-            return status_unreadable;
-        }
-        text = std::move(plain);
+    if (const auto problem = input.open(options.input)) {
+        std::fprintf(stderr, "molconv: cannot open %s: %s\n", options.input.c_str(), problem->c_str());
+        return status_unreadable;
     }
     return std::nullopt;
 }
 
-std::vector<Record> read_filtered_records(const std::string& text, const Options& options, const std::string& shown) {
-    if (options.structure()) return read_structure(text, *options.format, shown, options.filter);
-    std::istringstream in(text);
-    std::vector<Record> records = read_records(in, *options.format);
-    if (options.filter.no_hydrogens) {
-        for (Record& record : records) {
-            if (record.error) continue;
-            std::erase_if(record.atoms, [](const Atom& a) { return a.code == 1; });
-            if (record.atoms.empty()) record.error = ReadError{0, "no atoms are left after --no-hydrogens"};
+std::optional<ReadError> read_filtered_records(TextInput& input, const Options& options, const std::string& shown,
+                                               const RecordSink& sink) {
+    // An atom left out is an error with --strict.
+    const auto strictly = [&](Record& record) {
+        if (options.filter.strict && record.left_out) {
+            record.atoms.clear();
+            record.error = record.left_out;
         }
+    };
+    if (options.structure()) {
+        return read_structure(input, *options.format, shown, options.filter, options.max_input_size,
+                              [&](Record&& record) {
+                                  strictly(record);
+                                  sink(std::move(record));
+                              });
     }
-    return records;
+    try {
+        read_records(input, *options.format, [&](Record&& record) {
+            if (options.filter.no_hydrogens && !record.error) {
+                std::erase_if(record.atoms, [](const Atom& a) { return a.code == 1; });
+                if (record.atoms.empty()) record.error = ReadError{0, "no atoms are left after --no-hydrogens"};
+            }
+            strictly(record);
+            sink(std::move(record));
+        });
+    } catch (const InputError& error) {
+        return ReadError{error.line, error.what()};
+    }
+    return std::nullopt;
 }
 
 }  // namespace molconv

@@ -4,29 +4,30 @@
 // with --split, standard output carries only the names of the files written.
 
 #include <string>
-#include <vector>
 
 #include "tools/molconv/input_file.h"
 #include "tools/molconv/options.h"
 #include "tools/molconv/output_files.h"
 #include "tools/molconv/readers.h"
+#include "tools/molconv/safe_write.h"
 
 using namespace molconv;
 
 int main(int argc, char** argv) {
+    // 0. A signal removes the temporary output file, then ends the run.
+    catch_interruptions();
+
     // 1. The command line, checked whole.
     Options options;
     if (const auto status = read_command_line(argc, argv, options)) return *status;
 
-    // 2. The whole file, before any output file is touched.
+    // 2. The input, opened before any output file is touched.
+    TextInput input;
+    if (const auto status = open_input_file(options, input)) return *status;
+
+    // 3. Its records, filtered as they are read: every record to its own
+    // file, or the one asked for.
     const std::string shown = options.from_stdin() ? std::string("standard input") : options.input;
-    std::string text;
-    if (const auto status = read_input_file(options, shown, text)) return *status;
-
-    // 3. Its records, filtered.
-    std::vector<Record> records = read_filtered_records(text, options, shown);
-
-    // 4. Every record to its own file, or the one asked for.
-    if (options.split) return write_every_record(options, records, shown);
-    return write_one_record(options, records, shown);
+    if (options.split) return write_every_record(options, input, shown);
+    return write_one_record(options, input, shown);
 }

@@ -2,7 +2,11 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string_view>
 
@@ -36,7 +40,10 @@ constexpr const char* help_text =
     "options:\n"
     "  -c, --centre         move the molecule so that the mean of its atom\n"
     "                       centres lies at the origin (molray scales and turns\n"
-    "                       the molecule about the origin); also --center\n"
+    "                       the molecule about the origin); also --center.\n"
+    "                       It centres every atom kept: with more atoms than\n"
+    "                       molray draws, also those molray will not draw\n"
+    "                       (molray's --atoms option removes that)\n"
     "  -f, --format FMT     read INPUT as FMT whatever its extension: xyz,\n"
     "                       pdb (or ent), cif (or mmcif), mol (or sdf)\n"
     "  --record N           convert the Nth record, model or frame (from 1)\n"
@@ -45,12 +52,20 @@ constexpr const char* help_text =
     "                       title is a safe file name, else DIR/0001.mol and so\n"
     "                       on by number; each file's name is printed on\n"
     "                       standard output, one a line\n"
+    "  --max-input-size=BYTES  the most of an mmCIF file read, after gzip\n"
+    "                       (2147483648 unless given); PDB, XYZ and SD files\n"
+    "                       are read line by line, lines of at most 1 MiB\n"
     "  --select SEL         PDB/mmCIF: keep the atoms of a gemmi selection,\n"
     "                       such as /1/A/10-20 or /*/*/*/[C,N,O]\n"
     "  --ligand NAME        PDB/mmCIF: keep the residues named NAME (repeat\n"
     "                       it for more names)\n"
+    "  --around=R           PDB/mmCIF: also keep every residue with an atom\n"
+    "                       within R Angstrom of an atom --select or --ligand\n"
+    "                       keeps (a ligand and its pocket)\n"
     "  --no-water           PDB/mmCIF: drop the water molecules\n"
     "  --no-hydrogens       drop hydrogen (and deuterium) atoms\n"
+    "  --strict             PDB/mmCIF/SDF: an atom whose element cannot be told\n"
+    "                       is an error, rather than left out with a warning\n"
     "  -h, --help           show this text and exit\n"
     "\n"
     "The selections combine: an atom is kept when it passes every one given.\n"
@@ -80,6 +95,29 @@ bool same_file(const std::string& a, const std::string& b) {
     struct stat sa {}, sb {};
     return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
            sa.st_ino == sb.st_ino;
+}
+
+// A selection written in another program's words ("chain A", "resn SKE",
+// "resi 10-20", "name CA") in gemmi's; gemmi would read some of them as
+// names and select nothing. Nothing when it is not one of these.
+std::optional<std::string> gemmi_form(std::string_view selection) {
+    const std::size_t space = selection.find(' ');
+    if (space == std::string_view::npos) return std::nullopt;
+    std::string keyword(selection.substr(0, space));
+    for (char& c : keyword) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string_view value = selection.substr(space + 1);
+    while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
+    while (!value.empty() && value.back() == ' ') value.remove_suffix(1);
+    if (value.empty() || value.find(' ') != std::string_view::npos) return std::nullopt;
+    // PyMOL separates several values with "+", gemmi with ",".
+    std::string values(value);
+    std::replace(values.begin(), values.end(), '+', ',');
+    if (keyword == "chain") return "/*/" + values;
+    if (keyword == "resn") return "'/*/*/(" + values + ")'";
+    if (keyword == "resi") return "/*/*/" + values;
+    if (keyword == "name") return "/*/*/*/" + values;
+    if (keyword == "elem") return "'/*/*/*/[" + values + "]'";
+    return std::nullopt;
 }
 
 // The options and file names one by one, each checked on its own.
@@ -129,11 +167,36 @@ std::optional<int> read_arguments(int argc, char** argv, Options& options) {
                     return usage_error("--record needs a number from 1, not '" + std::string(*value) + "'");
                 }
                 options.record = number;
+            } else if (takes("", "--max-input-size")) {
+                const std::string problem = "--max-input-size needs a number of bytes, such as 4294967296";
+                if (!value) return usage_error(problem);
+                std::uint64_t bytes = 0;
+                const auto [end, ec] = std::from_chars(value->data(), value->data() + value->size(), bytes);
+                if (ec != std::errc() || end != value->data() + value->size() || bytes == 0) {
+                    return usage_error(problem + ", not '" + std::string(*value) + "'");
+                }
+                options.max_input_size = bytes;
             } else if (takes("", "--split")) {
                 if (!value || value->empty()) return usage_error("--split needs a folder");
                 options.split = std::string(*value);
+            } else if (arg == "--strict") {
+                options.filter.strict = true;
+            } else if (takes("", "--around")) {
+                const std::string problem = "--around needs a distance in Angstrom, such as --around=6";
+                if (!value) return usage_error(problem);
+                double radius = 0;
+                const auto [end, ec] = std::from_chars(value->data(), value->data() + value->size(), radius);
+                const bool whole = ec == std::errc() && end == value->data() + value->size();
+                if (!whole || !(radius > 0) || !std::isfinite(radius)) {
+                    return usage_error(problem + ", not '" + std::string(*value) + "'");
+                }
+                options.filter.around = radius;
             } else if (takes("", "--select")) {
                 if (!value) return usage_error("--select needs a selection, such as /1/A/10-20");
+                if (const auto meant = gemmi_form(*value)) {
+                    return usage_error("--select takes gemmi's syntax, /model/chain/residues/atoms: for '" +
+                                       std::string(*value) + "' write --select " + *meant);
+                }
                 if (const auto problem = selection_problem(std::string(*value))) {
                     return usage_error("cannot read the selection '" + std::string(*value) + "': " + *problem);
                 }
@@ -172,6 +235,9 @@ std::optional<int> check_together(Options& options) {
                                " from its extension (.xyz, .pdb, .ent, .cif, .mmcif, .mol, .sdf); name it with "
                                "--format");
         }
+    }
+    if (options.filter.around && !options.filter.select && options.filter.ligands.empty()) {
+        return usage_error("--around keeps what lies around the atoms of --select or --ligand: give one of them");
     }
     if (!options.structure() && (options.filter.select || !options.filter.ligands.empty() || options.filter.no_water)) {
         return usage_error("--select, --ligand and --no-water need a PDB or mmCIF file; " + options.input +

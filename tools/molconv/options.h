@@ -2,6 +2,7 @@
 // file is read, so that wrong use never leaves a half-written output.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -20,6 +21,7 @@ struct Options {
     std::optional<int> record;
     std::optional<std::string> split;
     Filter filter;
+    std::uint64_t max_input_size = default_max_cif_size;  // of an mmCIF file, after gzip
     std::string input;                  // "-" is standard input
     std::optional<std::string> output;  // none is standard output
 

@@ -3,20 +3,19 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "tools/molconv/options.h"
-#include "tools/molconv/readers.h"
+#include "tools/molconv/text_input.h"
 
 namespace molconv {
 
-/// Writes the record the options pick (the first unless --record names
+/// Reads the input's records and writes the one the options pick (the first unless --record names
 /// another), centred when asked; `shown` names the input in messages.
 /// Returns the exit status.
-int write_one_record(const Options& options, std::vector<Record>& records, const std::string& shown);
+int write_one_record(const Options& options, TextInput& input, const std::string& shown);
 
-/// Writes every record to its own file in the --split folder, made when
+/// Writes every record of the input, as it is read, to its own file in the --split folder, made when
 /// missing, and each file's name to standard output. Returns the exit status.
-int write_every_record(const Options& options, std::vector<Record>& records, const std::string& shown);
+int write_every_record(const Options& options, TextInput& input, const std::string& shown);
 
 }  // namespace molconv

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <utility>
 
 namespace molconv {
 
@@ -82,23 +83,6 @@ std::optional<int> to_int(std::string_view text) {
     return value;
 }
 
-// Lines without their line end (LF or CR LF), counted from 1.
-class Lines {
-public:
-    explicit Lines(std::istream& in) : in_(in) {}
-    bool next(std::string& line) {
-        if (!std::getline(in_, line)) return false;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        ++number_;
-        return true;
-    }
-    int number() const { return number_; }
-
-private:
-    std::istream& in_;
-    int number_ = 0;
-};
-
 Record failure(int line, std::string reason) { return {{}, {}, ReadError{line, std::move(reason)}}; }
 
 // Built by appending: g++ 12 gives a false -Wrestrict warning for "'" + s + "'".
@@ -155,20 +139,23 @@ std::optional<Format> format_from_name(std::string_view name) {
     return format_from_word(extension);
 }
 
-std::vector<Record> read_xyz(std::istream& in) {
-    Lines lines(in);
-    std::vector<Record> records;
+void read_xyz(TextInput& lines, const RecordSink& sink) {
+    std::size_t records = 0;
+    const auto emit = [&](Record&& record) {
+        ++records;
+        sink(std::move(record));
+    };
     std::string line;
     for (;;) {
-        if (records.empty()) {
-            if (!lines.next(line)) {
-                records.push_back(failure(1, "the file is empty"));
+        if (records == 0) {
+            if (!lines.line(line)) {
+                emit(failure(1, "the file is empty"));
                 break;
             }
         } else {
             // Blank lines after a frame are tolerated, and the file may end there.
             bool more = false;
-            while (lines.next(line)) {
+            while (lines.line(line)) {
                 if (!trim(line).empty()) {
                     more = true;
                     break;
@@ -181,11 +168,11 @@ std::vector<Record> read_xyz(std::istream& in) {
         const auto count = head.empty() ? std::nullopt : to_int(head[0]);
         if (!count || *count < 0) {
             // Without a count the next frame cannot be found.
-            records.push_back(failure(count_line, "expected the number of atoms, found " + quoted(trim(line))));
+            emit(failure(count_line, "expected the number of atoms, found " + quoted(trim(line))));
             break;
         }
-        if (!lines.next(line)) {
-            records.push_back(failure(count_line + 1, "the file ends before the comment line"));
+        if (!lines.line(line)) {
+            emit(failure(count_line + 1, "the file ends before the comment line"));
             break;
         }
         Record record;
@@ -193,7 +180,7 @@ std::vector<Record> read_xyz(std::istream& in) {
         if (*count == 0) record.error = ReadError{count_line, "the atom count is 0"};
         bool ended = false;
         for (int i = 0; i < *count; ++i) {
-            if (!lines.next(line)) {
+            if (!lines.line(line)) {
                 record.error = ReadError{lines.number() + 1, "the file ends after " + std::to_string(i) + " of " +
                                                                  std::to_string(*count) + " atoms"};
                 ended = true;
@@ -224,10 +211,9 @@ std::vector<Record> read_xyz(std::istream& in) {
             record.atoms.push_back({code, *x, *y, *z});
         }
         if (record.error) record.atoms.clear();
-        records.push_back(std::move(record));
+        emit(std::move(record));
         if (ended) break;
     }
-    return records;
 }
 
 namespace {
@@ -239,6 +225,16 @@ struct MolfileText {
     int first;
     int number(std::size_t index) const { return first + static_cast<int>(index); }
 };
+
+// The R-group label of a molfile: where a substituent is attached, not an
+// atom of its own.
+constexpr std::string_view r_group = "R#";
+
+void leave_out(Record& record, int line) {
+    if (record.left_out_count++ == 0) {
+        record.left_out = ReadError{line, "the R-group label R# is an attachment point, not an atom"};
+    }
+}
 
 Record read_v2000_atoms(const MolfileText& mol, int count, Record record) {
     for (int i = 0; i < count; ++i) {
@@ -261,6 +257,10 @@ Record read_v2000_atoms(const MolfileText& mol, int count, Record record) {
         if (!x || !y || !z) return {record.title, {}, ReadError{number, "the coordinates in columns 1-30 are not numbers"}};
         const std::string_view symbol = trim(columns(atom, 32, 34));
         const int code = element_number(symbol);
+        if (symbol == r_group) {
+            leave_out(record, number);
+            continue;
+        }
         if (code == 0) {
             return {record.title, {}, ReadError{number, "unknown element " + quoted(symbol) + " in columns 32-34"}};
         }
@@ -277,6 +277,7 @@ Record read_v3000_atoms(const MolfileText& mol, Record record) {
     };
     std::optional<int> count;
     bool in_atoms = false;
+    std::size_t r_groups = 0;
     std::size_t stop = mol.lines.size();
     for (std::size_t i = 4; i < mol.lines.size(); ++i) {
         const int number = mol.number(i);
@@ -306,8 +307,8 @@ Record read_v3000_atoms(const MolfileText& mol, Record record) {
             continue;
         }
         if (fields.size() >= 2 && fields[0] == "END" && fields[1] == "ATOM") {
-            if (static_cast<int>(record.atoms.size()) != *count) {
-                return fail(number, "the atom block holds " + std::to_string(record.atoms.size()) +
+            if (static_cast<int>(record.atoms.size() + r_groups) != *count) {
+                return fail(number, "the atom block holds " + std::to_string(record.atoms.size() + r_groups) +
                                         " atoms, the COUNTS line says " + std::to_string(*count));
             }
             return record;
@@ -315,6 +316,11 @@ Record read_v3000_atoms(const MolfileText& mol, Record record) {
         // index, type, x, y, z, atom-atom mapping, then properties.
         if (fields.size() < 5) return fail(number, "expected an atom's index, element, x, y and z");
         const int code = element_number(fields[1]);
+        if (fields[1] == r_group) {
+            leave_out(record, number);
+            ++r_groups;
+            continue;
+        }
         if (code == 0) return fail(number, "unknown element " + quoted(fields[1]));
         const auto x = to_real(fields[2]), y = to_real(fields[3]), z = to_real(fields[4]);
         if (!x || !y || !z) return fail(number, "x, y and z are not all numbers");
@@ -343,40 +349,59 @@ Record read_one_molfile(const MolfileText& mol) {
     return read_v2000_atoms(mol, *count, std::move(record));
 }
 
+// Whether the lines of a molfile read so far may still be needed for its
+// atoms: those up to the atom block's end (V2000) or to "M  END" (V3000).
+// The properties and SD data after them are only passed over, so that a
+// record's memory is that of its atoms, however long its data is.
+bool holds_atoms_still(const std::vector<std::string>& block) {
+    if (block.size() < 4) return true;
+    if (block[3].find("V3000") != std::string::npos) return block.back().substr(0, 6) != "M  END";
+    const auto count = to_int(columns(block[3], 1, 3));
+    return count && *count > 0 && block.size() < 4 + static_cast<std::size_t>(*count);
+}
+
 }  // namespace
 
-std::vector<Record> read_molfiles(std::istream& in) {
-    Lines lines(in);
-    std::vector<Record> records;
+void read_molfiles(TextInput& lines, const RecordSink& sink) {
+    std::size_t records = 0;
     std::vector<std::string> block;
     std::string line;
     for (;;) {
         block.clear();
         const int first = lines.number() + 1;
         bool closed = false;
-        while (lines.next(line)) {
+        bool blank = true;
+        while (lines.line(line)) {
             if (line.substr(0, 4) == "$$$$") {
                 closed = true;
                 break;
             }
-            block.push_back(line);
+            if (blank && !trim(line).empty()) blank = false;
+            if (holds_atoms_still(block)) block.push_back(line);
         }
         // What follows the last "$$$$" is a record only when it holds text.
-        const bool blank = std::all_of(block.begin(), block.end(), [](const std::string& l) { return trim(l).empty(); });
-        if (closed || !blank || records.empty()) records.push_back(read_one_molfile({block, first}));
+        if (closed || !blank || records == 0) {
+            ++records;
+            sink(read_one_molfile({block, first}));
+        }
         if (!closed) break;
     }
-    return records;
 }
 
-std::vector<Record> read_records(std::istream& in, Format format) {
+void read_records(TextInput& in, Format format, const RecordSink& sink) {
     switch (format) {
-        case Format::xyz: return read_xyz(in);
-        case Format::mol: return read_molfiles(in);
+        case Format::xyz: return read_xyz(in, sink);
+        case Format::mol: return read_molfiles(in, sink);
         case Format::pdb:
         case Format::cif: break;
     }
-    return {failure(0, "PDB and mmCIF files are read through gemmi, not here")};
+    sink(failure(0, "PDB and mmCIF files are read through gemmi, not here"));
+}
+
+std::vector<Record> read_records(TextInput& in, Format format) {
+    std::vector<Record> records;
+    read_records(in, format, [&](Record&& record) { records.push_back(std::move(record)); });
+    return records;
 }
 
 std::optional<std::string> safe_file_name(std::string_view title) {

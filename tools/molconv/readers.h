@@ -4,11 +4,13 @@
 // through gemmi in structure.h.
 #pragma once
 
-#include <istream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "tools/molconv/text_input.h"
 
 namespace molconv {
 
@@ -30,6 +32,10 @@ struct Record {
     std::string title;  // SDF: the first header line; XYZ: the comment line; PDB/mmCIF: none
     std::vector<Atom> atoms;
     std::optional<ReadError> error;  // set when the record cannot be used
+    std::vector<std::string> notes{};  // what the user should know, one a line
+    // The first atom left out as its element cannot be told, and how many.
+    std::optional<ReadError> left_out{};
+    std::size_t left_out_count = 0;
 };
 
 /// The atomic number of an element symbol, in any letter case ("CL", "cl" and
@@ -47,19 +53,26 @@ std::optional<Format> format_from_name(std::string_view name);
 /// (letter case ignored).
 std::optional<Format> format_from_word(std::string_view word);
 
+/// Each record of a file, handed on as soon as it is read.
+using RecordSink = std::function<void(Record&&)>;
+
 /// XYZ: per frame an atom count, a comment line, then one "symbol x y z" line
 /// per atom. Every frame is a record; a frame that cannot be read ends the
 /// file there, unless only its atom lines were wrong, since then the next
 /// frame is still found by counting lines.
-std::vector<Record> read_xyz(std::istream& in);
+void read_xyz(TextInput& in, const RecordSink& sink);
 
 /// MDL molfile or SD file, V2000 or V3000: every record up to a "$$$$" line
 /// is one record; a record that cannot be read does not stop the next.
-std::vector<Record> read_molfiles(std::istream& in);
+void read_molfiles(TextInput& in, const RecordSink& sink);
 
-/// The records of an XYZ or MDL file; never empty (a file without any holds
-/// one record with the error).
-std::vector<Record> read_records(std::istream& in, Format format);
+/// The records of an XYZ or MDL file, one by one; at least one (a file
+/// without any gives one record with the error). InputError, from the
+/// input, ends the reading.
+void read_records(TextInput& in, Format format, const RecordSink& sink);
+
+/// The same, all of them.
+std::vector<Record> read_records(TextInput& in, Format format);
 
 /// Moves the atoms so that the mean of their centres lies at the origin,
 /// which is the point molray scales and turns the molecule about.

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -14,6 +15,54 @@
 namespace molconv {
 
 namespace {
+
+constexpr int caught[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
+
+// The handler reads only what was stored before `doomed` was published and
+// calls only functions that are safe in a signal handler.
+std::string prepared;
+dev_t doomed_device;
+ino_t doomed_inode;
+std::atomic<const char*> doomed{nullptr};
+static_assert(std::atomic<const char*>::is_always_lock_free);
+
+sigset_t caught_set() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : caught) sigaddset(&set, sig);
+    return set;
+}
+
+extern "C" void on_interruption(int sig) {
+    if (const char* name = doomed.exchange(nullptr)) {
+        // Only the file made here: never one that took its name since.
+        struct stat st {};
+        if (::stat(name, &st) == 0 && st.st_dev == doomed_device && st.st_ino == doomed_inode) ::unlink(name);
+    }
+    // The shell and make must see the run die of the signal (128+n), not exit.
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    ::sigaction(sig, &fallback, nullptr);
+    // Blocked while this handler runs, the signal acts as soon as it returns.
+    ::raise(sig);
+}
+
+// Holds off the caught signals while a temporary file is made or renamed and
+// the handler told of it, so that none falls between the two.
+class HeldSignals {
+public:
+    HeldSignals() {
+        const sigset_t set = caught_set();
+        ::sigprocmask(SIG_BLOCK, &set, &before_);
+    }
+    ~HeldSignals() { ::sigprocmask(SIG_SETMASK, &before_, nullptr); }
+    HeldSignals(const HeldSignals&) = delete;
+    HeldSignals& operator=(const HeldSignals&) = delete;
+
+private:
+    sigset_t before_;
+};
 
 std::string reason_of(int error) { return std::strerror(error); }
 
@@ -44,6 +93,18 @@ std::optional<std::string> write_directly(const std::string& name, const std::st
 
 }  // namespace
 
+void catch_interruptions() {
+    struct sigaction action {};
+    action.sa_handler = on_interruption;
+    action.sa_mask = caught_set();  // one cleanup at a time
+    for (int sig : caught) {
+        struct sigaction before {};
+        // Ignored at start (nohup, background jobs): left ignored.
+        if (::sigaction(sig, nullptr, &before) != 0 || before.sa_handler == SIG_IGN) continue;
+        ::sigaction(sig, &action, nullptr);
+    }
+}
+
 std::optional<std::string> write_file_safely(const std::string& name, const std::string& text) {
     // A file-size limit must show as a write error, not a signal that kills
     // the program with the temporary file left behind.
@@ -67,8 +128,19 @@ std::optional<std::string> write_file_safely(const std::string& name, const std:
     std::string pattern = folder + "." + base + ".XXXXXX";
     std::vector<char> temporary(pattern.begin(), pattern.end());
     temporary.push_back('\0');
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) return reason_of(errno);
+    int fd = -1;
+    {
+        const HeldSignals held;
+        fd = ::mkstemp(temporary.data());
+        if (fd < 0) return reason_of(errno);
+        struct stat made {};
+        if (::fstat(fd, &made) == 0) {
+            prepared.assign(temporary.data());
+            doomed_device = made.st_dev;
+            doomed_inode = made.st_ino;
+            doomed.store(prepared.c_str());
+        }
+    }
 
     // mkstemp makes the file private; the result gets the permissions a new
     // file would have, or those of the file it replaces.
@@ -83,9 +155,14 @@ std::optional<std::string> write_file_safely(const std::string& name, const std:
     std::optional<std::string> problem;
     if (!write_all(fd, text)) problem = reason_of(errno);
     if (!problem && ::fchmod(fd, mode) != 0) problem = reason_of(errno);
+    // On disk before it takes the name, so that a crash after the rename
+    // cannot leave an empty file where the old one was.
+    if (!problem && ::fsync(fd) != 0) problem = reason_of(errno);
     if (::close(fd) != 0 && !problem) problem = reason_of(errno);
+    const HeldSignals held;
     if (!problem && ::rename(temporary.data(), target.c_str()) != 0) problem = reason_of(errno);
     if (problem) ::unlink(temporary.data());
+    doomed.store(nullptr);
     return problem;
 }
 

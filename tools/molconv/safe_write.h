@@ -9,6 +9,11 @@
 
 namespace molconv {
 
+/// Catches SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGPIPE (those not ignored
+/// at start): the temporary file being written is removed, then the process
+/// ends by the same signal.
+void catch_interruptions();
+
 /// Writes `text` to the file `name`. A name that is no regular file (a
 /// device such as /dev/full, a pipe) is written directly, since it cannot be
 /// replaced; a symbolic link keeps pointing at the file it names, which is

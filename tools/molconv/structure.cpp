@@ -5,13 +5,23 @@
 #include <gemmi/modify.hpp>
 #include <gemmi/pdb.hpp>
 #include <gemmi/polyheur.hpp>
+#include <gemmi/resinfo.hpp>
 #include <gemmi/select.hpp>
 
 #include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <exception>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
+
+#include "tools/molconv/pdb_lines.h"
 
 namespace molconv {
 
@@ -19,12 +29,90 @@ namespace {
 
 Record failure(std::string reason) { return {{}, {}, ReadError{0, std::move(reason)}}; }
 
-gemmi::Structure parse(std::string_view text, Format format, const std::string& name) {
-    if (format == Format::cif) {
-        gemmi::cif::Document document = gemmi::cif::read_memory(text.data(), text.size(), name.c_str());
-        return gemmi::make_structure(std::move(document));
+// gemmi's errors name their line in words of their own (counted within
+// the model it was given), or not at all; molconv's messages put the
+// file's line, the one last read, before the reason, as for the other
+// formats, and leave out the copy of the line some of gemmi's add.
+ReadError pdb_error(const std::string& what, int line) {
+    std::string reason = what;
+    const std::string prefix = "Problem in line ";
+    if (reason.rfind(prefix, 0) == 0) {
+        const std::size_t colon = reason.find(": ", prefix.size());
+        if (colon != std::string::npos) reason.erase(0, colon + 2);
     }
-    return gemmi::read_pdb_from_memory(text.data(), text.size(), name);
+    reason = reason.substr(0, reason.find('\n'));
+    if (!reason.empty() && reason.back() == ':') reason.pop_back();
+    return {line, reason};
+}
+
+// Columns of _atom_site that gemmi needs and some programs leave out (the
+// author's residue number, the chain by its label): made from what the
+// table holds, as other readers take them.
+void complete_atom_sites(gemmi::cif::Document& document) {
+    for (gemmi::cif::Block& block : document.blocks) {
+        for (gemmi::cif::Item& item : block.items) {
+            if (item.type != gemmi::cif::ItemType::Loop || item.loop.find_tag_lc("_atom_site.cartn_x") == -1) continue;
+            gemmi::cif::Loop& loop = item.loop;
+            const auto column = [&](const char* tag) { return loop.find_tag_lc(std::string("_atom_site.") + tag); };
+            const std::pair<const char*, const char*> needed[] = {
+                {"id", nullptr},           {"type_symbol", nullptr},      {"label_alt_id", nullptr},
+                {"label_asym_id", "auth_asym_id"}, {"occupancy", nullptr}, {"b_iso_or_equiv", nullptr},
+                {"auth_seq_id", "label_seq_id"},
+            };
+            for (const auto& [tag, from] : needed) {
+                if (column(tag) != -1) continue;
+                const int source = from != nullptr ? column(from) : -1;
+                const std::size_t width = loop.width(), rows = loop.length();
+                std::vector<std::string> values;
+                values.reserve(rows * (width + 1));
+                for (std::size_t row = 0; row < rows; ++row) {
+                    values.insert(values.end(), loop.values.begin() + static_cast<std::ptrdiff_t>(row * width),
+                                  loop.values.begin() + static_cast<std::ptrdiff_t>((row + 1) * width));
+                    if (source != -1) {
+                        values.push_back(loop.values[row * width + static_cast<std::size_t>(source)]);
+                    } else if (std::string_view(tag) == "id") {
+                        values.push_back(std::to_string(row + 1));
+                    } else if (std::string_view(tag) == "occupancy") {
+                        values.push_back("1");
+                    } else if (std::string_view(tag) == "b_iso_or_equiv") {
+                        values.push_back("0");
+                    } else {
+                        values.push_back(std::string_view(tag) == "type_symbol" ? "?" : ".");
+                    }
+                }
+                loop.tags.push_back(std::string("_atom_site.") + tag);
+                loop.values = std::move(values);
+            }
+        }
+    }
+}
+
+// A CIF text that begins without its block header ("data_NAME"), as some
+// programs write it, is read as one unnamed block: the header goes on the
+// first line, so that gemmi's line numbers stay the file's.
+bool starts_with_block(const std::string& text) {
+    std::size_t i = 0;
+    for (;;) {
+        while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+        if (i < text.size() && text[i] == '#') {
+            i = text.find('\n', i);
+            if (i == std::string::npos) return true;
+            continue;
+        }
+        break;
+    }
+    std::string head = text.substr(i, 5);
+    for (char& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return i == text.size() || head == "data_" || head == "globa";
+}
+
+gemmi::Structure parse_cif(TextInput& in, const std::string& name, std::uint64_t max_cif_size) {
+    // gemmi's CIF parser takes the text whole.
+    std::string text = in.rest(max_cif_size);
+    if (!starts_with_block(text)) text.insert(0, "data_unnamed ");
+    gemmi::cif::Document document = gemmi::cif::read_memory(text.data(), text.size(), name.c_str());
+    complete_atom_sites(document);
+    return gemmi::make_structure(std::move(document));
 }
 
 // Alternate locations as gemmi's remove_alternative_conformations reduces
@@ -72,11 +160,136 @@ std::string filter_words(const Filter& filter) {
     for (const std::string& ligand : filter.ligands) add("--ligand " + ligand);
     if (filter.no_water) add("--no-water");
     if (filter.no_hydrogens) add("--no-hydrogens");
+    if (filter.around) {
+        char radius[32];
+        std::snprintf(radius, sizeof radius, "%g", *filter.around);
+        add(std::string("--around=") + radius);
+    }
     return out;
 }
 
 bool filtered(const Filter& filter) {
-    return filter.select || !filter.ligands.empty() || filter.no_water || filter.no_hydrogens;
+    return filter.select || !filter.ligands.empty() || filter.no_water || filter.no_hydrogens || filter.around;
+}
+
+// "atom CH3 of ACE 1 in chain A", as the user finds it in the file.
+std::string atom_words(const std::string& atom, const std::string& residue, const std::string& number,
+                       const std::string& chain) {
+    return "atom " + atom + " of " + residue + " " + number + (chain.empty() ? std::string() : " in chain " + chain);
+}
+
+std::string atom_words(const std::string& atom, const gemmi::Residue& residue, const std::string& chain) {
+    return atom_words(atom, residue.name, residue.seqid.str(), chain);
+}
+
+std::string atom_words(const UntoldAtom& atom) { return atom_words(atom.name, atom.residue, atom.number, atom.chain); }
+
+std::string listed(const std::vector<std::string>& names) {
+    std::string out;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) out += i + 1 == names.size() ? " and " : ", ";
+        out += names[i];
+    }
+    return out;
+}
+
+// Residues that are neither amino acids, nucleotides nor water: the
+// ligands, ions and other molecules of a structure.
+bool other_molecule(const gemmi::Residue& residue) {
+    if (residue.is_water()) return false;
+    const gemmi::ResidueInfo info = gemmi::find_tabulated_residue(residue.name);
+    return !(info.is_amino_acid() || info.is_nucleic_acid() || info.is_water());
+}
+
+// What a structure holds that a selection can name, added to what the
+// file's earlier models held: its chains, and its residues other than amino
+// acids, nucleotides and water.
+void add_contents(const gemmi::Structure& structure, std::vector<std::string>& chains,
+                  std::vector<std::string>& others) {
+    for (const gemmi::Model& model : structure.models) {
+        for (const gemmi::Chain& chain : model.chains) {
+            if (!chain.name.empty() && std::find(chains.begin(), chains.end(), chain.name) == chains.end()) {
+                chains.push_back(chain.name);
+            }
+            for (const gemmi::Residue& residue : chain.residues) {
+                if (other_molecule(residue) && std::find(others.begin(), others.end(), residue.name) == others.end()) {
+                    others.push_back(residue.name);
+                }
+            }
+        }
+    }
+}
+
+// The residues of `all` with an atom within `radius` of an atom of `kept`,
+// model by model, whole. Kept atoms go into cells of the radius' size, so
+// that each atom is held against the atoms of 27 cells, not all of them.
+gemmi::Structure surroundings(const gemmi::Structure& all, const gemmi::Structure& kept, double radius) {
+    gemmi::Structure out = all;
+    const double r2 = radius * radius;
+    const auto cell_of = [radius](double v) { return static_cast<long long>(std::floor(v / radius)); };
+    for (gemmi::Model& model : out.models) {
+        const gemmi::Model* chosen = nullptr;
+        for (const gemmi::Model& m : kept.models) {
+            if (m.name == model.name) chosen = &m;
+        }
+        std::map<std::array<long long, 3>, std::vector<gemmi::Position>> cells;
+        if (chosen != nullptr) {
+            for (const gemmi::Chain& chain : chosen->chains) {
+                for (const gemmi::Residue& residue : chain.residues) {
+                    for (const gemmi::Atom& atom : residue.atoms) {
+                        cells[{cell_of(atom.pos.x), cell_of(atom.pos.y), cell_of(atom.pos.z)}].push_back(atom.pos);
+                    }
+                }
+            }
+        }
+        const auto near = [&](const gemmi::Position& p) {
+            const long long cx = cell_of(p.x), cy = cell_of(p.y), cz = cell_of(p.z);
+            for (long long dx = -1; dx <= 1; ++dx) {
+                for (long long dy = -1; dy <= 1; ++dy) {
+                    for (long long dz = -1; dz <= 1; ++dz) {
+                        const auto cell = cells.find({cx + dx, cy + dy, cz + dz});
+                        if (cell == cells.end()) continue;
+                        for (const gemmi::Position& q : cell->second) {
+                            if (p.dist_sq(q) <= r2) return true;
+                        }
+                    }
+                }
+            }
+            return false;
+        };
+        for (gemmi::Chain& chain : model.chains) {
+            gemmi::vector_remove_if(chain.residues, [&](const gemmi::Residue& residue) {
+                return std::none_of(residue.atoms.begin(), residue.atoms.end(),
+                                    [&](const gemmi::Atom& atom) { return near(atom.pos); });
+            });
+        }
+        gemmi::vector_remove_if(model.chains, [](const gemmi::Chain& chain) { return chain.residues.empty(); });
+    }
+    return out;
+}
+
+// A ligand kept in several copies (one a chain, as often) is centred between
+// them: say so, and how to keep one.
+std::optional<std::string> copies_note(const gemmi::Model& model, const Filter& filter) {
+    std::size_t copies = 0;
+    std::vector<std::string> chains;
+    for (const gemmi::Chain& chain : model.chains) {
+        for (const gemmi::Residue& residue : chain.residues) {
+            if (std::find(filter.ligands.begin(), filter.ligands.end(), residue.name) == filter.ligands.end()) continue;
+            ++copies;
+            if (std::find(chains.begin(), chains.end(), chain.name) == chains.end()) chains.push_back(chain.name);
+        }
+    }
+    if (copies < 2) return std::nullopt;
+    std::string note = std::to_string(copies) + " residues named " + listed(filter.ligands) + " are kept";
+    std::erase(chains, std::string());
+    if (chains.size() > 1) {
+        note += ", in chains " + listed(chains) + "; --select /*/" + chains.front() + " keeps the one in chain " +
+                chains.front() + " only";
+    } else {
+        note += "; --select with a residue number (/*/*/N) keeps one of them";
+    }
+    return note;
 }
 
 }  // namespace
@@ -91,61 +304,171 @@ std::optional<std::string> selection_problem(const std::string& selection) {
     return std::nullopt;
 }
 
-std::vector<Record> read_structure(std::string_view text, Format format, const std::string& name,
+std::vector<Record> read_structure(const std::string& text, Format format, const std::string& name,
                                    const Filter& filter) {
-    gemmi::Structure structure;
-    try {
-        structure = parse(text, format, name);
-    } catch (const std::exception& error) {
-        return {failure(error.what())};
+    TextInput in;
+    in.use_text(text);
+    std::vector<Record> records;
+    if (const auto problem =
+            read_structure(in, format, name, filter, default_max_cif_size, [&](Record&& r) { records.push_back(std::move(r)); })) {
+        records = {{{}, {}, *problem}};
     }
-    std::size_t read = 0;
+    return records;
+}
+
+namespace {
+
+// The records of a file's structures (one a model for PDB, parsed model by
+// model; one for mmCIF), handed on as each is parsed. Empty records wait
+// until one with atoms comes: when none does, a filter left nothing, and
+// that alone is said.
+class StructureRecords {
+public:
+    StructureRecords(const Filter& filter, const std::vector<UntoldAtom>& untold, const RecordSink& sink)
+        : filter_(filter), untold_(untold), sink_(sink) {}
+
+    void add(gemmi::Structure& structure);
+    // Returns the record to give when the file held nothing to hand on.
+    void finish(Format format);
+
+private:
+    void hand_on(Record&& record);
+    std::string holdings() const;
+
+    const Filter& filter_;
+    const std::vector<UntoldAtom>& untold_;
+    const RecordSink& sink_;
+    std::size_t read_ = 0;
+    bool any_ = false;
+    std::vector<Record> waiting_;
+    std::vector<std::string> chains_, others_;  // what the file holds
+};
+
+std::string StructureRecords::holdings() const {
+    std::string out = chains_.empty()
+                          ? std::string("the file names no chains")
+                          : (chains_.size() == 1 ? "the file holds chain " : "the file holds chains ") + listed(chains_);
+    out += others_.empty() ? "; no residues other than amino acids, nucleotides and water"
+                           : "; residues other than amino acids, nucleotides and water: " + listed(others_);
+    return out;
+}
+
+void StructureRecords::hand_on(Record&& record) {
+    if (!any_ && record.atoms.empty()) {
+        waiting_.push_back(std::move(record));
+        return;
+    }
+    any_ = true;
+    for (Record& waiting : waiting_) sink_(std::move(waiting));
+    waiting_.clear();
+    sink_(std::move(record));
+}
+
+void StructureRecords::add(gemmi::Structure& structure) {
     for (const gemmi::Model& model : structure.models) {
         for (const gemmi::Chain& chain : model.chains) {
-            for (const gemmi::Residue& residue : chain.residues) read += residue.atoms.size();
+            for (const gemmi::Residue& residue : chain.residues) read_ += residue.atoms.size();
         }
     }
-    if (read == 0) return {failure(format == Format::cif ? "no atoms (no _atom_site table)" : "no ATOM or HETATM records")};
-
     keep_first_conformation(structure);
-    if (filter.no_hydrogens) gemmi::remove_hydrogens(structure);
-    if (filter.no_water) gemmi::remove_waters(structure);
-    if (!filter.ligands.empty()) keep_ligands(structure, filter.ligands);
-    if (filter.select) structure = gemmi::Selection(*filter.select).copy_selection(structure);
+    if (filter_.no_hydrogens) gemmi::remove_hydrogens(structure);
+    if (filter_.no_water) gemmi::remove_waters(structure);
+    // What the file holds, for when the selections leave nothing.
+    add_contents(structure, chains_, others_);
+    gemmi::Structure kept = structure;
+    if (!filter_.ligands.empty()) keep_ligands(kept, filter_.ligands);
+    if (filter_.select) kept = gemmi::Selection(*filter_.select).copy_selection(kept);
+    if (filter_.around) kept = surroundings(structure, kept, *filter_.around);
 
-    std::vector<Record> records;
-    for (const gemmi::Model& model : structure.models) {
+    for (const gemmi::Model& model : kept.models) {
         Record record;
+        std::size_t left_out = 0;
+        std::string first_left_out;
         for (const gemmi::Chain& chain : model.chains) {
             for (const gemmi::Residue& residue : chain.residues) {
                 for (const gemmi::Atom& atom : residue.atoms) {
-                    const int code = atom.element.atomic_number();
+                    int code = atom.element.atomic_number();
+                    if (code < 1 || code > 118) code = element_from_first_letter(atom.name);
                     if (code < 1 || code > 118) {
-                        record.atoms.clear();
-                        record.error = ReadError{0, "atom " + atom.name + " of " + residue.name + " " +
-                                                        residue.seqid.str() + " in chain " + chain.name +
-                                                        " has no element that can be told"};
-                        break;
+                        if (left_out++ == 0) first_left_out = atom_words(atom.name, residue, chain.name);
+                        continue;
                     }
                     record.atoms.push_back({code, atom.pos.x, atom.pos.y, atom.pos.z});
                 }
-                if (record.error) break;
             }
-            if (record.error) break;
         }
-        if (!record.error && record.atoms.empty()) {
-            record.error = ReadError{0, filtered(filter) ? "no atoms are left after " + filter_words(filter)
-                                                         : std::string("the model has no atoms")};
+        if (left_out > 0) {
+            // The line is known for the file's first such atom.
+            const int line =
+                !untold_.empty() && atom_words(untold_.front()) == first_left_out ? untold_.front().line : 0;
+            record.left_out =
+                ReadError{line, first_left_out + " has no element that can be told (columns 77-78 or the atom name)"};
+            record.left_out_count = left_out;
         }
-        records.push_back(std::move(record));
+        if (record.atoms.empty()) {
+            record.error = ReadError{0, filtered(filter_)
+                                            ? "no atoms are left after " + filter_words(filter_) + "; " + holdings()
+                                            : std::string("the model has no atoms")};
+        } else if (!filter_.ligands.empty()) {
+            if (const auto note = copies_note(model, filter_)) record.notes.push_back(*note);
+        }
+        hand_on(std::move(record));
+    }
+}
+
+void StructureRecords::finish(Format format) {
+    if (read_ == 0) {
+        sink_(failure(format == Format::cif ? "no atoms (no _atom_site table)" : "no ATOM or HETATM records"));
+        return;
     }
     // A selection that names a model (/2) leaves the models it does not name
     // empty, but they are still there.
-    if (filtered(filter)) {
-        const bool any = std::any_of(records.begin(), records.end(), [](const Record& r) { return !r.atoms.empty(); });
-        if (!any) return {failure("no atoms are left after " + filter_words(filter))};
+    if (!any_ && filtered(filter_)) {
+        sink_(failure("no atoms are left after " + filter_words(filter_) + "; " + holdings()));
+        return;
     }
-    return records;
+    for (Record& waiting : waiting_) sink_(std::move(waiting));
+    waiting_.clear();
+}
+
+}  // namespace
+
+std::optional<ReadError> read_structure(TextInput& in, Format format, const std::string& name, const Filter& filter,
+                                        std::uint64_t max_cif_size, const RecordSink& sink) {
+    std::vector<UntoldAtom> untold;
+    StructureRecords records(filter, untold, sink);
+    PdbLines lines(in, untold);
+    std::size_t models = 0;
+    try {
+        if (format == Format::cif) {
+            gemmi::Structure structure = parse_cif(in, name, max_cif_size);
+            records.add(structure);
+        } else {
+            do {
+                lines.next_model();
+                gemmi::Structure structure = gemmi::pdb_impl::read_pdb_from_stream(lines, name, gemmi::PdbReadOptions());
+                // gemmi gives a text without models one empty model: after
+                // the last ENDMDL that is no model of the file's.
+                if (!lines.model_record() && structure.models.size() == 1 && structure.models[0].chains.empty()) {
+                    structure.models.clear();
+                }
+                // Without MODEL records gemmi counts the models of what it
+                // parsed; they are counted over the file here.
+                for (gemmi::Model& model : structure.models) {
+                    ++models;
+                    if (!lines.model_record()) model.name = std::to_string(models);
+                }
+                records.add(structure);
+            } while (!lines.finished());
+        }
+    } catch (const InputError& error) {
+        return ReadError{error.line, error.what()};
+    } catch (const std::exception& error) {
+        if (format == Format::pdb) return pdb_error(error.what(), in.number());
+        return ReadError{0, error.what()};
+    }
+    records.finish(format);
+    return std::nullopt;
 }
 
 }  // namespace molconv
