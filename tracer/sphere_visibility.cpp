@@ -1,0 +1,198 @@
+#include "tracer/sphere_visibility.h"
+
+#include <cmath>
+#include <limits>
+
+#include "tracer/primary_ray.h"
+
+namespace molray {
+
+namespace {
+
+// Beyond this magnitude a centre, radius or eye coordinate is not trusted to
+// give a sound box (the margin below is worked out for values up to it), and
+// the sphere is tested at every pixel instead.
+constexpr wide trusted_limit = 16777216.0L;  // 2^24
+
+// Whether the shifted sphere lies wholly beyond one of the four planes through
+// the eye and the edges of the tile's pixels, widened by a pixel. Every line
+// through the eye and a pixel of the tile runs forward inside all four planes
+// and backward outside them, so it then comes within reach of the sphere only
+// behind the eye, by more than the gap: there b = l . D > 0, as for a sphere
+// wholly behind the eye, and the root is negative.
+bool beyond_tile_sides(const AcrossPlane& shifted, int x0, int x1, int y0, int y1) {
+    const wide vx = viewer.x, vy = viewer.y, vz = viewer.z;
+    const wide dx = shifted.cx - vx, dy = shifted.cy - vy, dz = shifted.cz - vz;
+    const wide limit = shifted.reach + shifted.gap;
+    // The plane through the eye and the image line at `edge` - v from the eye
+    // on one axis; `outward` is +1 where the tile lies below the line, -1 above.
+    auto beyond = [&](wide d, wide edge, wide outward) {
+        return outward * (vz * d + edge * dz) / std::sqrt(vz * vz + edge * edge) > limit;
+    };
+    return beyond(dx, wide(x0) - 1 - vx, -1) || beyond(dx, wide(x1) + 1 - vx, 1) ||
+           beyond(dy, wide(y0) - 1 - vy, -1) || beyond(dy, wide(y1) + 1 - vy, 1);
+}
+
+// The smallest double at least v.
+double rounded_up(wide v) {
+    const double d = double(v);
+    return wide(d) >= v ? d : std::nextafter(d, std::numeric_limits<double>::infinity());
+}
+
+// The wide ball as doubles, outward: each coordinate of the centre moves by
+// at most 2^-53 of itself when rounded, so by all three together less than
+// 2^-52 of the sum of their magnitudes; a reach larger by that, rounded up,
+// keeps a ball that holds the wide one. The row spans then prove their
+// columns for this ball, which is all they need.
+ShiftedBall rounded_ball(wide cx, wide cy, wide cz, wide reach) {
+    const wide moved = (std::fabs(cx) + std::fabs(cy) + std::fabs(cz)) * 0x1p-52L;
+    return {double(cx), double(cy), double(cz), rounded_up(reach + moved)};
+}
+
+void fill_tile_columns(AcrossPlane& shifted, const CullingTables& tables, long long& entries) {
+    const int sx = tables.shift_x, sy = tables.shift_y;
+    for (int ty = 0; ty < tables.tiles_y; ++ty) {
+        Columns columns{1, 0};
+        for (int tx = 0; tx < tables.tiles_x; ++tx) {
+            const int x0 = tx << sx, x1 = ((tx + 1) << sx) - 1;
+            if (beyond_tile_sides(shifted, x0, x1, ty << sy, ((ty + 1) << sy) - 1)) continue;
+            if (columns.x0 > columns.x1) columns.x0 = x0;
+            columns.x1 = x1 < tables.extent_x - 1 ? x1 : tables.extent_x - 1;
+            ++entries;
+        }
+        shifted.tiles[ty] = columns;
+    }
+    for (int ty = tables.tiles_y; ty < grid_max; ++ty) shifted.tiles[ty] = {1, 0};
+}
+
+}  // namespace
+
+bool trusted(wide v) { return std::isfinite(v) && std::fabs(v) <= trusted_limit; }
+
+bool view_trusted() { return trusted(viewer.x) && trusted(viewer.y) && trusted(viewer.z) && viewer.z > 0; }
+
+bool pixel_span(wide p1, wide p2, int extent, int& lo, int& hi) {
+    if (!std::isfinite(p1) || !std::isfinite(p2)) return false;
+    if (p2 < 0 || p1 > wide(extent - 1)) {
+        lo = 1;
+        hi = 0;
+        return true;
+    }
+    lo = p1 <= 0 ? 0 : int(std::floor(p1));
+    hi = p2 >= wide(extent - 1) ? extent - 1 : int(std::ceil(p2));
+    return true;
+}
+
+// The tangents of the circle of radius reach seen from the eye in the plane
+// of this axis and z. A line that meets the sphere meets that circle, so the
+// span holds every such pixel.
+bool axis_span(wide v, wide eye_z, wide cc, wide h, wide reach, int extent, int& lo, int& hi) {
+    const wide d = cc - v;
+    const wide den = h * h - reach * reach;  // >= 3/4 h * h, as |h| >= 2 reach
+    const wide root = std::sqrt(h * h + d * d - reach * reach);
+    const wide u1 = (h * d - reach * root) / den;
+    const wide u2 = (h * d + reach * root) / den;
+    // One more pixel each side for the rounding of this arithmetic itself.
+    const wide p1 = v + u1 * eye_z - 1;
+    const wide p2 = v + u2 * eye_z + 1;
+    return pixel_span(p1, p2, extent, lo, hi);
+}
+
+// The ray of pixel p starts at the truncated eye O and runs along p - V from
+// the untruncated eye V, so it is the line through V and p moved by O - V:
+// it meets the sphere exactly when the line through V and p meets the sphere
+// shifted by V - O. The root is computed from rounded values, though. With
+// u = 2^-53, the stored l, c, b and disc are each within a few u of their
+// exact values for the stored direction D, so a disc >= 0 means that D's line
+// passes within sqrt(r^2 + 32u(|l|^2 + r^2)) of the stored centre; the rounding
+// of l, and the few-u turn of D away from p - V, move that line by under
+// 8u(|l| + r) more. So the reach 2e-7 (|l| + r) + 1e-3 beyond r is at least
+// three times what rounding can add, for any sphere and eye within 2^24.
+SphereView see_sphere(const Vec3& centre, double radius, double c, bool view_is_trusted,
+                      const CullingTables& tables) {
+    SphereView view{};
+    const int ex = tables.extent_x, ey = tables.extent_y;
+    const Box everywhere{0, std::int16_t(ex - 1), 0, std::int16_t(ey - 1)};
+    const Box nowhere{1, 0, 1, 0};
+    view.box = nowhere;
+    view.seen = Seen::nowhere;
+    if (ex <= 0 || ey <= 0) return view;
+    if (!view_is_trusted || !trusted(centre.x) || !trusted(centre.y) || !trusted(centre.z) ||
+        !trusted(radius)) {
+        view.seen = Seen::everywhere;
+        view.box = everywhere;
+        view.tile_entries = (long long)tables.tiles_x * tables.tiles_y;
+        return view;
+    }
+    const IntPoint origin = tables.origin;
+    const wide lx = wide(origin.x) - centre.x;
+    const wide ly = wide(origin.y) - centre.y;
+    const wide lz = wide(origin.z) - centre.z;
+    const wide l2 = lx * lx + ly * ly + lz * lz;
+    const wide r = std::fabs(wide(radius));
+    const wide reach = r + (std::sqrt(l2) + r) * 2e-7L + 1e-3L;
+
+    // A sphere that clearly holds the rays' origin: c < 0 by more than 2^-30
+    // of |l|^2 makes disc exceed b * b by more than rounding can take away, so
+    // s > |b| and the root (-b - s) / a is negative for every ray.
+    if (c < 0 && -wide(c) >= l2 * 0x1p-30L) return view;
+    // A sphere wholly behind the origin's plane, by a gap g beyond its reach:
+    // every line from the origin that comes within reach of it does so behind
+    // the origin, where b = l . D >= g |D|, far above b's rounding, so
+    // b > 0 and the root is negative again.
+    const wide gap = std::sqrt(l2) * 1e-6L + 1e-3L;
+    if (wide(centre.z) - reach - origin.z > gap) return view;
+
+    const wide cx = wide(centre.x) + (wide(viewer.x) - origin.x);
+    const wide cy = wide(centre.y) + (wide(viewer.y) - origin.y);
+    const wide cz = wide(centre.z) + (wide(viewer.z) - origin.z);
+    const wide h = wide(viewer.z) - cz;
+    // A sphere that reaches across the eye's own plane is seen in no bounded
+    // part of the image; each tile is tried against it instead.
+    if (std::fabs(h) < 2 * reach) {
+        view.seen = Seen::by_tile;
+        view.box = everywhere;
+        view.across.cx = cx;
+        view.across.cy = cy;
+        view.across.cz = cz;
+        view.across.reach = reach;
+        view.across.gap = gap;
+        fill_tile_columns(view.across, tables, view.tile_entries);
+        return view;
+    }
+    int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    if (!axis_span(viewer.x, viewer.z, cx, h, reach, ex, x0, x1) ||
+        !axis_span(viewer.y, viewer.z, cy, h, reach, ey, y0, y1)) {
+        view.seen = Seen::everywhere;
+        view.box = everywhere;
+        view.tile_entries = (long long)tables.tiles_x * tables.tiles_y;
+        return view;
+    }
+    if (x0 > x1 || y0 > y1) return view;
+    view.seen = Seen::in_box;
+    view.box = {std::int16_t(x0), std::int16_t(x1), std::int16_t(y0), std::int16_t(y1)};
+    view.ball = rounded_ball(cx, cy, cz, reach);
+    view.tile_entries = (long long)((x1 >> tables.shift_x) - (x0 >> tables.shift_x) + 1) *
+                        ((y1 >> tables.shift_y) - (y0 >> tables.shift_y) + 1);
+    return view;
+}
+
+// The exact smaller root of a ray that meets the sphere is at least |l| - r,
+// the distance to its nearest point. The computed one may be less by the
+// rounding of s = sqrt(disc), at most sqrt(10u) (|l| + r) with u = 2^-53, the
+// rounding of b and a, far less, and for a ray that only rounding lets meet
+// it, the distance its line may lie beyond r, under 2e-7 (|l| + r) + 1e-3
+// (see see_sphere). The margin is more than all of them together.
+double nearest_root(const Vec3& centre, double radius, bool view_is_trusted, IntPoint origin) {
+    if (!view_is_trusted || !trusted(centre.x) || !trusted(centre.y) || !trusted(centre.z) || !trusted(radius)) {
+        return -std::numeric_limits<double>::infinity();
+    }
+    const wide lx = wide(origin.x) - centre.x;
+    const wide ly = wide(origin.y) - centre.y;
+    const wide lz = wide(origin.z) - centre.z;
+    const wide l = std::sqrt(lx * lx + ly * ly + lz * lz);
+    const wide r = std::fabs(wide(radius));
+    return double(l - r - (l + r) * 1e-6L - 1e-2L);
+}
+
+}  // namespace molray
