@@ -91,6 +91,7 @@ void sort_keys(std::vector<DepthKey>& keys, int threads) {
 
 void prepare_culling(int threads) {
     CullingTables& tables = culling_tables;
+    ++tables.image;
     // 1. The grid: at most grid_max tiles a side, each a power of two wide.
     tables.origin = get_ray_origin();
     tables.extent_x = image_extent(width);
@@ -105,68 +106,69 @@ void prepare_culling(int threads) {
     const IntPoint origin = tables.origin;
     const std::size_t spheres = num_spheres > 0 ? std::size_t(num_spheres) : 0;
 
-    // 2. Which spheres some pixel may see, and their depth order: nearest
-    //    bound first, of equal bounds the lower index.
+    // 2. The depth order of every sphere: nearest bound first, of equal
+    //    bounds the lower index.
     std::vector<DepthKey> order(spheres);
-    std::vector<std::uint8_t> live(spheres);
     split_work(spheres, threads, thread_share, [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) {
-            const FromEye terms = terms_of(i, origin, view_is_trusted);
-            const SphereView view = see_sphere(*sph_cptr[i], sph_radius[i], terms.c, view_is_trusted, tables);
-            live[i] = view.seen != Seen::nowhere;
-            order[i] = {std::isnan(terms.nearest) ? -std::numeric_limits<double>::infinity() : terms.nearest,
-                        std::int32_t(i)};
+            const double nearest = nearest_root(*sph_cptr[i], sph_radius[i], view_is_trusted, origin);
+            order[i] = {std::isnan(nearest) ? -std::numeric_limits<double>::infinity() : nearest, std::int32_t(i)};
         }
     });
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < spheres; ++i) {
-        if (live[i]) order[kept++] = order[i];
-    }
-    summary.nowhere = int(spheres - kept);
-    order.resize(kept);
-    std::vector<std::uint8_t>().swap(live);
     sort_keys(order, threads);
 
-    tables.sphere_of.assign(kept, 0);
-    tables.rank_of.assign(spheres, -1);
-    for (std::size_t k = 0; k < kept; ++k) {
-        tables.sphere_of[k] = order[k].sphere;
-        tables.rank_of[std::size_t(order[k].sphere)] = std::int32_t(k);
-    }
-    std::vector<DepthKey>().swap(order);
-
-    // 3. By rank: the root's parts, and where each sphere can be seen.
-    tables.from_eye.assign(kept, FromEye{});
-    tables.boxes.assign(kept, Box{});
-    tables.seen.assign(kept, Seen::nowhere);
-    tables.balls.assign(kept, ShiftedBall{});
-    tables.across_of.assign(kept, -1);
-    std::vector<long long> entries(kept);
-    split_work(kept, threads, thread_share, [&](std::size_t begin, std::size_t end) {
+    // 3. In that order: the root's parts, and where each sphere can be seen;
+    //    then the spheres that no pixel can see are left out, and the others
+    //    keep their order as their ranks.
+    tables.sphere_of.resize(spheres);
+    tables.from_eye.resize(spheres);
+    tables.boxes.resize(spheres);
+    tables.seen.resize(spheres);
+    tables.balls.resize(spheres);
+    split_work(spheres, threads, thread_share, [&](std::size_t begin, std::size_t end) {
         for (std::size_t k = begin; k < end; ++k) {
-            const std::size_t i = std::size_t(tables.sphere_of[k]);
+            const std::size_t i = std::size_t(order[k].sphere);
+            tables.sphere_of[k] = std::int32_t(i);
             tables.from_eye[k] = terms_of(i, origin, view_is_trusted);
             const SphereView view =
                 see_sphere(*sph_cptr[i], sph_radius[i], tables.from_eye[k].c, view_is_trusted, tables);
             tables.boxes[k] = view.box;
             tables.seen[k] = view.seen;
             tables.balls[k] = view.ball;
-            entries[k] = view.tile_entries;
         }
     });
-    // The few spheres across the eye's plane keep their tile columns aside.
+    std::vector<DepthKey>().swap(order);
+    std::size_t kept = 0;
+    tables.across_ranks.clear();
     tables.across.clear();
-    for (std::size_t k = 0; k < kept; ++k) {
-        summary.tile_entries += entries[k];
-        if (tables.seen[k] == Seen::everywhere) ++summary.everywhere;
-        if (tables.seen[k] != Seen::by_tile) continue;
-        ++summary.by_tile;
-        const std::size_t i = std::size_t(tables.sphere_of[k]);
-        tables.across_of[k] = std::int32_t(tables.across.size());
-        tables.across.push_back(
-            see_sphere(*sph_cptr[i], sph_radius[i], tables.from_eye[k].c, view_is_trusted, tables).across);
+    for (std::size_t k = 0; k < spheres; ++k) {
+        const Seen seen = tables.seen[k];
+        if (seen == Seen::nowhere) continue;
+        tables.sphere_of[kept] = tables.sphere_of[k];
+        tables.from_eye[kept] = tables.from_eye[k];
+        tables.boxes[kept] = tables.boxes[k];
+        tables.seen[kept] = seen;
+        tables.balls[kept] = tables.balls[k];
+        const Box& box = tables.boxes[kept];
+        if (seen == Seen::by_tile) {
+            // The few spheres across the eye's plane keep their tile columns aside.
+            const std::size_t i = std::size_t(tables.sphere_of[kept]);
+            ++summary.by_tile;
+            tables.across_ranks.push_back(std::int32_t(kept));
+            tables.across.push_back(across_plane(*sph_cptr[i], sph_radius[i], tables, summary.tile_entries));
+        } else {
+            summary.everywhere += seen == Seen::everywhere ? 1 : 0;
+            summary.tile_entries += (long long)((box.x1 >> tables.shift_x) - (box.x0 >> tables.shift_x) + 1) *
+                                    ((box.y1 >> tables.shift_y) - (box.y0 >> tables.shift_y) + 1);
+        }
+        ++kept;
     }
-    std::vector<long long>().swap(entries);
+    summary.nowhere = int(spheres - kept);
+    tables.sphere_of.resize(kept);
+    tables.from_eye.resize(kept);
+    tables.boxes.resize(kept);
+    tables.seen.resize(kept);
+    tables.balls.resize(kept);
 
     // 4. Per band of rows, the ranks whose box meets it, ascending: counted,
     //    then placed.
@@ -195,8 +197,19 @@ void prepare_culling(int threads) {
 bool culled_search_tests(std::int32_t sphere, int x, int y) {
     const CullingTables& tables = culling_tables;
     if (x < 0 || y < 0 || x >= tables.extent_x || y >= tables.extent_y) return true;
-    if (sphere < 0 || std::size_t(sphere) >= tables.rank_of.size()) return true;
-    const std::int32_t rank = tables.rank_of[std::size_t(sphere)];
+    if (sphere < 0 || sphere >= num_spheres) return true;
+    // The ranks by sphere, made for the image when first asked: only tests
+    // ask, so the tracer keeps no such table.
+    static std::vector<std::int32_t> rank_of;
+    static unsigned ranked_image = 0;
+    if (ranked_image != tables.image || rank_of.size() != std::size_t(num_spheres)) {
+        rank_of.assign(std::size_t(num_spheres), -1);
+        for (std::size_t k = 0; k < tables.sphere_of.size(); ++k) {
+            rank_of[std::size_t(tables.sphere_of[k])] = std::int32_t(k);
+        }
+        ranked_image = tables.image;
+    }
+    const std::int32_t rank = rank_of[std::size_t(sphere)];
     if (rank < 0) return false;
     const Columns columns = row_columns(rank, row_frame(y));
     return x >= columns.x0 && x <= columns.x1;

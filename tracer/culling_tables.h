@@ -65,16 +65,17 @@ struct CullingTables {
     // The spheres some pixel may test, nearest first: sphere_of[k] is the
     // sphere of rank k, ordered by FromEye::nearest and then by index, so
     // that a list of ranks in ascending order is a list of candidates in the
-    // order the search stops early in. rank_of is the inverse (-1: none).
+    // order the search stops early in.
     std::vector<std::int32_t> sphere_of;
-    std::vector<std::int32_t> rank_of;
 
     // By rank.
     std::vector<FromEye> from_eye;
     std::vector<Box> boxes;
     std::vector<Seen> seen;
     std::vector<ShiftedBall> balls;
-    std::vector<std::int32_t> across_of;  // index into `across` for a sphere tried by tile, else -1
+    // The few spheres tried by tile: their ranks, ascending, and beside each
+    // its tile columns.
+    std::vector<std::int32_t> across_ranks;
     std::vector<AcrossPlane> across;
 
     // Per band of 1 << band_shift rows, the ranks whose box meets it, in
@@ -84,6 +85,7 @@ struct CullingTables {
     std::int64_t largest_band = 0;  // the most entries of any band
 
     CullingSummary summary{};
+    unsigned image = 0;  // counts the images prepared
 };
 
 extern CullingTables culling_tables;

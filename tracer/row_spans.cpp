@@ -121,7 +121,8 @@ Columns row_columns(std::int32_t rank, const RowFrame& row) {
         case Seen::nowhere: return {1, 0};
         case Seen::everywhere: return {box.x0, box.x1};
         case Seen::by_tile: {
-            const AcrossPlane& shifted = tables.across[std::size_t(tables.across_of[s])];
+            const auto at = std::lower_bound(tables.across_ranks.begin(), tables.across_ranks.end(), rank);
+            const AcrossPlane& shifted = tables.across[std::size_t(at - tables.across_ranks.begin())];
             Columns tiled = shifted.tiles[std::size_t(y >> tables.shift_y)];
             int lo = 0, hi = 0;
             if (tiled.x0 <= tiled.x1 && across_plane_span(shifted, y, tables.extent_x, lo, hi)) {

@@ -110,7 +110,8 @@ bool axis_span(wide v, wide eye_z, wide cc, wide h, wide reach, int extent, int&
 // three times what rounding can add, for any sphere and eye within 2^24.
 SphereView see_sphere(const Vec3& centre, double radius, double c, bool view_is_trusted,
                       const CullingTables& tables) {
-    SphereView view{};
+    SphereView view;
+    view.ball = {0, 0, 0, 0};
     const int ex = tables.extent_x, ey = tables.extent_y;
     const Box everywhere{0, std::int16_t(ex - 1), 0, std::int16_t(ey - 1)};
     const Box nowhere{1, 0, 1, 0};
@@ -121,7 +122,6 @@ SphereView see_sphere(const Vec3& centre, double radius, double c, bool view_is_
         !trusted(radius)) {
         view.seen = Seen::everywhere;
         view.box = everywhere;
-        view.tile_entries = (long long)tables.tiles_x * tables.tiles_y;
         return view;
     }
     const IntPoint origin = tables.origin;
@@ -152,12 +152,6 @@ SphereView see_sphere(const Vec3& centre, double radius, double c, bool view_is_
     if (std::fabs(h) < 2 * reach) {
         view.seen = Seen::by_tile;
         view.box = everywhere;
-        view.across.cx = cx;
-        view.across.cy = cy;
-        view.across.cz = cz;
-        view.across.reach = reach;
-        view.across.gap = gap;
-        fill_tile_columns(view.across, tables, view.tile_entries);
         return view;
     }
     int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
@@ -165,16 +159,31 @@ SphereView see_sphere(const Vec3& centre, double radius, double c, bool view_is_
         !axis_span(viewer.y, viewer.z, cy, h, reach, ey, y0, y1)) {
         view.seen = Seen::everywhere;
         view.box = everywhere;
-        view.tile_entries = (long long)tables.tiles_x * tables.tiles_y;
         return view;
     }
     if (x0 > x1 || y0 > y1) return view;
     view.seen = Seen::in_box;
     view.box = {std::int16_t(x0), std::int16_t(x1), std::int16_t(y0), std::int16_t(y1)};
     view.ball = rounded_ball(cx, cy, cz, reach);
-    view.tile_entries = (long long)((x1 >> tables.shift_x) - (x0 >> tables.shift_x) + 1) *
-                        ((y1 >> tables.shift_y) - (y0 >> tables.shift_y) + 1);
     return view;
+}
+
+AcrossPlane across_plane(const Vec3& centre, double radius, const CullingTables& tables, long long& entries) {
+    // The same values as see_sphere's.
+    const IntPoint origin = tables.origin;
+    const wide lx = wide(origin.x) - centre.x;
+    const wide ly = wide(origin.y) - centre.y;
+    const wide lz = wide(origin.z) - centre.z;
+    const wide l2 = lx * lx + ly * ly + lz * lz;
+    const wide r = std::fabs(wide(radius));
+    AcrossPlane shifted;
+    shifted.reach = r + (std::sqrt(l2) + r) * 2e-7L + 1e-3L;
+    shifted.gap = std::sqrt(l2) * 1e-6L + 1e-3L;
+    shifted.cx = wide(centre.x) + (wide(viewer.x) - origin.x);
+    shifted.cy = wide(centre.y) + (wide(viewer.y) - origin.y);
+    shifted.cz = wide(centre.z) + (wide(viewer.z) - origin.z);
+    fill_tile_columns(shifted, tables, entries);
+    return shifted;
 }
 
 // The exact smaller root of a ray that meets the sphere is at least |l| - r,

@@ -22,10 +22,8 @@ bool view_trusted();
 /// What see_sphere found for one sphere.
 struct SphereView {
     Seen seen;
-    Box box;               // for in_box: its pixels; else every pixel, or none
-    ShiftedBall ball;      // for in_box: the ball that the lines through the eye see
-    AcrossPlane across;    // for by_tile: the same, wide, its gap, its tile columns
-    long long tile_entries;  // tiles the sphere reaches, for the summary
+    Box box;           // for in_box: its pixels; else every pixel, or none
+    ShiftedBall ball;  // for in_box: the ball that the lines through the eye see
 };
 
 /// Where the primary rays can see the sphere of `centre` and `radius`
@@ -33,6 +31,11 @@ struct SphereView {
 /// `tables`. Reads viewer.
 SphereView see_sphere(const Vec3& centre, double radius, double c, bool view_is_trusted,
                       const CullingTables& tables);
+
+/// For a sphere see_sphere found by_tile: the sphere as the lines through
+/// the eye see it, wide, with its gap and the columns of each row of tiles
+/// that can see it; `entries` counts the tiles.
+AcrossPlane across_plane(const Vec3& centre, double radius, const CullingTables& tables, long long& entries);
 
 /// A bound below every positive root that sphere_root can give for a ray
 /// from the origin with a unit direction; -inf where the values are not
