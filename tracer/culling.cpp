@@ -116,40 +116,39 @@ void prepare_culling(int threads) {
         }
     });
     sort_keys(order, threads);
+    std::vector<std::int32_t> position(spheres);
+    for (std::size_t k = 0; k < spheres; ++k) position[std::size_t(order[k].sphere)] = std::int32_t(k);
+    std::vector<DepthKey>().swap(order);
 
-    // 3. In that order: the root's parts, and where each sphere can be seen;
-    //    then the spheres that no pixel can see are left out, and the others
-    //    keep their order as their ranks.
+    // 3. The root's parts, and where each sphere can be seen, into its place
+    //    in that order. Taken in index order, so that the spheres' own tables
+    //    are read in order and only the writes land all over; then the
+    //    spheres that no pixel can see are left out, and the others keep
+    //    their order as their ranks.
     tables.sphere_of.resize(spheres);
     tables.from_eye.resize(spheres);
-    tables.boxes.resize(spheres);
-    tables.seen.resize(spheres);
-    tables.balls.resize(spheres);
+    tables.shapes.resize(spheres);
     split_work(spheres, threads, thread_share, [&](std::size_t begin, std::size_t end) {
-        for (std::size_t k = begin; k < end; ++k) {
-            const std::size_t i = std::size_t(order[k].sphere);
+        for (std::size_t i = begin; i < end; ++i) {
+            const std::size_t k = std::size_t(position[i]);
+            const FromEye terms = terms_of(i, origin, view_is_trusted);
+            const SphereView view = see_sphere(*sph_cptr[i], sph_radius[i], terms.c, view_is_trusted, tables);
             tables.sphere_of[k] = std::int32_t(i);
-            tables.from_eye[k] = terms_of(i, origin, view_is_trusted);
-            const SphereView view =
-                see_sphere(*sph_cptr[i], sph_radius[i], tables.from_eye[k].c, view_is_trusted, tables);
-            tables.boxes[k] = view.box;
-            tables.seen[k] = view.seen;
-            tables.balls[k] = view.ball;
+            tables.from_eye[k] = terms;
+            tables.shapes[k] = {view.ball, view.box, view.seen};
         }
     });
-    std::vector<DepthKey>().swap(order);
+    std::vector<std::int32_t>().swap(position);
     std::size_t kept = 0;
     tables.across_ranks.clear();
     tables.across.clear();
     for (std::size_t k = 0; k < spheres; ++k) {
-        const Seen seen = tables.seen[k];
+        const Seen seen = tables.shapes[k].seen;
         if (seen == Seen::nowhere) continue;
         tables.sphere_of[kept] = tables.sphere_of[k];
         tables.from_eye[kept] = tables.from_eye[k];
-        tables.boxes[kept] = tables.boxes[k];
-        tables.seen[kept] = seen;
-        tables.balls[kept] = tables.balls[k];
-        const Box& box = tables.boxes[kept];
+        tables.shapes[kept] = tables.shapes[k];
+        const Box& box = tables.shapes[kept].box;
         if (seen == Seen::by_tile) {
             // The few spheres across the eye's plane keep their tile columns aside.
             const std::size_t i = std::size_t(tables.sphere_of[kept]);
@@ -166,16 +165,14 @@ void prepare_culling(int threads) {
     summary.nowhere = int(spheres - kept);
     tables.sphere_of.resize(kept);
     tables.from_eye.resize(kept);
-    tables.boxes.resize(kept);
-    tables.seen.resize(kept);
-    tables.balls.resize(kept);
+    tables.shapes.resize(kept);
 
     // 4. Per band of rows, the ranks whose box meets it, ascending: counted,
     //    then placed.
     const std::size_t bands = std::size_t((tables.extent_y + (1 << band_shift) - 1) >> band_shift);
     tables.band_start.assign(bands + 1, 0);
     for (std::size_t k = 0; k < kept; ++k) {
-        const Box& box = tables.boxes[k];
+        const Box& box = tables.shapes[k].box;
         for (int b = box.y0 >> band_shift; b <= box.y1 >> band_shift; ++b) ++tables.band_start[std::size_t(b) + 1];
     }
     tables.largest_band = 0;
@@ -187,7 +184,7 @@ void prepare_culling(int threads) {
     tables.band_ranks.assign(std::size_t(tables.band_start[bands]), 0);
     std::vector<std::int64_t> fill(tables.band_start.begin(), tables.band_start.end() - 1);
     for (std::size_t k = 0; k < kept; ++k) {
-        const Box& box = tables.boxes[k];
+        const Box& box = tables.shapes[k].box;
         for (int b = box.y0 >> band_shift; b <= box.y1 >> band_shift; ++b) {
             tables.band_ranks[std::size_t(fill[std::size_t(b)]++)] = std::int32_t(k);
         }

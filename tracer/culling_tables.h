@@ -42,6 +42,14 @@ struct ShiftedBall {
     double reach;       // radius and rounding margin
 };
 
+// What a row's spans read of a sphere, in one record so that a row of a
+// large molecule reads one cache line a sphere.
+struct SphereShape {
+    ShiftedBall ball;  // for in_box
+    Box box;
+    Seen seen;
+};
+
 // The columns of one row of tiles that a sphere across the eye's plane may be
 // seen in.
 struct Columns {
@@ -70,9 +78,7 @@ struct CullingTables {
 
     // By rank.
     std::vector<FromEye> from_eye;
-    std::vector<Box> boxes;
-    std::vector<Seen> seen;
-    std::vector<ShiftedBall> balls;
+    std::vector<SphereShape> shapes;
     // The few spheres tried by tile: their ranks, ascending, and beside each
     // its tile columns.
     std::vector<std::int32_t> across_ranks;

@@ -76,9 +76,12 @@ void start_row_scan(int y, RowScan& scan) {
     const RowFrame row = row_frame(y);
     const std::size_t band = std::size_t(y >> band_shift);
     const std::int32_t* ranks = tables.band_ranks.data();
+    const SphereShape* shapes = tables.shapes.data();
     for (std::int64_t k = tables.band_start[band]; k < tables.band_start[band + 1]; ++k) {
         const std::int32_t rank = ranks[k];
-        const Columns columns = row_columns(rank, row);
+        const SphereShape& shape = shapes[rank];
+        const Columns columns =
+            shape.seen == Seen::in_box ? ball_row_columns(shape.ball, shape.box, row) : row_columns(rank, row);
         if (columns.x0 > columns.x1) continue;
         scan.events[scan.count++] = {columns.x0, rank};
         if (columns.x1 + 1 < scan.extent) scan.events[scan.count++] = {columns.x1 + 1, ~rank};

@@ -10,35 +10,6 @@ namespace molray {
 
 namespace {
 
-// The columns of row y whose rays can meet a sphere wholly below the eye's
-// plane (h >= 2 reach): the plane through the eye and the row cuts the
-// shifted sphere's ball of radius reach in a circle, and within that plane the
-// row's pixels are seen from the eye as the pixels of one image axis are, so
-// axis_span finds the tangents. reach is at least three times the distance
-// that rounding can move a ray's line, so a ray that rounding lets meet the
-// sphere runs within reach - 6e-4 of its centre; the circle of the computed
-// plane is thus wider than that by far more than this arithmetic's own
-// rounding, and axis_span widens the result by a pixel each side besides.
-// False when the plane's arithmetic cannot be trusted; the box holds then.
-bool plane_span(const ShiftedBall& ball, const RowFrame& row, int extent_x, int& lo, int& hi) {
-    const wide vy = viewer.y, vz = viewer.z;
-    const wide ey = row.ey, ez = row.ez, e = row.e;
-    const wide wy = ball.cy - vy, wz = ball.cz - vz;
-    const wide depth = (ey * wy + ez * wz) / e;  // along the plane, away from the eye
-    const wide off = (ey * wz - ez * wy) / e;    // across it
-    const wide reach = ball.reach;
-    const wide rho2 = reach * reach - off * off;
-    if (!std::isfinite(rho2) || !std::isfinite(depth)) return false;
-    if (rho2 <= 0) {
-        lo = 1;
-        hi = 0;
-        return true;
-    }
-    const wide rho = std::sqrt(rho2);
-    if (!(depth >= 2 * rho)) return false;
-    return axis_span(viewer.x, e, ball.cx, depth, rho, extent_x, lo, hi);
-}
-
 // The columns of row y whose lines from the eye pass within reach of a
 // sphere that may reach across the eye's plane, where the plane of the row
 // need not cut it in front of the eye. For u = x - eye.x, the line toward
@@ -107,17 +78,19 @@ bool ahead_span(const AcrossPlane& shifted, int y, int extent_x, int& lo, int& h
 }  // namespace
 
 RowFrame row_frame(int y) {
-    const wide ey = wide(y) - viewer.y, ez = -wide(viewer.z);
-    return {y, ey, ez, std::sqrt(ey * ey + ez * ez)};
+    const double dey = double(y) - viewer.y, dez = -viewer.z;
+    return {y, dey, dez, std::sqrt(dey * dey + dez * dez), viewer.x, viewer.y, viewer.z,
+            culling_tables.extent_x - 1};
 }
 
 Columns row_columns(std::int32_t rank, const RowFrame& row) {
     const CullingTables& tables = culling_tables;
     const int y = row.y;
     const std::size_t s = std::size_t(rank);
-    const Box& box = tables.boxes[s];
+    const SphereShape& shape = tables.shapes[s];
+    const Box& box = shape.box;
     if (y < box.y0 || y > box.y1) return {1, 0};
-    switch (tables.seen[s]) {
+    switch (shape.seen) {
         case Seen::nowhere: return {1, 0};
         case Seen::everywhere: return {box.x0, box.x1};
         case Seen::by_tile: {
@@ -135,10 +108,7 @@ Columns row_columns(std::int32_t rank, const RowFrame& row) {
         }
         case Seen::in_box: break;
     }
-    const ShiftedBall& ball = tables.balls[s];
-    int lo = 0, hi = 0;
-    if (wide(viewer.z) - ball.cz <= 0 || !plane_span(ball, row, tables.extent_x, lo, hi)) return {box.x0, box.x1};
-    return {lo > box.x0 ? lo : box.x0, hi < box.x1 ? hi : box.x1};
+    return ball_row_columns(shape.ball, box, row);
 }
 
 }  // namespace molray
