@@ -104,7 +104,7 @@ int render(int argc, char** argv) {
     // 5. The light tables refer to the globals themselves.
     point_light_tables();
 
-    prepare_image();
+    prepare_image(threads);
 
     // 6. Pixel loop: rows from the bottom, one progress mark per row. Rows
     //    are traced by worker threads ahead of this one, which writes them in
