@@ -1,9 +1,13 @@
 #include "driver/hints.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "driver/switch_table.h"
 #include "input/format_sniffing.h"
+#include "input/input_files.h"
+#include "input/switch_value.h"
 #include "input/text_matching.h"
 
 namespace molray {
@@ -36,9 +40,15 @@ std::string letters_in_words() {
     return words;
 }
 
-// A picture name that promises another format than the Targa molray writes.
+// A picture name that promises another format than the Targa molray writes:
+// the raster formats people name pictures after, and the page formats.
 bool named_as_other_image(std::string_view name) {
-    for (std::string_view ext : {".png", ".jpg", ".jpeg", ".gif"}) {
+    static constexpr std::string_view other_images[] = {
+        ".png", ".jpg",  ".jpeg", ".jpe", ".jfif", ".gif", ".tif", ".tiff", ".bmp", ".dib", ".ppm",
+        ".pgm", ".pbm",  ".pnm",  ".pam", ".webp", ".heic", ".heif", ".avif", ".jxl", ".jp2", ".ico",
+        ".xpm", ".pcx",  ".psd",  ".exr", ".hdr",  ".qoi", ".eps",  ".ps",   ".pdf", ".svg", ".svgz",
+    };
+    for (std::string_view ext : other_images) {
         if (ends_with_nocase(name, ext)) return true;
     }
     return false;
@@ -80,13 +90,157 @@ std::string without_extension(const std::string& path) {
     return path.substr(0, dot);
 }
 
+// The switch a bare file name was probably meant for, written with it; empty
+// when the name could be either data file.
+std::string switch_for_name(const std::string& name) {
+    if (ends_with_nocase(name, ".dat")) return "";
+    if (ends_with_nocase(name, ".tga") || named_as_other_image(name)) return switch_with(Setting::output_name, name);
+    return switch_with(Setting::input_name, name);
+}
+
+// A switch letter alone, whose value is empty: "/T".
+bool empty_switch(const std::string& arg) {
+    return arg.size() == 2 && arg[0] == '/' && switch_of_letter(arg[1]) != nullptr;
+}
+
+// A path from the root whose first folder exists ("/tmp/x.tga"): as a switch
+// it is a slash, a letter and the rest. "/T/tmp/x.tga" and
+// "/Iexamples/x.mol" begin with no folder of the root.
+bool bare_absolute_path(const std::string& arg) {
+    if (arg.size() < 3 || arg[0] != '/') return false;
+    const std::string first = arg.substr(0, arg.find('/', 1));
+    return first.size() >= 3 && is_directory(first);
+}
+
+// "-Iexamples/x.mol": a dash for the slash. A size or angle must be a whole
+// number and a file name must look like one, so that "-help" is not taken
+// for a height.
+bool meant_with_a_slash(const std::string& arg) {
+    if (arg.size() < 3 || arg[0] != '-') return false;
+    const SwitchRow* row = switch_of_letter(arg[1]);
+    if (row == nullptr) return false;
+    const std::string value = arg.substr(2);
+    switch (row->sets) {
+        case Setting::image_width:
+        case Setting::image_height:
+        case Setting::x_rotation:
+        case Setting::y_rotation:
+        case Setting::z_rotation:
+            return is_integer(value);
+        default:
+            return value.find_first_of("./") != std::string::npos;
+    }
+}
+
+// What may follow a switch whose value was left empty, as that value.
+bool value_after_empty_switch(const std::string& arg) {
+    return bare_absolute_path(arg) || (!arg.empty() && arg[0] != '/');
+}
+
+// The command line with every value put back behind its switch; empty when
+// a bare path could be for either data file.
+std::string command_meant(const std::vector<std::string>& args) {
+    std::string command = "molray";
+    for (std::size_t j = 0; j < args.size(); ++j) {
+        std::string word = args[j];
+        if (empty_switch(word) && j + 1 < args.size() && value_after_empty_switch(args[j + 1])) {
+            word += args[++j];
+        } else if (bare_absolute_path(word)) {
+            word = switch_for_name(word);
+            if (word.empty()) return "";
+        }
+        command.append(" ").append(shell_word(word));
+    }
+    return command;
+}
+
+// How the trap's words were read: "'/tmp/x.tga' is read as the letter 't'
+// with the value 'mp/x.tga'".
+std::string read_as_switch(const std::string& arg) {
+    return "'" + arg + "' is read as the switch letter '" + arg.substr(1, 1) + "' with the value '" +
+           switch_value(arg) + "'";
+}
+
 }  // namespace
+
+bool explain_value_apart(const std::vector<std::string>& args, std::size_t i) {
+    if (i >= args.size()) return false;
+    const std::string& arg = args[i];
+    std::string text;
+    if (i > 0 && empty_switch(args[i - 1]) && value_after_empty_switch(arg)) {
+        text = "'" + args[i - 1] + "' has an empty value, and " +
+               (arg[0] == '/' ? read_as_switch(arg) : "'" + arg + "' after it is not a switch") +
+               "; a value goes straight after its letter, with no blank";
+    } else if (bare_absolute_path(arg)) {
+        text = read_as_switch(arg) + ", not as a path; a path goes straight after its switch's letter";
+        if (switch_for_name(arg).empty()) {
+            text += ", as in " + switch_with(Setting::atomic_data, arg) + " or " +
+                    switch_with(Setting::attribute_data, arg);
+        }
+    } else {
+        return false;
+    }
+    const std::string command = command_meant(args);
+    say(text + (command.empty() ? "" : ": " + command));
+    return true;
+}
+
+void explain_not_a_whole_number(const std::string& arg, Setting setting, long long kept) {
+    const char* what = "";
+    switch (setting) {
+        case Setting::image_width: what = "the width"; break;
+        case Setting::image_height: what = "the height"; break;
+        case Setting::x_rotation: what = "the x angle"; break;
+        case Setting::y_rotation: what = "the y angle"; break;
+        case Setting::z_rotation: what = "the z angle"; break;
+        default: return;
+    }
+    std::string text = "'" + arg + "' has no whole number straight after its letter, so " + what + " stays " +
+                       std::to_string(kept);
+    // "/W=640": the number is there, behind a sign of another syntax.
+    const std::string value = switch_value(arg);
+    const std::size_t start = value.find_first_not_of("=: ");
+    if (start != 0 && start != std::string::npos && is_integer(value.substr(start))) {
+        text += " (meant: " + switch_with(setting, value.substr(start)) + ")";
+    }
+    say(text);
+}
+
+void explain_unopened_data_file(const std::string& arg, const std::string& earlier) {
+    const std::string name = switch_value(arg);
+    const std::string used = earlier.empty() ? "the built-in values are used" : "the values read from " + earlier +
+                                                                                   " are used";
+    say((name.empty() ? "'" + arg + "' names no file" : "cannot open " + name) + "; " + used);
+}
+
+void explain_first_command() {
+    // The example molecules are installed beside the program's folder, or lie
+    // in the source tree of the build the program is in.
+    std::string molecule = "molecule.mol";
+    std::error_code error;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error) {
+        for (const char* folder : {"../share/molray/examples", "../../examples"}) {
+            const std::filesystem::path candidate = (exe.parent_path() / folder / "methionine.mol").lexically_normal();
+            if (std::filesystem::is_regular_file(candidate, error)) {
+                molecule = candidate.string();
+                break;
+            }
+        }
+    }
+    say("for example: molray " + shell_word(switch_with(Setting::input_name, molecule)) + " " +
+        shell_word(switch_with(Setting::output_name, "methionine.tga")) + " " +
+        switch_with(Setting::image_width, "640") + " " + switch_with(Setting::image_height, "480") +
+        " (man molray says more)");
+}
 
 void explain_not_a_switch(const std::string& arg) {
     std::string meant;
     if (is_integer(arg)) {
         meant = switch_with(Setting::image_width, arg) + " for a width, " + switch_with(Setting::x_rotation, arg) +
                 " for an angle";
+    } else if (meant_with_a_slash(arg)) {
+        meant = std::string(1, '/').append(arg, 1);
     } else if (arg.empty() || arg.front() == '-') {
         say("not a switch: '" + arg + "' (a switch is a slash, a letter and its value, such as " +
             switch_with(Setting::input_name, "molecule.mol") + "; man molray lists them)");
@@ -116,8 +270,11 @@ void explain_unknown_switch(const std::string& arg) {
 void explain_molecule_format(const std::string& filename) {
     const std::string format = foreign_format_of_file(filename);
     if (format.empty()) return;
+    // A structure of the protein files lies where the crystal put it, far
+    // from the origin that molray scales and turns about.
+    const bool far_off = format == "a PDB file" || format == "an mmCIF file";
     std::string text = filename + " is " + format + ", which molray does not read; convert it first: molconv " +
-                       shell_word(filename) + " " + shell_word(converted_name(filename));
+                       (far_off ? "--centre " : "") + shell_word(filename) + " " + shell_word(converted_name(filename));
     if (format == "an SDF file") {
         text += " (or every record to a file of its own: molconv --split DIR " + shell_word(filename) + ")";
     }

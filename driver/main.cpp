@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "driver/banner.h"
 #include "driver/hints.h"
@@ -42,17 +44,18 @@ int abandon_output() {
 int render(int argc, char** argv) {
     // 1. Banner, then every switch in order; /F and /C read their files here.
     display_opening();
-    for (int i = 1; i < argc; ++i) {
-        const Switch result = process_commandline(argv[i]);
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const Switch result = process_commandline(args[i]);
         if (result == Switch::not_a_switch) {
             // That message has no line end; at a terminal the usage line
             // would run straight on from it.
             std::fflush(stdout);
             std::fputc('\n', stderr);
-            explain_not_a_switch(argv[i]);
+            if (!explain_value_apart(args, i)) explain_not_a_switch(args[i]);
         }
         if (result != Switch::applied) return end_without_image();
-        explain_unknown_switch(argv[i]);
+        if (!explain_value_apart(args, i)) explain_unknown_switch(args[i]);
     }
     // A thread count that cannot be used ends the run before the output is
     // touched.
@@ -142,6 +145,7 @@ int main(int argc, char** argv) {
     // Before any file is opened, so that none can become standard output.
     if (!open_closed_standard_streams()) return 1;
     const int status = render(argc, argv);
+    if (argc == 1) explain_first_command();
     // Console text that was lost is a failure, though a complete image stays.
     if (!console_written()) {
         std::fputs("molray: error writing standard output\n", stderr);

@@ -4,8 +4,6 @@
 #include <cctype>
 
 #include "driver/switches.h"
-#include "input/atomic_data.h"
-#include "input/attribute_data.h"
 
 namespace molray {
 
@@ -35,10 +33,10 @@ constexpr SwitchRow switch_rows[] = {
      [](const std::string& arg) { get_z_rot(arg); return true; }},
     {Spelling::slash_letter, 'F', {}, Takes::value, Setting::atomic_data, "atoms.dat", Usage::optional,
      "the built-in values", "read the radius and colour of each element from an atomic data file",
-     [](const std::string& arg) { return read_atom_data(arg); }},
+     [](const std::string& arg) { return get_atomic_data(arg); }},
     {Spelling::slash_letter, 'C', {}, Takes::value, Setting::attribute_data, "attributes.dat", Usage::optional,
      "the built-in values", "read the lights, ambient light, background and depth from an attribute data file",
-     [](const std::string& arg) { return load_attribute_data(arg); }},
+     [](const std::string& arg) { return get_attribute_data(arg); }},
 };
 
 // How a row is written on the command line, with its value's placeholder.

@@ -4,7 +4,11 @@
 #include <cstdio>
 #include <limits>
 
+#include "driver/hints.h"
 #include "driver/switch_table.h"
+#include "input/atomic_data.h"
+#include "input/attribute_data.h"
+#include "input/data_file.h"
 #include "scene/numeric.h"
 #include "scene/scene.h"
 #include "input/number_scanner.h"
@@ -29,17 +33,35 @@ bool read_switch_integer(const std::string& text, long long lowest, std::int16_t
 }
 
 // A negative size would give a header that promises pixels never written.
-void get_size(const std::string& arg, std::string& text, double& size, const char* echo) {
+void get_size(const std::string& arg, Setting setting, std::string& text, double& size, const char* echo) {
     text = switch_value(arg);
     std::printf(echo, text.c_str());
     std::int16_t value = 0;
     if (read_switch_integer(text, 0, value)) size = value;
+    long long ignored = 0;
+    if (!parse_leading_integer(text, ignored)) explain_not_a_whole_number(arg, setting, static_cast<long long>(size));
 }
 
-void get_rotation(const std::string& arg, std::string& text, std::int16_t& angle, const char* echo) {
+void get_rotation(const std::string& arg, Setting setting, std::string& text, std::int16_t& angle, const char* echo) {
     text = switch_value(arg);
     std::printf(echo, text.c_str());
     read_switch_integer(text, std::numeric_limits<std::int16_t>::min(), angle);
+    long long ignored = 0;
+    if (!parse_leading_integer(text, ignored)) explain_not_a_whole_number(arg, setting, angle);
+}
+
+// The last file of each data switch that was read, for the advice on one
+// that cannot be opened after it.
+std::string atomic_data_read, attribute_data_read;
+
+bool read_data_file(const std::string& arg, bool (*reader)(const std::string&), std::string& earlier) {
+    const bool read = reader(arg);
+    if (last_data_file_opened()) {
+        earlier = switch_value(arg);
+    } else {
+        explain_unopened_data_file(arg, earlier);
+    }
+    return read;
 }
 
 }  // namespace
@@ -54,11 +76,22 @@ void get_targa_out_filename(const std::string& arg) {
     std::printf("the targa output file name is %s\n", filename3.c_str());
 }
 
-void get_width(const std::string& arg) { get_size(arg, width1, width, "the width is %s\n"); }
-void get_height(const std::string& arg) { get_size(arg, height1, height, "the height is %s\n"); }
-void get_x_rot(const std::string& arg) { get_rotation(arg, xrot, xyz_rotation[0], "the x rotaion is %s\n"); }
-void get_y_rot(const std::string& arg) { get_rotation(arg, yrot, xyz_rotation[1], "the y rotaion is %s\n"); }
-void get_z_rot(const std::string& arg) { get_rotation(arg, zrot, xyz_rotation[2], "the z rotaion is %s\n"); }
+void get_width(const std::string& arg) { get_size(arg, Setting::image_width, width1, width, "the width is %s\n"); }
+void get_height(const std::string& arg) { get_size(arg, Setting::image_height, height1, height, "the height is %s\n"); }
+void get_x_rot(const std::string& arg) {
+    get_rotation(arg, Setting::x_rotation, xrot, xyz_rotation[0], "the x rotaion is %s\n");
+}
+void get_y_rot(const std::string& arg) {
+    get_rotation(arg, Setting::y_rotation, yrot, xyz_rotation[1], "the y rotaion is %s\n");
+}
+void get_z_rot(const std::string& arg) {
+    get_rotation(arg, Setting::z_rotation, zrot, xyz_rotation[2], "the z rotaion is %s\n");
+}
+
+bool get_atomic_data(const std::string& arg) { return read_data_file(arg, read_atom_data, atomic_data_read); }
+bool get_attribute_data(const std::string& arg) {
+    return read_data_file(arg, load_attribute_data, attribute_data_read);
+}
 
 Switch process_commandline(const std::string& arg) {
     if (arg.empty() || arg[0] != '/') {

@@ -19,6 +19,12 @@ void get_x_rot(const std::string& arg);
 void get_y_rot(const std::string& arg);
 void get_z_rot(const std::string& arg);
 
+/// read_atom_data and load_attribute_data, with advice on standard error
+/// when the file cannot be opened: the run goes on with other values than
+/// were asked for, which standard output alone does not make plain.
+[[nodiscard]] bool get_atomic_data(const std::string& arg);
+[[nodiscard]] bool get_attribute_data(const std::string& arg);
+
 /// How to call the program, for standard error when a run ends without an image.
 void print_usage();
 

@@ -2,11 +2,16 @@
 # Draws every record of a compound library (an SDF of many records, a PDB or
 # mmCIF of many models, an XYZ trajectory) and makes a contact sheet of them.
 #
-#   render-library.sh [-j JOBS] [-s SIZE] [-k] LIBRARY OUTDIR [molray switches...]
-#   render-library.sh -S LIBRARY OUTDIR
-#   render-library.sh -r N [-c COUNT] [-s SIZE] [-k] OUTDIR [molray switches...]
+#   render-library.sh [-j JOBS] [-s SIZE] [-k] [--molconv ARGS] [--molray ARGS]
+#                     LIBRARY OUTDIR [molray switches...]
+#   render-library.sh -S [--molconv ARGS] LIBRARY OUTDIR
+#   render-library.sh -r N [-c COUNT] [-s SIZE] [-k] [--molray ARGS] OUTDIR [molray switches...]
 #   render-library.sh -R [-k] OUTDIR
 #
+#   --molconv ARGS  given to molconv as it splits the library, ARGS split at
+#             blanks ("--no-hydrogens --select /*/A"); may be repeated
+#   --molray ARGS   given to every molray run, before the switches after
+#             OUTDIR ("/Fcpk.dat /Cstudio.dat"); may be repeated
 #   -j JOBS   records drawn at the same time (default: the number of CPUs)
 #   -s SIZE   width and height of each picture in pixels (default 200)
 #   -k        keep the Targa files beside the PNG files made of them
@@ -27,6 +32,9 @@
 # the status is then 1.
 #
 # Switches after OUTDIR go to every molray run (/Fcpk.dat /Cstudio.dat /X90).
+# A data file that cannot be read ends the run before anything is drawn,
+# and a picture drawn without its data file counts as not drawn: molray
+# would draw it with other values than were asked for.
 # The programs are $MOLRAY and $MOLCONV if set, else those of build/default
 # of the source tree this script is in, if built, else those on the PATH.
 set -euo pipefail
@@ -35,9 +43,9 @@ me=render-library.sh
 
 usage() {
     if [ "$1" -eq 0 ]; then
-        sed -n '5,20p' "$0" | sed 's/^# \{0,1\}//'
+        sed -n '5,25p' "$0" | sed 's/^# \{0,1\}//'
     else
-        sed -n '5,20p' "$0" | sed 's/^# \{0,1\}//' >&2
+        sed -n '5,25p' "$0" | sed 's/^# \{0,1\}//' >&2
     fi
     exit "$1"
 }
@@ -91,6 +99,25 @@ to_png() {
     esac
 }
 
+# What molray says on standard error of a data file it could not open,
+# after which it draws with other values than were asked for.
+unopened='^molray: .*; the \(built-in values\|values read from .*\) are used$'
+
+# check_data_files SWITCHES...: every data file that a /F or /C switch names
+# can be read, before thousands of pictures are drawn without it.
+check_data_files() {
+    local arg file
+    for arg in "$@"; do
+        case $arg in
+            /[FfCc]*)
+                file=${arg:2}
+                [ -r "$file" ] && [ ! -d "$file" ] ||
+                    fail 1 "cannot read the data file '$file' of $arg: every picture would be drawn without it"
+                ;;
+        esac
+    done
+}
+
 # draw RECORD SWITCHES...: one record (a path relative to OUTDIR, as in
 # records.txt) to OUTDIR/NAME.tga and, when a tool is there, NAME.png.
 # Always status 0: a failure is left in NAME.log for the report, so that
@@ -103,6 +130,10 @@ draw() {
     case $record in /*) mol=$record ;; *) mol="$outdir/$record" ;; esac
     rm -f "$outdir/$name.tga" "$outdir/$name.png"
     if ! "$molray" "/I$mol" "/T$outdir/$name.tga" "/W$size" "/H$size" "$@" >"$log" 2>&1; then
+        return 0
+    fi
+    if grep -q "$unopened" "$log"; then
+        rm -f "$outdir/$name.tga"
         return 0
     fi
     rm -f "$log"
@@ -131,7 +162,8 @@ run_each() {
     self="$(cd "$(dirname "$0")" && pwd)/$(basename "$0")"
     local child=(-s "$size" -j 1)
     [ "$keep" = no ] || child+=(-k)
-    child+=("$option" "$outdir")
+    # "--": the switches may hold options of molray's that begin with a dash.
+    child+=("$option" "$outdir" --)
     if command -v parallel >/dev/null 2>&1 && parallel --version 2>/dev/null | grep -q 'GNU parallel'; then
         parallel -q -j "$jobs" "$BASH" "$self" "${child[@]}" "$@"
     else
@@ -161,6 +193,10 @@ reason() {
         echo "not drawn (no picture and no log)"
         return
     fi
+    if grep -q "$unopened" "$log"; then
+        grep -m 1 "$unopened" "$log"
+        return
+    fi
     grep -v '^usage: \|^molray: ' "$log" | sed 's/^\.*//' | grep -v '^[[:space:]]*$' | tail -n 1
 }
 
@@ -181,7 +217,7 @@ split_library() {
     fi
     mkdir "$outdir/records"
     local status=0
-    "$molconv" --centre --split "$outdir/records" "$library" >"$outdir/records.list" 2>"$outdir/split.log" || status=$?
+    "$molconv" --centre "${molconv_args[@]}" --split "$outdir/records" "$library" >"$outdir/records.list" 2>"$outdir/split.log" || status=$?
     # molconv names every file it wrote; records.txt holds them relative to
     # OUTDIR, so that the folder can be moved or copied to other machines.
     prefix="$outdir/" awk 'index($0, ENVIRON["prefix"]) == 1 { $0 = substr($0, length(ENVIRON["prefix"]) + 1) } { print }' \
@@ -212,11 +248,17 @@ draw_all() { run_each -D "$@" <"$outdir/records.txt"; }
 sheet() {
     [ -f "$outdir/records.txt" ] || fail 1 "$outdir/records.txt is missing: split the library first (-S)"
     local total=0 drawn=0 failed=() record name names=() todo=() n t
+    local -A unread=()
     while IFS= read -r record; do
         [ -n "$record" ] || continue
         name=${record##*/}
         name=${name%.mol}
         names+=("$name")
+        # Drawn elsewhere without its data file: not the picture asked for.
+        if [ -f "$outdir/$name.log" ] && grep -q "$unopened" "$outdir/$name.log"; then
+            unread[$name]=1
+            continue
+        fi
         # Drawn elsewhere: the Targa files come back and are turned here.
         if [ "$tool" != none ] && [ ! -f "$outdir/$name.png" ] && [ -f "$outdir/$name.tga" ]; then
             todo+=("$name")
@@ -260,7 +302,10 @@ HEAD
             else
                 html caption "$name"
             fi
-            if [ -f "$outdir/$name.png" ]; then
+            if [ -n "${unread[$name]:-}" ]; then
+                failed+=("$name: $(reason "$name")")
+                continue
+            elif [ -f "$outdir/$name.png" ]; then
                 url src "$name.png"
                 printf '<figure><img src="%s" alt="%s" loading="lazy"><figcaption>%s</figcaption></figure>\n' \
                     "$src" "$caption" "$caption"
@@ -278,7 +323,7 @@ HEAD
         done
         printf '</main>\n'
         if [ "$tool" = none ]; then
-            printf '<p>No PNG files: none of ImageMagick, GraphicsMagick and ffmpeg is installed; the links are the Targa files.</p>\n'
+            printf '<p>No PNG files: none of ImageMagick, GraphicsMagick and ffmpeg is installed; the links are the Targa files, which browsers do not show.</p>\n'
         fi
         if [ ${#failed[@]} -gt 0 ]; then
             printf '<h2 class="failed">Not drawn</h2>\n<ul class="failed">\n'
@@ -318,6 +363,32 @@ HEAD
     fi
     return "$status"
 }
+
+# --molconv and --molray, wherever they stand: neither program has an
+# option of those names, and getopts below knows only single letters.
+molconv_args=() molray_args=() rest=()
+while [ $# -gt 0 ]; do
+    case $1 in
+        --molconv | --molray)
+            [ $# -ge 2 ] || fail 2 "$1 needs its arguments"
+            option=${1#--} value=$2
+            shift
+            ;;
+        --molconv=* | --molray=*)
+            option=${1%%=*} option=${option#--} value=${1#*=}
+            ;;
+        *)
+            rest+=("$1")
+            shift
+            continue
+            ;;
+    esac
+    shift
+    words=()
+    read -r -d '' -a words <<<"$value" || true
+    if [ "$option" = molconv ]; then molconv_args+=("${words[@]}"); else molray_args+=("${words[@]}"); fi
+done
+set -- "${rest[@]}"
 
 mode=all
 jobs=
@@ -384,6 +455,8 @@ case $mode in
         shift
         [ -f "$outdir/records.txt" ] || fail 1 "$outdir/records.txt is missing: split the library first (-S)"
         if [ "$task" -lt 1 ] || [ "$count" -lt 1 ]; then fail 2 "N and COUNT count from 1"; fi
+        set -- "${molray_args[@]}" "$@"
+        check_data_files "$@"
         first=$(((task - 1) * count + 1))
         last=$((task * count))
         status=0
@@ -406,6 +479,8 @@ case $mode in
         [ $# -ge 2 ] || usage 2
         library=$1 outdir=${2%/}
         shift 2
+        set -- "${molray_args[@]}" "$@"
+        check_data_files "$@"
         split_library
         draw_all "$@"
         sheet

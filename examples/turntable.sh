@@ -2,7 +2,7 @@
 # Renders a molecule at FRAMES evenly spaced angles about one axis and joins
 # the frames into an animated GIF, or into a numbered series of PNG files.
 #
-#   turntable.sh [-n FRAMES] [-a x|y|z] [-s SIZE] [-j JOBS] [-d DIR]
+#   turntable.sh [-n FRAMES] [-a x|y|z] [-s SIZE] [-j JOBS] [-d DIR] [-k]
 #                MOLECULE [OUTPUT] [molray switches...]
 #
 #   -n FRAMES  number of frames, one full turn (default 36, every 10 degrees)
@@ -10,6 +10,7 @@
 #   -s SIZE    width and height of each frame in pixels (default 200)
 #   -j JOBS    frames rendered at the same time (default: the number of CPUs)
 #   -d DIR     where the Targa frames go (default: OUTPUT without its ending, plus -frames)
+#   -k, --keep-frames  keep the Targa frames once the GIF or PNG files are made
 #   OUTPUT     NAME.gif, an animation (the default is turntable.gif), or
 #              NAME.png, the frames as NAME-000.png, NAME-001.png ...
 #
@@ -18,16 +19,17 @@
 # each molray run, e.g. /Cexamples/studio.dat.
 #
 # The GIF or PNG files are made with ImageMagick, GraphicsMagick or ffmpeg,
-# whichever is installed (in that order); without any of them the Targa
-# frames stay in DIR. The molray run is $MOLRAY if set, else build/default/molray
+# whichever is installed (in that order), and the Targa frames are then
+# removed (DIR too, when nothing else is in it) unless -k says to keep them;
+# without any of those tools the frames stay in DIR. The molray run is $MOLRAY if set, else build/default/molray
 # of the source tree this script is in, if it was built, else molray from the PATH.
 #
 # Example:
 #   examples/turntable.sh -n 24 examples/gdp.mol gdp.gif /Fexamples/cpk.dat
 #
 # The molecule turns about its coordinate origin: a molecule whose atoms lie
-# far from the origin swings round it instead of turning on the spot (centre
-# it first with molconv --centre).
+# far from the origin swings round it instead of turning on the spot, and
+# the script warns of it (centre it first with molconv --centre).
 set -euo pipefail
 
 # usage STATUS: the synopsis at the top of this file, on standard output for
@@ -45,18 +47,28 @@ fail() {
     exit "$1"
 }
 
+# --keep-frames, wherever it stands: getopts knows only single letters, and
+# after MOLECULE it would be taken for OUTPUT.
+keep=no
+rest=()
+for arg in "$@"; do
+    if [ "$arg" = --keep-frames ]; then keep=yes; else rest+=("$arg"); fi
+done
+set -- "${rest[@]}"
+
 frames=36
 axis=y
 size=200
 jobs=$(nproc 2>/dev/null || echo 2)
 dir=
-while getopts "n:a:s:j:d:h" opt; do
+while getopts "n:a:s:j:d:kh" opt; do
     case $opt in
         n) frames=$OPTARG ;;
         a) axis=$OPTARG ;;
         s) size=$OPTARG ;;
         j) jobs=$OPTARG ;;
         d) dir=$OPTARG ;;
+        k) keep=yes ;;
         h) usage 0 ;;
         *) usage 2 ;;
     esac
@@ -87,6 +99,34 @@ esac
 stem=${output%.*}
 [ -n "$dir" ] || dir="$stem-frames"
 [ -r "$molecule" ] || fail 1 "cannot read $molecule"
+
+# How far the centre of the atoms molray reads (code and x, y, z, up to 200
+# atoms, up to a word or a code of 0) lies from the origin, by the measure
+# molconv warns with: more than a quarter of the molecule's own radius and
+# more than half a unit.
+offset=$(awk '
+    function number(s) { return s ~ /^[-+]?([0-9]+[.]?[0-9]*|[.][0-9]+)([eE][-+]?[0-9]+)?$/ }
+    { for (i = 1; i <= NF; i++) word[++n] = $i; if (n >= 800) exit }
+    END {
+        for (k = 1; k + 3 <= n && atoms < 200; k += 4) {
+            if (!number(word[k]) || !number(word[k + 1]) || !number(word[k + 2]) || !number(word[k + 3])) break
+            if (int(word[k]) == 0) break
+            x[atoms] = word[k + 1]; y[atoms] = word[k + 2]; z[atoms] = word[k + 3]
+            cx += x[atoms]; cy += y[atoms]; cz += z[atoms]; atoms++
+        }
+        if (atoms == 0) exit
+        cx /= atoms; cy /= atoms; cz /= atoms
+        for (a = 0; a < atoms; a++) {
+            d = sqrt((x[a] - cx) ^ 2 + (y[a] - cy) ^ 2 + (z[a] - cz) ^ 2)
+            if (d > extent) extent = d
+        }
+        offset = sqrt(cx * cx + cy * cy + cz * cz)
+        if (offset > 0.25 * extent && offset > 0.5) printf "%.1f\n", offset
+    }' "$molecule" 2>/dev/null || true)
+if [ -n "$offset" ]; then
+    echo "turntable.sh: warning: the centre of $molecule lies $offset from the origin, which molray turns it about," \
+        "so it swings round instead of turning on the spot; make it with molconv --centre from the file it came from" >&2
+fi
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 if [ -n "${MOLRAY:-}" ]; then
@@ -140,6 +180,14 @@ done | xargs -P "$jobs" -n 2 bash -c '
     fi' turntable "$@"
 
 echo "turntable.sh: $frames frames in $dir/"
+
+# Once the frames are joined they are scratch: they go, and so does their
+# folder when nothing else is in it, unless they are to be kept.
+remove_frames() {
+    [ "$keep" = no ] || return 0
+    rm -f "${tgas[@]}"
+    rmdir "$dir" 2>/dev/null || true
+}
 tool=$(image_tool)
 tgas=("$dir"/frame-*.tga)
 pattern="$dir/frame-%0${digits}d.tga"
@@ -156,6 +204,7 @@ if [ "$kind" = gif ]; then
         none) fail 1 "none of ImageMagick, GraphicsMagick and ffmpeg is installed, so no GIF was made (the frames are in $dir/)" ;;
     esac
     echo "turntable.sh: animation in $output"
+    remove_frames
 else
     case $tool in
         ffmpeg) ffmpeg -nostdin -loglevel error -y -i "$pattern" -start_number 0 "$stem-%0${digits}d.png" ;;
@@ -175,4 +224,5 @@ else
     printf -v first "%s-%0${digits}d.png" "$stem" 0
     printf -v final "%s-%0${digits}d.png" "$stem" "$last"
     echo "turntable.sh: frames in $first ... $final"
+    remove_frames
 fi

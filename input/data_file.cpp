@@ -5,9 +5,16 @@
 
 namespace molray {
 
+namespace {
+bool last_opened = false;
+}  // namespace
+
+bool last_data_file_opened() { return last_opened; }
+
 std::FILE* open_data_file(const std::string& arg, const char* kind, const char* purpose, const char* defaults) {
     const std::string name = switch_value(arg);
     std::FILE* file = open_input_file(name);
+    last_opened = file != nullptr;
     if (file == nullptr) {
         std::printf("cannot open %s !\n", name.c_str());
         std::printf("\nTHE %s DATA FILE IS NOT IN THE PRESENT", kind);

@@ -11,4 +11,8 @@ namespace molray {
 /// and `defaults` what stays in force when it cannot be.
 std::FILE* open_data_file(const std::string& arg, const char* kind, const char* purpose, const char* defaults);
 
+/// Whether the last open_data_file opened its file, for the advice that
+/// follows the messages of one that did not.
+bool last_data_file_opened();
+
 }  // namespace molray

@@ -35,6 +35,11 @@ std::FILE* open_input_file(const std::string& name) {
     return file;
 }
 
+bool is_directory(const std::string& name) {
+    struct stat st {};
+    return stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 bool output_is_input() {
     // 1. An output file that does not exist yet cannot be an input. Any other
     //    kind counts: a FIFO named twice would be its own reader and hang.

@@ -12,6 +12,9 @@ namespace molray {
 /// file that cannot be opened, with the same messages.
 std::FILE* open_input_file(const std::string& name);
 
+/// Whether `name` is an existing directory, which no switch's file may be.
+[[nodiscard]] bool is_directory(const std::string& name);
+
 /// True when filename3 names an existing file of any kind (a regular file, a
 /// FIFO, a device) that is the molecule file (filename1) or a data file opened
 /// during the switches. Files are compared,

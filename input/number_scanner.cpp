@@ -1,8 +1,10 @@
 #include "input/number_scanner.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
 
 namespace molray {
 
@@ -27,12 +29,13 @@ constexpr long long power_limit = 100'000;
 
 }  // namespace
 
-int Scanner::peek(std::size_t ahead) {
+int Scanner::look_further(std::size_t ahead) {
     while (looked_ <= ahead) {
         if (ended_) return EOF;
         int c = EOF;
         if (file_ != nullptr) {
-            c = std::getc(file_);
+            // Only the reader's own thread has the file.
+            c = getc_unlocked(file_);
         } else if (text_pos_ < text_.size()) {
             c = static_cast<unsigned char>(text_[text_pos_++]);
         }
@@ -45,7 +48,7 @@ int Scanner::peek(std::size_t ahead) {
     return look_[ahead];
 }
 
-void Scanner::advance(std::size_t count) {
+void Scanner::advance_further(std::size_t count) {
     for (; count > 0 && peek() != EOF; --count) {
         for (std::size_t i = 1; i < looked_; ++i) look_[i - 1] = look_[i];
         --looked_;
@@ -96,6 +99,79 @@ double DecimalDigits::value(bool negative) const {
     return std::strtod(text, nullptr);
 }
 
+namespace {
+
+// The text of a number without its sign, as far as it is short; from the
+// first character that does not fit, its digits go to DecimalDigits instead.
+class RealText {
+public:
+    // Short texts are converted by std::from_chars, which rounds correctly,
+    // so to the same double as DecimalDigits, and far faster.
+    static constexpr std::size_t short_size = 40;
+
+    void digit(char d, bool after_point) {
+        any_ = true;
+        if (!spilled_ && !put(d)) spill();
+        if (spilled_) digits_.digit(d, after_point);
+    }
+    void point() {
+        if (!spilled_ && !put('.')) spill();
+    }
+    // The exponent's text, with the value bounded as DecimalDigits takes it.
+    void exponent(bool negative, const char* text, std::size_t length, long long bounded) {
+        if (!spilled_ && length + 2 <= short_size - length_) {
+            text_[length_++] = 'e';
+            if (negative) text_[length_++] = '-';
+            std::memcpy(text_ + length_, text, length);
+            length_ += length;
+        } else if (!spilled_) {
+            spill();
+        }
+        digits_.exponent(negative ? -bounded : bounded);
+    }
+    bool any() const { return any_; }
+
+    double value(bool negative) {
+        if (!spilled_) {
+            double v = 0;
+            const auto [end, error] = std::from_chars(text_, text_ + length_, v);
+            if (error == std::errc() && end == text_ + length_) return negative ? -v : v;
+            // Beyond the double range from_chars gives no value: the
+            // decimal digits give the infinity or the zero, with its sign.
+            spill();
+        }
+        return digits_.value(negative);
+    }
+
+private:
+    bool put(char c) {
+        if (length_ == short_size) return false;
+        text_[length_++] = c;
+        return true;
+    }
+    // The digits so far to DecimalDigits, which takes every later one; the
+    // exponent, if any, it has already.
+    void spill() {
+        spilled_ = true;
+        bool after_point = false;
+        for (std::size_t i = 0; i < length_ && text_[i] != 'e'; ++i) {
+            if (text_[i] == '.') {
+                after_point = true;
+            } else {
+                digits_.digit(text_[i], after_point);
+            }
+        }
+    }
+
+    char text_[short_size];
+    std::size_t length_ = 0;
+    bool spilled_ = false;
+    bool any_ = false;
+    DecimalDigits digits_;
+};
+
+}  // namespace
+
 FieldResult scan_real(Scanner& in, double& out) {
     in.skip_white();
     if (in.peek() == EOF) return FieldResult::end_of_input;
@@ -107,13 +183,14 @@ FieldResult scan_real(Scanner& in, double& out) {
         negative = in.peek() == '-';
         in.advance();
     }
-    DecimalDigits digits;
+    RealText digits;
     while (is_digit(in.peek())) {
         digits.digit(static_cast<char>(in.peek()), false);
         in.advance();
     }
     if (in.peek() == '.') {
         in.advance();
+        digits.point();
         while (is_digit(in.peek())) {
             digits.digit(static_cast<char>(in.peek()), true);
             in.advance();
@@ -128,11 +205,16 @@ FieldResult scan_real(Scanner& in, double& out) {
             const bool negative_power = in.peek(1) == '-';
             in.advance(digit_at);
             long long power = 0;
+            char text[RealText::short_size];
+            std::size_t length = 0;
             while (is_digit(in.peek())) {
                 if (power < exponent_cap) power = power * 10 + (in.peek() - '0');
+                // Beyond the room, the length alone sends it the long way.
+                if (length < sizeof text) text[length] = static_cast<char>(in.peek());
+                ++length;
                 in.advance();
             }
-            digits.exponent(negative_power ? -power : power);
+            digits.exponent(negative_power, text, length, power);
         }
     }
     out = digits.value(negative);

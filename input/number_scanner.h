@@ -25,12 +25,24 @@ public:
     explicit Scanner(std::FILE* file) : file_(file) {}
     explicit Scanner(std::string_view text) : text_(text) {}
 
-    int peek(std::size_t ahead = 0);  // a character as unsigned char, or EOF
-    void advance(std::size_t count = 1);
+    // A character as unsigned char, or EOF. Inline where the character is
+    // looked at already, as nearly every time: a molecule file is read a
+    // character at a time.
+    int peek(std::size_t ahead = 0) { return ahead < looked_ ? look_[ahead] : look_further(ahead); }
+    void advance(std::size_t count = 1) {
+        if (count == 1 && looked_ == 1) {
+            looked_ = 0;
+            ++taken_;
+        } else {
+            advance_further(count);
+        }
+    }
     void skip_white();                // the blanks, tabs and line ends ahead
     std::uint64_t taken() const { return taken_; }  // characters advanced over so far
 
 private:
+    int look_further(std::size_t ahead);
+    void advance_further(std::size_t count);
     static constexpr std::size_t look_size = 4;
     std::FILE* file_ = nullptr;
     std::string_view text_;
@@ -58,7 +70,7 @@ public:
     double value(bool negative) const;          // correctly rounded, or an infinity
 
 private:
-    char digits_[kept] = {};
+    char digits_[kept];           // the first count_ are in use
     std::size_t count_ = 0;       // significant digits kept
     long long shift_ = 0;         // the kept digits as an integer times ten to this
     long long exponent_ = 0;

@@ -22,25 +22,30 @@ void do_ctm(HomPoint& point, const Matrix4& matrix) {
     point = result;
 }
 
-void rotate_point(Sphere& dest, Sphere source) {
-    // 1. Sines and cosines of the three angles.
+Turn get_turn() {
+    // Sines and cosines of the three angles.
     const double ax = radians(xyz_rotation[0]);
     const double ay = radians(xyz_rotation[1]);
     const double az = radians(xyz_rotation[2]);
     const double sx = std::sin(ax), sy = std::sin(ay), sz = std::sin(az);
     const double cx = std::cos(ax), cy = std::cos(ay), cz = std::cos(az);
 
-    // 2. One matrix a turn, each applied to the point in turn; no combined
+    return {{1, 0, 0, 0,  0, cx, -sx, 0,  0, sx, cx, 0,  0, 0, 0, 1},
+            {cy, 0, sy, 0,  0, 1, 0, 0,  -sy, 0, cy, 0,  0, 0, 0, 1},
+            {cz, -sz, 0, 0,  sz, cz, 0, 0,  0, 0, 1, 0,  0, 0, 0, 1}};
+}
+
+void rotate_point(Sphere& dest, Sphere source) { rotate_point(dest, source, get_turn()); }
+
+void rotate_point(Sphere& dest, Sphere source, const Turn& turn) {
+    // 1. One matrix a turn, each applied to the point in turn; no combined
     //    matrix, whose rounding would differ.
     HomPoint p = {source.center.x, source.center.y, source.center.z, 1.0};
-    const Matrix4 about_x = {1, 0, 0, 0,  0, cx, -sx, 0,  0, sx, cx, 0,  0, 0, 0, 1};
-    const Matrix4 about_y = {cy, 0, sy, 0,  0, 1, 0, 0,  -sy, 0, cy, 0,  0, 0, 0, 1};
-    const Matrix4 about_z = {cz, -sz, 0, 0,  sz, cz, 0, 0,  0, 0, 1, 0,  0, 0, 0, 1};
-    do_ctm(p, about_x);
-    do_ctm(p, about_y);
-    do_ctm(p, about_z);
+    do_ctm(p, turn.about_x);
+    do_ctm(p, turn.about_y);
+    do_ctm(p, turn.about_z);
 
-    // 3. The whole record, with the turned centre.
+    // 2. The whole record, with the turned centre.
     source.center = {p[0], p[1], p[2]};
     dest = source;
 }

@@ -57,11 +57,12 @@ Fit get_multk() {
 
 void mov_spheres() {
     sph_cptr.resize(std::size_t(num_spheres));
+    const Turn turn = get_turn();  // the same for every atom
     for (std::int32_t i = 0; i < num_spheres; ++i) {
         Vec3& c = spherray[i].center;
         // Scale, then turn about the molecule's own origin, then move.
         c = {double(wide(c.x) * multk), double(wide(c.y) * multk), double(wide(c.z) * multk)};
-        rotate_point(spherray[i], spherray[i]);
+        rotate_point(spherray[i], spherray[i], turn);
         c = {double(wide(c.x) + wide(width) / 2), double(wide(c.y) + wide(height) / 2),
              double(wide(c.z) - inscreen)};
         sph_cptr[i] = &c;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "input/element_binding.h"
 #include "input/molecule_file.h"
 #include "input/number_scanner.h"
+#include "dice.h"
 #include "test_support.h"
 
 namespace molray {
@@ -80,6 +82,46 @@ TEST(ScanReal, DecimalNumbersOnly) {
         EXPECT_EQ(v, c.value);
         EXPECT_EQ(std::signbit(v), std::signbit(c.value));
         EXPECT_EQ(rest(in), c.left);
+    }
+}
+
+// Short fields take the quick conversion, long ones or those beyond the
+// double range the digit by digit one: every field, on either side of the
+// length where they part and at the edges of the range, must give the double
+// of the C library's conversion of the same text.
+TEST(ScanReal, ShortAndLongFieldsRoundAlike) {
+    std::vector<std::string> texts = {
+        "2.2250738585072011e-308", "2.2250738585072012e-308", "1.7976931348623157e308",
+        "1.7976931348623158e308",  "1.7976931348623159e308",  "-1.7976931348623159e308",
+        "4.9406564584124654e-324", "2.4703282292062328e-324", "2.4703282292062327e-324",
+        "-2.4703282292062327e-324", "9007199254740993",       "9007199254740995",
+        "1e-400",                  "1e308",                   "1e309",
+        "0.0e-99999",              "+.5e+00000000000000000001", "5.e-1",
+        std::string(39, '1'),      std::string(40, '1'),      std::string(41, '1'),
+        "0." + std::string(37, '0') + "1", "1." + std::string(38, '0') + "1e-3",
+        "1" + std::string(30, '0') + "e-3000000000000000",
+    };
+    testing::Dice dice(7);
+    for (int i = 0; i < 20000; ++i) {
+        std::string text = dice.chance(0.2) ? "-" : "";
+        const int whole = dice.pick(20), fraction = dice.pick(dice.chance(0.1) ? 40 : 20);
+        for (int d = 0; d < whole; ++d) text += char('0' + dice.pick(10));
+        if (fraction > 0 || whole == 0) text += '.';
+        for (int d = 0; d < fraction || (whole == 0 && d == 0); ++d) text += char('0' + dice.pick(10));
+        if (dice.chance(0.6)) {
+            text += 'e';
+            text += std::to_string(dice.pick(700) - 350);
+        }
+        texts.push_back(text);
+    }
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        Scanner in{std::string_view(text)};
+        double v = 0;
+        ASSERT_EQ(scan_real(in, v), FieldResult::stored);
+        EXPECT_EQ(rest(in), "");
+        const double expected = std::strtod(text.c_str(), nullptr);
+        ASSERT_EQ(std::memcmp(&v, &expected, sizeof v), 0) << v << " against " << expected;
     }
 }
 

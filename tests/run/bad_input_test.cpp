@@ -13,6 +13,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -167,7 +168,14 @@ TEST_F(BadInput, EndsInOrder) {
         for (const std::string& text : c.says) {
             EXPECT_NE(r.out.find(text), std::string::npos) << text.substr(0, 200);
         }
-        EXPECT_EQ(r.err, c.status == 0 ? "" : usage);
+        // A data file that cannot be opened is also named on standard error,
+        // as the hints' own tests pin; nothing else is said there.
+        std::string err;
+        std::istringstream lines(r.err);
+        for (std::string line; std::getline(lines, line);) {
+            if (!line.starts_with("molray: cannot open ")) err += line + "\n";
+        }
+        EXPECT_EQ(err, c.status == 0 ? "" : usage);
         EXPECT_EQ(listing(), expected);
         for (const auto& [name, bytes] : c.files) {
             if (bytes != dir_mark) {

@@ -38,7 +38,7 @@ TEST(Run, NoArguments) {
     TempDir dir;
     const auto r = run_molray(dir, {});
     EXPECT_EQ(r.out, banner + "error opening file  \n");
-    EXPECT_EQ(r.err, usage);
+    EXPECT_TRUE(r.err.starts_with(usage + "molray: for example: molray /I")) << r.err;
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(fs::is_empty(dir.path()));
 }
@@ -48,7 +48,9 @@ TEST(Run, ArgumentThatIsNotASwitch) {
     write_file(dir / "m.mol", "6 1 0 0\n");
     const auto r = run_molray(dir, {"/Wx", "m.mol", "/Tout.tga"});
     EXPECT_EQ(r.out, banner + "the width is x\ninvalid parameter on command line");
-    EXPECT_EQ(r.err, "\nmolray: not a switch: 'm.mol' (a switch is a slash, a letter and its value: /Im.mol)\n" + usage);
+    EXPECT_EQ(r.err, "molray: '/Wx' has no whole number straight after its letter, so the width stays 400\n"
+                     "\nmolray: not a switch: 'm.mol' (a switch is a slash, a letter and its value: /Im.mol)\n" +
+                         usage);
     EXPECT_EQ(r.status, 1);
     EXPECT_FALSE(fs::exists(dir / "out.tga"));
 }

@@ -30,7 +30,7 @@ while IFS= read -r command; do
     check "runs: $command" [ $? -eq 0 ]
     check "reads its data files: $command" [ "$(grep -c 'cannot open' "$scratch/elsewhere/out")" -eq 0 ]
 done <<<"$commands"
-(cd "$scratch/elsewhere" && bash "$examples/turntable.sh" -n 2 -s 20 "$examples/gdp.mol" spin.gif >/dev/null 2>&1 ||
+(cd "$scratch/elsewhere" && bash "$examples/turntable.sh" -k -n 2 -s 20 "$examples/gdp.mol" spin.gif >/dev/null 2>&1 ||
     [ $? -eq 1 ])  # 1: no picture tool here
 check "the installed turntable.sh draws with the installed molray" [ -f "$scratch/elsewhere/spin-frames/frame-001.tga" ]
 finish

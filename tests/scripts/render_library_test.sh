@@ -113,6 +113,51 @@ if has gm; then
     check "GraphicsMagick alone: ten PNG pictures" pictures "$scratch/gm" png 40
 fi
 
+# Options handed through: molconv's as it splits, molray's to every run
+# (after -s, so that /W and /H there win), with the switches after OUTDIR.
+bare=$(without parallel convert magick gm ffmpeg)
+cp "$source_dir/examples/cpk.dat" "$scratch/cpk.dat"
+run "$bare" "$scratch/through" -s 16 --molconv --no-hydrogens --molray "/W24 /H20" --molray=/F"$scratch/cpk.dat" \
+    "$scratch/library.sdf" "$scratch/through" /X90
+check "--molconv and --molray: status 1 for the failed records" [ $? -eq 1 ]
+sizes() {  # sizes DIR BYTES: the ten Targa files hold BYTES each
+    local title
+    for title in "${titles[@]}"; do [ "$(file_size "$1/$title.tga")" -eq "$2" ] || return 1; done
+}
+check "--molray: /W24 /H20 over -s 16" sizes "$scratch/through" $((18 + 3 * 24 * 20))
+no_hydrogen() { ! grep -q '^1 ' "$scratch/through/records/${titles[0]}.mol"; }
+check "--molconv: records without hydrogen" no_hydrogen
+# The same pictures as molray draws them with those switches by hand.
+same_picture() {
+    local first=${titles[0]}
+    (cd "$scratch" && "$MOLRAY" "/Ithrough/records/$first.mol" /Tby-hand.tga /W16 /H16 /W24 /H20 \
+        "/F$scratch/cpk.dat" /X90 >/dev/null 2>&1) && cmp -s "$scratch/by-hand.tga" "$scratch/through/$first.tga"
+}
+check "--molray: the switches in order, the ones after OUTDIR last" same_picture
+
+# A data file that cannot be read: nothing is drawn, and the run says why.
+run "$bare" "$scratch/nodata" --molray /Fmissing.dat "$scratch/library.sdf" "$scratch/nodata"
+check "a missing data file: status 1" [ $? -eq 1 ]
+check "and named" grep -q "cannot read the data file 'missing.dat' of /Fmissing.dat" "$scratch/nodata.err"
+check "and nothing drawn" [ ! -e "$scratch/nodata/records.txt" ]
+run "$bare" "$scratch/nodata2" "$scratch/library.sdf" "$scratch/nodata2" /Cmissing.dat
+check "a missing data file among the switches after OUTDIR: status 1" [ $? -eq 1 ]
+check "and named" grep -q "cannot read the data file 'missing.dat' of /Cmissing.dat" "$scratch/nodata2.err"
+
+# Drawn elsewhere, where the data file was missing: molray said so on
+# standard error, and the sheet counts those records as not drawn.
+PATH=$bare bash "$script" -S "$scratch/library.sdf" "$scratch/remote" >/dev/null 2>&1
+(cd "$scratch/remote" && while IFS= read -r record; do
+    name=$(basename "$record" .mol)
+    "$MOLRAY" "/I$record" "/T$name.tga" /W8 /H8 /Fgone.dat >"$name.log" 2>&1
+done <records.txt)
+run "$bare" "$scratch/remote" -R "$scratch/remote"
+check "drawn without the data file: status 1" [ $? -eq 1 ]
+check "none of them counted as drawn" grep -q "0 of 12 records drawn" "$scratch/remote.err.out"
+check "and molray's words given as the reason" \
+    grep -q "^  ${titles[0]}: molray: cannot open gone.dat; the built-in values are used$" "$scratch/remote.err"
+check "on the sheet too" grep -q "<li>${titles[0]}: molray: cannot open gone.dat" "$scratch/remote/index.html"
+
 mkdir "$scratch/mine"
 touch "$scratch/mine/thesis.tex"
 run "$PATH" "$scratch/mine" "$scratch/library.sdf" "$scratch/mine"

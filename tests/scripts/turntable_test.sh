@@ -3,7 +3,8 @@
 # and with none: frames, their sizes, the GIF or PNG files and their
 # orientation. Usage: turntable_test.sh SOURCE_DIR (MOLRAY set).
 source "$(dirname "$0")/support.sh"
-script="$(cd "$1" && pwd)/examples/turntable.sh"
+source_dir=$(cd "$1" && pwd)
+script="$source_dir/examples/turntable.sh"
 : "${MOLRAY:?}"
 MOLRAY=$(absolute "$MOLRAY")
 export MOLRAY
@@ -50,13 +51,21 @@ for tool in convert gm ffmpeg; do
     # An absolute output path right after the molecule, then a switch.
     log=$(PATH=$path bash "$script" -n 4 -s 40 -j 2 "$scratch/up.mol" "$out/spin.gif" /X0 2>&1)
     check "$tool: GIF at an absolute path" gif_ok "$out/spin.gif"
-    check "$tool: its frames" frames_ok "$out/spin-frames"
+    check "$tool: its frames and their folder removed" [ ! -e "$out/spin-frames" ]
     check "$tool: says where the animation is" grep -q "animation in $out/spin.gif" <<<"$log"
+    PATH=$path bash "$script" -k -n 4 -s 40 "$scratch/up.mol" "$out/kept.gif" >/dev/null 2>&1
+    check "$tool: with -k the frames stay" frames_ok "$out/kept-frames"
 
-    # A .png name makes a numbered series, here in a folder of its own.
-    PATH=$path bash "$script" -n 4 -s 40 -d "$out/f" "$scratch/up.mol" "$out/spin.png" >/dev/null 2>&1
+    # A .png name makes a numbered series, here in a folder of its own, with
+    # the long option after the molecule, where OUTPUT would be.
+    PATH=$path bash "$script" -n 4 -s 40 -d "$out/f" "$scratch/up.mol" --keep-frames "$out/spin.png" >/dev/null 2>&1
     check "$tool: PNG series" pngs_ok "$out/spin"
-    check "$tool: PNG series frames in -d" frames_ok "$out/f"
+    check "$tool: PNG series frames in -d, kept" frames_ok "$out/f"
+    # A folder that holds more than the frames stays, with what else it holds.
+    mkdir "$out/mine"
+    touch "$out/mine/notes.txt"
+    PATH=$path bash "$script" -n 4 -s 40 -d "$out/mine" "$scratch/up.mol" "$out/again.png" >/dev/null 2>&1
+    check "$tool: only the frames go from a folder of other files" [ "$(ls "$out/mine")" = notes.txt ]
 done
 
 # Nothing to make pictures with: the frames stay, and the run says so.
@@ -68,6 +77,20 @@ check "no tool: status 1" [ "$status" -eq 1 ]
 check "no tool: frames of turntable.gif" frames_ok "$scratch/none/turntable-frames"
 check "no tool: no GIF" [ ! -e "$scratch/none/turntable.gif" ]
 check "no tool: says why" grep -q "so no GIF was made (the frames are in turntable-frames/)" "$scratch/none/err"
+
+# A molecule far from the origin, which it swings round: a warning naming the
+# remedy, and the frames all the same. A centred one gets none.
+path=$(without "${tools[@]}")
+printf '6 40 30 0\n8 41.2 30 0\n' >"$scratch/far.mol"
+printf '6 -0.6 0 0\n8 0.6 0 0\n1 0 0.9 0\n1 0 -0.9 0\n' >"$scratch/centred.mol"
+(cd "$scratch/none" && PATH=$path bash "$script" -n 2 -s 20 "$scratch/far.mol" far.gif >/dev/null 2>err)
+check "far from the origin: warned" grep -q "^turntable.sh: warning: the centre of $scratch/far.mol lies 50.5 from the origin, \
+which molray turns it about, so it swings round instead of turning on the spot; make it with molconv --centre" "$scratch/none/err"
+check "and drawn" [ -f "$scratch/none/far-frames/frame-001.tga" ]
+(cd "$scratch/none" && PATH=$path bash "$script" -n 2 -s 20 "$scratch/centred.mol" centred.gif >/dev/null 2>err)
+check "centred: no warning" [ "$(grep -c warning "$scratch/none/err")" -eq 0 ]
+(cd "$scratch/none" && PATH=$path bash "$script" -n 2 -s 20 "$source_dir/examples/gdp.mol" gdp.gif >/dev/null 2>err)
+check "an example molecule: no warning" [ "$(grep -c warning "$scratch/none/err")" -eq 0 ]
 
 # Mistakes of use.
 (cd "$scratch" && bash "$script" -n 4 up.mol spin.mp4 2>err)
