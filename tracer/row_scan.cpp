@@ -59,6 +59,7 @@ void size_row_scan(RowScan& scan) {
     scan.events.resize(2 * room);
     scan.sorting.resize(2 * room);
     scan.active.resize(room);
+    scan.deferred.resize(room);
 }
 
 void start_row_scan(int y, RowScan& scan) {
@@ -67,6 +68,7 @@ void start_row_scan(int y, RowScan& scan) {
     scan.count = 0;
     scan.next = 0;
     scan.active_count = 0;
+    scan.deferred_count = 0;
     scan.x = 0;
     scan.extent = tables.extent_x;
     if (y < 0 || y >= tables.extent_y) return;
@@ -91,7 +93,10 @@ void start_row_scan(int y, RowScan& scan) {
 
 bool next_row_segment(RowScan& scan, int& x0, int& x1, const std::int32_t*& candidates, int& count) {
     if (scan.x >= scan.extent) return false;
-    // 1. The events at this column change the candidates from here on.
+    // 1. The events at this column, and the leaves a merged run put off,
+    //    change the candidates from here on.
+    for (std::size_t k = 0; k < scan.deferred_count; ++k) leave(scan, scan.deferred[k]);
+    scan.deferred_count = 0;
     while (scan.next < scan.count && scan.events[scan.next].x <= scan.x) {
         const RowScan::Event& e = scan.events[scan.next++];
         if (e.rank >= 0) {
@@ -100,9 +105,24 @@ bool next_row_segment(RowScan& scan, int& x0, int& x1, const std::int32_t*& cand
             leave(scan, ~e.rank);
         }
     }
-    // 2. They hold up to the next event, or the row's end.
+    // 2. They hold up to the next event, or the row's end. A run shorter
+    //    than a batch is merged with the next ones up to a batch: its
+    //    candidates are then those of any of them, each sphere joining where
+    //    the first of them needs it and leaving after the last; a pixel only
+    //    tests a few spheres more, which have no positive root there.
     x0 = scan.x;
     x1 = scan.next < scan.count ? scan.events[scan.next].x : scan.extent;
+    if (x1 - x0 < merged_run && x1 < scan.extent) {
+        x1 = std::min(x0 + merged_run, scan.extent);
+        while (scan.next < scan.count && scan.events[scan.next].x < x1) {
+            const RowScan::Event& e = scan.events[scan.next++];
+            if (e.rank >= 0) {
+                join(scan, e.rank);
+            } else {
+                scan.deferred[scan.deferred_count++] = ~e.rank;
+            }
+        }
+    }
     scan.x = x1;
     candidates = scan.active.data();
     count = int(scan.active_count);
