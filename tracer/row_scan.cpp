@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 
 #include "tracer/culling_tables.h"
 #include "tracer/row_spans.h"
@@ -34,21 +33,57 @@ void sort_events(RowScan& scan) {
     // Two passes: the sorted events are back in `events`.
 }
 
-void join(RowScan& scan, std::int32_t rank) {
-    std::int32_t* first = scan.active.data();
-    std::int32_t* last = first + scan.active_count;
-    std::int32_t* at = std::upper_bound(first, last, rank);
-    std::memmove(at + 1, at, std::size_t(last - at) * sizeof(std::int32_t));
-    *at = rank;
-    ++scan.active_count;
+// Ranks in ascending order; the lists are short, most often a handful.
+void sort_ranks(std::int32_t* first, std::size_t count) {
+    if (count > 24) {
+        std::sort(first, first + count);
+        return;
+    }
+    for (std::size_t k = 1; k < count; ++k) {
+        const std::int32_t rank = first[k];
+        std::size_t j = k;
+        for (; j > 0 && first[j - 1] > rank; --j) first[j] = first[j - 1];
+        first[j] = rank;
+    }
 }
 
-void leave(RowScan& scan, std::int32_t rank) {
-    std::int32_t* first = scan.active.data();
-    std::int32_t* last = first + scan.active_count;
-    std::int32_t* at = std::lower_bound(first, last, rank);
-    std::memmove(at, at + 1, std::size_t(last - at - 1) * sizeof(std::int32_t));
-    --scan.active_count;
+// The spheres that leave, then those that join, each set sorted and taken
+// in one pass over the candidates, which stay ascending.
+void update_candidates(RowScan& scan) {
+    std::int32_t* active = scan.active.data();
+    std::size_t count = scan.active_count;
+    if (scan.leave_count > 0) {
+        std::int32_t* leaves = scan.leaves.data();
+        sort_ranks(leaves, scan.leave_count);
+        std::size_t kept = 0, l = 0;
+        for (std::size_t k = 0; k < count; ++k) {
+            if (l < scan.leave_count && active[k] == leaves[l]) {
+                ++l;
+                continue;
+            }
+            active[kept++] = active[k];
+        }
+        count = kept;
+        scan.leave_count = 0;
+    }
+    if (scan.join_count > 0) {
+        std::int32_t* joins = scan.joins.data();
+        sort_ranks(joins, scan.join_count);
+        std::int32_t* merged = scan.merged.data();
+        const std::int32_t* end = std::merge(active, active + count, joins, joins + scan.join_count, merged);
+        count = std::size_t(end - merged);
+        scan.active.swap(scan.merged);
+        scan.join_count = 0;
+    }
+    scan.active_count = count;
+}
+
+void take(RowScan& scan, const RowScan::Event& e) {
+    if (e.rank >= 0) {
+        scan.joins[scan.join_count++] = e.rank;
+    } else {
+        scan.leaves[scan.leave_count++] = ~e.rank;
+    }
 }
 
 }  // namespace
@@ -59,6 +94,9 @@ void size_row_scan(RowScan& scan) {
     scan.events.resize(2 * room);
     scan.sorting.resize(2 * room);
     scan.active.resize(room);
+    scan.merged.resize(room);
+    scan.joins.resize(room);
+    scan.leaves.resize(room);
     scan.deferred.resize(room);
 }
 
@@ -69,6 +107,8 @@ void start_row_scan(int y, RowScan& scan) {
     scan.next = 0;
     scan.active_count = 0;
     scan.deferred_count = 0;
+    scan.join_count = 0;
+    scan.leave_count = 0;
     scan.x = 0;
     scan.extent = tables.extent_x;
     if (y < 0 || y >= tables.extent_y) return;
@@ -95,16 +135,9 @@ bool next_row_segment(RowScan& scan, int& x0, int& x1, const std::int32_t*& cand
     if (scan.x >= scan.extent) return false;
     // 1. The events at this column, and the leaves a merged run put off,
     //    change the candidates from here on.
-    for (std::size_t k = 0; k < scan.deferred_count; ++k) leave(scan, scan.deferred[k]);
+    for (std::size_t k = 0; k < scan.deferred_count; ++k) scan.leaves[scan.leave_count++] = scan.deferred[k];
     scan.deferred_count = 0;
-    while (scan.next < scan.count && scan.events[scan.next].x <= scan.x) {
-        const RowScan::Event& e = scan.events[scan.next++];
-        if (e.rank >= 0) {
-            join(scan, e.rank);
-        } else {
-            leave(scan, ~e.rank);
-        }
-    }
+    while (scan.next < scan.count && scan.events[scan.next].x <= scan.x) take(scan, scan.events[scan.next++]);
     // 2. They hold up to the next event, or the row's end. A run shorter
     //    than a batch is merged with the next ones up to a batch: its
     //    candidates are then those of any of them, each sphere joining where
@@ -117,12 +150,13 @@ bool next_row_segment(RowScan& scan, int& x0, int& x1, const std::int32_t*& cand
         while (scan.next < scan.count && scan.events[scan.next].x < x1) {
             const RowScan::Event& e = scan.events[scan.next++];
             if (e.rank >= 0) {
-                join(scan, e.rank);
+                scan.joins[scan.join_count++] = e.rank;
             } else {
                 scan.deferred[scan.deferred_count++] = ~e.rank;
             }
         }
     }
+    update_candidates(scan);
     scan.x = x1;
     candidates = scan.active.data();
     count = int(scan.active_count);

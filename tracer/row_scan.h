@@ -23,9 +23,11 @@ struct RowScan {
     };
     std::vector<Event> events, sorting;  // sorting: the radix sort's other half
     std::vector<std::int32_t> active;    // the ranks in the run, ascending: nearest first
+    std::vector<std::int32_t> merged;    // the next run's, while they are merged
+    std::vector<std::int32_t> joins, leaves;  // ranks that join or leave at the next run
     std::vector<std::int32_t> deferred;  // ranks that leave within a merged run, after it
     std::size_t count = 0, next = 0;     // events in use, and the first not yet passed
-    std::size_t active_count = 0, deferred_count = 0;
+    std::size_t active_count = 0, join_count = 0, leave_count = 0, deferred_count = 0;
     int x = 0;       // first column of the next run
     int extent = 0;  // columns of the row
 };
