@@ -150,11 +150,8 @@ void prepare_culling(int threads) {
         tables.shapes[kept] = tables.shapes[k];
         const Box& box = tables.shapes[kept].box;
         if (seen == Seen::by_tile) {
-            // The few spheres across the eye's plane keep their tile columns aside.
-            const std::size_t i = std::size_t(tables.sphere_of[kept]);
             ++summary.by_tile;
             tables.across_ranks.push_back(std::int32_t(kept));
-            tables.across.push_back(across_plane(*sph_cptr[i], sph_radius[i], tables, summary.tile_entries));
         } else {
             summary.everywhere += seen == Seen::everywhere ? 1 : 0;
             summary.tile_entries += (long long)((box.x1 >> tables.shift_x) - (box.x0 >> tables.shift_x) + 1) *
@@ -163,6 +160,31 @@ void prepare_culling(int threads) {
         ++kept;
     }
     summary.nowhere = int(spheres - kept);
+    // The spheres across the eye's plane keep their tile columns aside, and
+    // their box becomes the tiles that can see them, so that only the bands
+    // of those tiles list them.
+    const std::size_t across = tables.across_ranks.size();
+    tables.across.resize(across);
+    std::vector<long long> across_entries(across);
+    split_work(across, threads, 16, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t j = begin; j < end; ++j) {
+            const std::size_t k = std::size_t(tables.across_ranks[j]);
+            const std::size_t i = std::size_t(tables.sphere_of[k]);
+            tables.across[j] = across_plane(*sph_cptr[i], sph_radius[i], tables, across_entries[j]);
+            Box box{1, 0, 1, 0};
+            for (int ty = 0; ty < tables.tiles_y; ++ty) {
+                const Columns& columns = tables.across[j].tiles[ty];
+                if (columns.x0 > columns.x1) continue;
+                if (box.y0 > box.y1) box = {std::int16_t(columns.x0), std::int16_t(columns.x1),
+                                            std::int16_t(ty << tables.shift_y), 0};
+                box.x0 = std::min(box.x0, std::int16_t(columns.x0));
+                box.x1 = std::max(box.x1, std::int16_t(columns.x1));
+                box.y1 = std::int16_t(std::min(((ty + 1) << tables.shift_y) - 1, tables.extent_y - 1));
+            }
+            tables.shapes[k].box = box;
+        }
+    });
+    for (const long long entries : across_entries) summary.tile_entries += entries;
     tables.sphere_of.resize(kept);
     tables.from_eye.resize(kept);
     tables.shapes.resize(kept);
@@ -173,6 +195,7 @@ void prepare_culling(int threads) {
     tables.band_start.assign(bands + 1, 0);
     for (std::size_t k = 0; k < kept; ++k) {
         const Box& box = tables.shapes[k].box;
+        if (box.y0 > box.y1) continue;
         for (int b = box.y0 >> band_shift; b <= box.y1 >> band_shift; ++b) ++tables.band_start[std::size_t(b) + 1];
     }
     tables.largest_band = 0;
@@ -185,6 +208,7 @@ void prepare_culling(int threads) {
     std::vector<std::int64_t> fill(tables.band_start.begin(), tables.band_start.end() - 1);
     for (std::size_t k = 0; k < kept; ++k) {
         const Box& box = tables.shapes[k].box;
+        if (box.y0 > box.y1) continue;
         for (int b = box.y0 >> band_shift; b <= box.y1 >> band_shift; ++b) {
             tables.band_ranks[std::size_t(fill[std::size_t(b)]++)] = std::int32_t(k);
         }
