@@ -34,11 +34,15 @@ RowFrame row_frame(int y);
 /// here lose far less: with u = 2^-53 and every value within 2^26, `off` is
 /// within 4u (|wy| + |wz|) < 3e-8 of its exact value, so rho2 within
 /// 2 reach 3e-8 + 6u reach^2, while the smaller circle's is 1.2e-3 reach
-/// less. The tangents' own rounding moves a column by at most about
-/// 6u |d| e / depth, under 2^-20 pixels while |d| e <= 2^30 depth, which is
-/// required, and a pixel is added each side. Where a value is not finite,
-/// the eye is not clear of the circle or that ratio is larger, the box
-/// holds.
+/// less. A larger circle only widens the tangents. The differences w and d
+/// are within u of themselves, which moves the ball by under 2^-20, also
+/// within that spare; depth is within 3u (|wy| + |wz|) of its value; and
+/// a tangent's column moves by at most about 6u s for the rounding of its
+/// own formula and 2 s depth_error / depth for that of depth, with
+/// s = (|d| + depth) e / depth. So the doubles are used only while
+/// s <= 2^30 and s (|wy| + |wz|) <= 2^40 depth, when both stay under 2^-9
+/// pixels, and a pixel is added each side. Otherwise, or where a value is
+/// not finite or the eye is not clear of the circle, the box holds.
 inline Columns ball_row_columns(const ShiftedBall& ball, const Box& box, const RowFrame& row) {
     if (row.y < box.y0 || row.y > box.y1) return {1, 0};
     const Columns whole{box.x0, box.x1};
@@ -52,7 +56,8 @@ inline Columns ball_row_columns(const ShiftedBall& ball, const Box& box, const R
     const double rho = std::sqrt(rho2);
     if (!(depth >= 2 * rho)) return whole;
     const double d = ball.cx - row.vx;
-    if (!(std::fabs(d) * row.de <= 0x1p30 * depth)) return whole;
+    const double s = (std::fabs(d) + depth) * row.de / depth;
+    if (!(s <= 0x1p30) || !(s * (std::fabs(wy) + std::fabs(wz)) <= 0x1p40 * depth)) return whole;
     const double den = depth * depth - rho * rho;  // >= 3/4 depth^2
     const double root = std::sqrt(depth * depth + d * d - rho * rho);
     const double p1 = row.vx + (depth * d - rho * root) / den * row.de - 1;
