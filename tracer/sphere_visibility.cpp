@@ -65,6 +65,34 @@ void fill_tile_columns(AcrossPlane& shifted, const CullingTables& tables, long l
     for (int ty = tables.tiles_y; ty < grid_max; ++ty) shifted.tiles[ty] = {1, 0};
 }
 
+// axis_span for the rounded ball in doubles, which are several times
+// quicker than the wide format; false where they are not known to be close
+// enough, and the wide one decides. The ball holds the wide one, and a larger
+// ball only widens the tangents. With u = 2^-53, d = cc - v and h are each
+// within u of themselves (one subtraction of doubles), and the tangents'
+// formula rounds by at most 12u s, with s = (|d| + |h|) eye_z / |h|, while
+// h and d move a tangent's column by at most a few u s more. While s <= 2^30
+// all of them together stay under 2^-20 pixels, and a pixel is added each
+// side.
+bool double_axis_span(double v, double eye_z, double cc, double h, double reach, int extent, int& lo, int& hi) {
+    const double d = cc - v;
+    const double ah = std::fabs(h);
+    if (!(ah >= 2 * reach) || !((std::fabs(d) + ah) * eye_z <= 0x1p30 * ah)) return false;
+    const double den = h * h - reach * reach;
+    const double root = std::sqrt(h * h + d * d - reach * reach);
+    const double p1 = v + (h * d - reach * root) / den * eye_z - 1;
+    const double p2 = v + (h * d + reach * root) / den * eye_z + 1;
+    if (!std::isfinite(p1) || !std::isfinite(p2)) return false;
+    if (p2 < 0 || p1 > double(extent - 1)) {
+        lo = 1;
+        hi = 0;
+        return true;
+    }
+    lo = p1 <= 0 ? 0 : int(std::floor(p1));
+    hi = p2 >= double(extent - 1) ? extent - 1 : int(std::ceil(p2));
+    return true;
+}
+
 }  // namespace
 
 bool trusted(wide v) { return std::isfinite(v) && std::fabs(v) <= trusted_limit; }
@@ -155,8 +183,12 @@ SphereView see_sphere(const Vec3& centre, double radius, double c, bool view_is_
         return view;
     }
     int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
-    if (!axis_span(viewer.x, viewer.z, cx, h, reach, ex, x0, x1) ||
-        !axis_span(viewer.y, viewer.z, cy, h, reach, ey, y0, y1)) {
+    const ShiftedBall ball = rounded_ball(cx, cy, cz, reach);
+    const double hd = viewer.z - ball.cz;
+    const bool fast = double_axis_span(viewer.x, viewer.z, ball.cx, hd, ball.reach, ex, x0, x1) &&
+                      double_axis_span(viewer.y, viewer.z, ball.cy, hd, ball.reach, ey, y0, y1);
+    if (!fast && (!axis_span(viewer.x, viewer.z, cx, h, reach, ex, x0, x1) ||
+                  !axis_span(viewer.y, viewer.z, cy, h, reach, ey, y0, y1))) {
         view.seen = Seen::everywhere;
         view.box = everywhere;
         return view;
@@ -164,7 +196,7 @@ SphereView see_sphere(const Vec3& centre, double radius, double c, bool view_is_
     if (x0 > x1 || y0 > y1) return view;
     view.seen = Seen::in_box;
     view.box = {std::int16_t(x0), std::int16_t(x1), std::int16_t(y0), std::int16_t(y1)};
-    view.ball = rounded_ball(cx, cy, cz, reach);
+    view.ball = ball;
     return view;
 }
 
