@@ -3,7 +3,7 @@
 // of several rounds, with the atom limit given, so that the set-up of large
 // molecules can be weighed without the pixels.
 //
-//   setup_time MOLECULE [ATOMS] [ROUNDS]
+//   setup_time MOLECULE [ATOMS] [ROUNDS] [THREADS]
 //
 // Prints the atoms bound and the milliseconds of each step.
 
@@ -32,11 +32,12 @@ double ms_since(Clock::time_point start) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: setup_time MOLECULE [ATOMS] [ROUNDS]\n");
+        std::fprintf(stderr, "usage: setup_time MOLECULE [ATOMS] [ROUNDS] [THREADS]\n");
         return 2;
     }
     const long atoms = argc > 2 ? std::atol(argv[2]) : 200;
     const int rounds = argc > 3 ? std::atoi(argv[3]) : 3;
+    const int threads = argc > 4 ? std::atoi(argv[4]) : 1;
     double best[4] = {0, 0, 0, 0};
     for (int round = 0; round < rounds; ++round) {
         load_scene_defaults();
@@ -52,12 +53,12 @@ int main(int argc, char** argv) {
         load_pointers();
         step[1] = ms_since(start);
         start = Clock::now();
-        if (get_multk() != Fit::fitted) return 1;
-        mov_spheres();
+        if (get_multk(threads) != Fit::fitted) return 1;
+        mov_spheres(threads);
         step[2] = ms_since(start);
         point_light_tables();
         start = Clock::now();
-        prepare_image();
+        prepare_image();  // threads once the tracer's set-up takes them
         step[3] = ms_since(start);
         for (int k = 0; k < 4; ++k) {
             if (round == 0 || step[k] < best[k]) best[k] = step[k];

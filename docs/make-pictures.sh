@@ -1,16 +1,24 @@
 #!/usr/bin/env bash
-# Remakes the pictures in docs/ from the example molecules: molray writes
-# Targa files, ImageMagick turns them into PNG.
+# Remakes the pictures in docs/ from the example molecules and from a
+# protein of a Debian package: molray writes Targa files, ImageMagick turns
+# them into PNG.
 #
 #   docs/make-pictures.sh            (after: cmake --preset default && cmake --build --preset default)
 #
-# The program used is $MOLRAY if set, else build/default/molray. Needs
-# ImageMagick's convert.
+# The programs used are $MOLRAY and $MOLCONV if set, else build/default's.
+# Needs ImageMagick's convert and, for the protein, Debian's package
+# pymol-data (apt-get install pymol-data).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 molray=${MOLRAY:-build/default/molray}
+molconv=${MOLCONV:-build/default/molconv}
 [ -x "$molray" ] || { echo "make-pictures.sh: build molray first (no $molray)" >&2; exit 1; }
+[ -x "$molconv" ] || { echo "make-pictures.sh: build molconv first (no $molconv)" >&2; exit 1; }
+# HIV-1 protease with its inhibitor (PDB entry 1hpv), from PyMOL's tutorial
+# data as Debian's package pymol-data ships it.
+protein=/usr/share/pymol/data/tut/1hpv.pdb
+[ -r "$protein" ] || { echo "make-pictures.sh: needs $protein: apt-get install pymol-data" >&2; exit 1; }
 command -v convert >/dev/null 2>&1 || { echo "make-pictures.sh: needs ImageMagick's convert" >&2; exit 1; }
 
 work=$(mktemp -d)
@@ -33,3 +41,11 @@ picture tryptophan    /Iexamples/tryptophan.mol /W300 /H300 /Y90 /Fexamples/cpk.
 picture gdp-paper     /Iexamples/gdp.mol /W300 /H300 /Y90 /Fexamples/cpk.dat /Cexamples/paper.dat
 picture atpair-night  /Iexamples/atpair.mol /W400 /H240 /X90 /Cexamples/night.dat
 picture luciferin     /Iexamples/luciferin.mol /W300 /H300 /X-30 /Z20 /Fexamples/cpk.dat /Cexamples/studio.dat
+
+# The whole protein, 1551 atoms without the water, in the usual element
+# colours and sizes. Its lines carry old record numbers in columns 73-80,
+# where the element and charge now stand, so only columns 1-72 are read.
+cut -c1-72 "$protein" >"$work/1hpv.pdb"
+"$molconv" --centre --no-water "$work/1hpv.pdb" "$work/1hpv.mol" 2>"$work/1hpv.log" ||
+    { cat "$work/1hpv.log" >&2; exit 1; }
+picture protease      /I"$work/1hpv.mol" /W400 /H400 /Y90 --atoms=2000 --elements /Cexamples/studio.dat

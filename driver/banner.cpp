@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "scene/scene.h"
+
 namespace molray {
 
 void display_opening() {
@@ -12,7 +14,7 @@ void display_opening() {
     // No line end: the two that open the version line end this one.
     std::printf("Copyright (c) 2026 the molray developers, MIT License (see LICENSE)");
     std::printf("\n\n           *************  VERSION   1.20 *************\n");
-    std::printf("\t\t\t   Limited to first 200 atoms.\n");
+    std::printf("\t\t\t   Limited to first %ld atoms.\n", static_cast<long>(max_atoms));
 }
 
 }  // namespace molray

@@ -3,12 +3,15 @@
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "driver/switch_table.h"
 #include "input/format_sniffing.h"
 #include "input/input_files.h"
 #include "input/switch_value.h"
 #include "input/text_matching.h"
+#include "scene/elements.h"
+#include "scene/scene.h"
 
 namespace molray {
 
@@ -235,6 +238,10 @@ void explain_first_command() {
 }
 
 void explain_not_a_switch(const std::string& arg) {
+    if (arg.size() > 2 && arg.starts_with("--")) {
+        say("not an option: '" + arg + "' (molray --help lists the options and switches)");
+        return;
+    }
     std::string meant;
     if (is_integer(arg)) {
         meant = switch_with(Setting::image_width, arg) + " for a width, " + switch_with(Setting::x_rotation, arg) +
@@ -253,6 +260,24 @@ void explain_not_a_switch(const std::string& arg) {
         meant = switch_with(Setting::input_name, arg);
     }
     say("not a switch: '" + arg + "' (a switch is a slash, a letter and its value: " + meant + ")");
+}
+
+void explain_overruled_atomic_data() {
+    std::vector<std::string_view> names;
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        const auto code = static_cast<std::size_t>(elements[i].code);
+        if (set_by_atomic_data[i] && element_table[code].listed) names.push_back(element_symbols[code]);
+    }
+    if (names.empty()) return;
+    std::string words;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) words += i + 1 == names.size() ? " and " : ", ";
+        words += names[i];
+    }
+    std::string text(1, '/');
+    text.append(1, letter_of(Setting::atomic_data)).append(" has no effect on ").append(words);
+    text.append(": the --elements table gives ").append(names.size() == 1 ? "it its" : "them their");
+    say(text.append(" radius and colour"));
 }
 
 void explain_unknown_switch(const std::string& arg) {

@@ -15,6 +15,10 @@ namespace molray {
 /// the switch that was probably meant.
 void explain_not_a_switch(const std::string& arg);
 
+/// Says nothing unless an /F file set an element that the element table of
+/// --elements lists too; then names those elements, once.
+void explain_overruled_atomic_data();
+
 /// After "invalid switch.": names the argument and lists the letters. Says
 /// nothing for a switch with a known letter.
 void explain_unknown_switch(const std::string& arg);

@@ -7,20 +7,23 @@
 
 #include "driver/banner.h"
 #include "driver/hints.h"
-#include "driver/row_workers.h"
+#include "driver/long_options.h"
 #include "driver/standard_streams.h"
+#include "driver/switch_table.h"
 #include "driver/switches.h"
 #include "driver/thread_count.h"
 #include "input/element_binding.h"
 #include "input/input_files.h"
 #include "input/molecule_file.h"
+#include "output/console_check.h"
+#include "output/interruption.h"
 #include "output/output_file.h"
-#include "output/same_file.h"
 #include "output/targa.h"
 #include "placement/scaling.h"
 #include "scene/scene.h"
 #include "scene/view.h"
 #include "tracer/ray_trace.h"
+#include "tracer/row_workers.h"
 
 using namespace molray;
 
@@ -42,10 +45,20 @@ int abandon_output() {
 }
 
 int render(int argc, char** argv) {
-    // 1. Banner, then every switch in order; /F and /C read their files here.
+    // 1. The options, wherever they stand; then the banner, and every switch
+    //    in order; /F and /C read their files here.
+    switch (apply_long_options(argc, argv)) {
+        case Options::go_on:
+            break;
+        case Options::answered:
+            return 0;
+        case Options::refused:
+            return 1;
+    }
     display_opening();
     const std::vector<std::string> args(argv + 1, argv + argc);
     for (std::size_t i = 0; i < args.size(); ++i) {
+        if (option_of(args[i]) != nullptr) continue;
         const Switch result = process_commandline(args[i]);
         if (result == Switch::not_a_switch) {
             // That message has no line end; at a terminal the usage line
@@ -57,6 +70,7 @@ int render(int argc, char** argv) {
         if (result != Switch::applied) return end_without_image();
         if (!explain_value_apart(args, i)) explain_unknown_switch(args[i]);
     }
+    explain_overruled_atomic_data();
     // A thread count that cannot be used ends the run before the output is
     // touched.
     const int threads = get_thread_count();
@@ -75,6 +89,11 @@ int render(int argc, char** argv) {
     }
     if (!open_output()) {
         std::printf("error opening file %s \n", filename3.c_str());
+        if (!output_open_failure().empty()) {
+            std::fflush(stdout);
+            std::fprintf(stderr, "molray: cannot create the new image file beside %s: %s\n", filename3.c_str(),
+                         output_open_failure().c_str());
+        }
         return end_without_image();
     }
     put_targa_header();
@@ -86,7 +105,7 @@ int render(int argc, char** argv) {
     get_sphere_vals();
     if (filehere == 0) return abandon_output();
     load_pointers();
-    switch (get_multk()) {
+    switch (get_multk(threads)) {
         case Fit::fitted:
             std::printf("The image scaling constant is calculated to be %f\n", multk);
             break;
@@ -102,29 +121,39 @@ int render(int argc, char** argv) {
                         filename1.c_str());
             return abandon_output();
     }
-    mov_spheres();
+    mov_spheres(threads);
 
     // 5. The light tables refer to the globals themselves.
     point_light_tables();
 
     prepare_image(threads);
 
-    // 6. Pixel loop: rows from the bottom, one progress mark per row. Rows
-    //    are traced by worker threads ahead of this one, which writes them in
-    //    order, so bytes and marks are those of a single thread.
-    start_row_workers(threads);
+    // 6. Pixel loop: rows from the bottom, one progress mark per row. Bands
+    //    of rows are traced by worker threads ahead of this one, which
+    //    writes them in order, so bytes and marks are those of a single
+    //    thread. A small image is traced by one thread unless MOLRAY_THREADS
+    //    asks for more. The workers start with the signals that end a run
+    //    held, so that only this thread runs the handler: one that ran on a
+    //    worker could remove the file while this thread writes into it, or
+    //    find the cleanup taken by a first signal's handler and end the run
+    //    before that one has removed it.
+    hold_interruptions();
+    start_row_workers(thread_count_forced() ? threads : threads_for_image(threads));
+    release_interruptions();
     std::printf("generating image file %s\n", filename3.c_str());
-    const int rows = image_extent(height);
-    for (int row = 0; row < rows; ++row) {
-        std::printf(".");
-        std::fflush(stdout);
-        write_pixel_bytes(get_traced_row(std::int16_t(row)), row_length());
-        release_traced_row();
-        if (!output_row_written()) {
-            std::printf("error writing file %s \n", filename3.c_str());
-            stop_row_workers();
-            return abandon_output();
+    const std::size_t row_bytes = 3 * std::size_t(row_length());
+    for (TracedBand band = get_traced_band(); band.rows > 0; band = get_traced_band()) {
+        for (int k = 0; k < band.rows; ++k) {
+            std::printf(".");
+            write_pixel_bytes(band.bytes + std::size_t(k) * row_bytes, row_length());
+            if (!output_row_written()) {
+                std::printf("error writing file %s \n", filename3.c_str());
+                stop_row_workers();
+                return abandon_output();
+            }
         }
+        std::fflush(stdout);
+        release_traced_band();
     }
     stop_row_workers();
 

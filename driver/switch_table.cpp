@@ -1,8 +1,10 @@
 #include "driver/switch_table.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 
+#include "driver/long_options.h"
 #include "driver/switches.h"
 
 namespace molray {
@@ -37,6 +39,17 @@ constexpr SwitchRow switch_rows[] = {
     {Spelling::slash_letter, 'C', {}, Takes::value, Setting::attribute_data, "attributes.dat", Usage::optional,
      "the built-in values", "read the lights, ambient light, background and depth from an attribute data file",
      [](const std::string& arg) { return get_attribute_data(arg); }},
+    // Options change what a run does; the usage line that every failed run
+    // prints stays as it was without them, so none is in it. --help shows them.
+    {Spelling::long_option, '\0', "atoms", Takes::value, Setting::atom_count, "N", Usage::absent, "200",
+     "read up to N atoms of the molecule file, N from 1 to 2147483647", set_max_atoms},
+    {Spelling::long_option, '\0', "elements", Takes::optional_value, Setting::element_colours, "FILE", Usage::absent,
+     "the six elements of /F only", "a radius and colour for every element: from the table FILE, or without FILE "
+     "from the standard table of all 118 (examples/elements.dat)", choose_element_table},
+    {Spelling::long_option, '\0', "help", Takes::nothing, Setting::show_help, {}, Usage::absent, {},
+     "show this help and end", show_help},
+    {Spelling::long_option, '\0', "version", Takes::nothing, Setting::show_version, {}, Usage::absent, {},
+     "show the version and end", show_version},
 };
 
 // How a row is written on the command line, with its value's placeholder.
@@ -53,6 +66,30 @@ std::string spelled(const SwitchRow& row) {
     return text;
 }
 
+// Help lines: the words from this column on, broken at blanks to stay in 79
+// columns.
+constexpr std::size_t help_column = 22;
+constexpr std::size_t help_width = 79;
+
+std::string wrapped(std::string line, std::string_view words) {
+    std::string text;
+    std::size_t at = 0;
+    while (at < words.size()) {
+        std::size_t end = words.find(' ', at);
+        if (end == std::string_view::npos) end = words.size();
+        const std::string_view word = words.substr(at, end - at);
+        if (line.size() > help_column && line.size() + 1 + word.size() > help_width) {
+            text.append(line).append("\n");
+            line.assign(help_column, ' ');
+        } else if (line.size() > help_column || line.back() != ' ') {
+            line.append(" ");
+        }
+        line.append(word);
+        at = end + 1;
+    }
+    return text.append(line).append("\n");
+}
+
 }  // namespace
 
 std::span<const SwitchRow> switch_table() { return switch_rows; }
@@ -61,6 +98,15 @@ const SwitchRow* switch_of_letter(char c) {
     const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     for (const SwitchRow& row : switch_rows) {
         if (row.spelling == Spelling::slash_letter && row.letter == letter) return &row;
+    }
+    return nullptr;
+}
+
+const SwitchRow* option_of(std::string_view arg) {
+    if (arg.size() < 3 || arg.substr(0, 2) != "--") return nullptr;
+    const std::string_view name = arg.substr(2, arg.find('=') - 2);
+    for (const SwitchRow& row : switch_rows) {
+        if (row.spelling == Spelling::long_option && row.name == name) return &row;
     }
     return nullptr;
 }
@@ -79,6 +125,39 @@ std::string usage_line() {
         if (row.usage == Usage::optional) line.append(" [").append(spelled(row)).append("]");
     }
     return line.append("\n");
+}
+
+std::string help_text() {
+    std::string usage = usage_line();
+    usage.pop_back();
+    for (const SwitchRow& row : switch_rows) {
+        if (row.spelling == Spelling::long_option && row.sets != Setting::show_help &&
+            row.sets != Setting::show_version) {
+            usage.append(" [").append(spelled(row)).append("]");
+        }
+    }
+    std::string text = usage + "\n";
+    text += "Draws a molecule as shaded spheres into a 24-bit Targa file.\n";
+    const auto list = [&text](Spelling spelling) {
+        for (const SwitchRow& row : switch_rows) {
+            if (row.spelling != spelling) continue;
+            std::string line = "  " + spelled(row);
+            line.resize(std::max<std::size_t>(line.size() + 2, help_column), ' ');
+            std::string words(row.help);
+            if (!row.default_text.empty()) words.append(" (default: ").append(row.default_text).append(")");
+            text.append(wrapped(line, words));
+        }
+    };
+    text += "\nSwitches: a slash, a letter (either case) and the value directly behind it.\n";
+    list(Spelling::slash_letter);
+    text += "\nOptions, anywhere on the command line:\n";
+    list(Spelling::long_option);
+    text += "\nEnvironment:\n" + wrapped("  MOLRAY_THREADS      ",
+                      "the number of threads that trace the rows (default: the processors molray may run on)") +
+            "\nExample:\n"
+            "  molray /Iexamples/gdp.mol /Tgdp.tga /W640 /H480 /Y90 --elements\n"
+            "\nThe manual page tells the rest: man molray\n";
+    return text;
 }
 
 }  // namespace molray

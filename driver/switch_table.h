@@ -21,6 +21,10 @@ enum class Setting {
     z_rotation,
     atomic_data,
     attribute_data,
+    atom_count,
+    element_colours,
+    show_help,
+    show_version,
 };
 
 /// How an argument names its row: a slash and the row's letter, either
@@ -56,10 +60,18 @@ std::span<const SwitchRow> switch_table();
 /// The switch whose letter `c` is, in either case; null when none is.
 const SwitchRow* switch_of_letter(char c);
 
+/// The option that `arg` spells, "--name" or "--name=value"; null when it
+/// is none, which leaves it to the switch loop as any other argument.
+const SwitchRow* option_of(std::string_view arg);
+
 /// The letter of the switch that sets `setting`.
 char letter_of(Setting setting);
 
 /// How to call the program, with its line end: "usage: molray /Ifile.mol ...".
 std::string usage_line();
+
+/// What --help prints: the usage, every switch and option with its default,
+/// the environment, an example and where the manual is.
+std::string help_text();
 
 }  // namespace molray

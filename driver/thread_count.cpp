@@ -39,6 +39,8 @@ int usable_cores() {
 
 }  // namespace
 
+bool thread_count_forced() { return std::getenv("MOLRAY_THREADS") != nullptr; }
+
 int get_thread_count() {
     const char* const text = std::getenv("MOLRAY_THREADS");
     if (text == nullptr) return usable_cores();

@@ -7,4 +7,8 @@ namespace molray {
 /// a positive integer; the message has then been written to stderr.
 int get_thread_count();
 
+/// Whether MOLRAY_THREADS is set: its count is then used as it is, whatever
+/// the image's work.
+bool thread_count_forced();
+
 }  // namespace molray

@@ -31,7 +31,8 @@
 # does not stop the others; the end of the run says which failed and why, and
 # the status is then 1.
 #
-# Switches after OUTDIR go to every molray run (/Fcpk.dat /Cstudio.dat /X90).
+# Switches and options after OUTDIR go to every molray run (/Fcpk.dat
+# /Cstudio.dat /X90 --elements).
 # A data file that cannot be read ends the run before anything is drawn,
 # and a picture drawn without its data file counts as not drawn: molray
 # would draw it with other values than were asked for.
@@ -197,7 +198,12 @@ reason() {
         grep -m 1 "$unopened" "$log"
         return
     fi
-    grep -v '^usage: \|^molray: ' "$log" | sed 's/^\.*//' | grep -v '^[[:space:]]*$' | tail -n 1
+    local said
+    said=$(grep -v '^usage: \|^molray: ' "$log" | sed 's/^\.*//' | grep -v '^[[:space:]]*$' | tail -n 1)
+    # An option with a bad value ends the run before it prints anything but
+    # its one line of advice.
+    [ -n "$said" ] || said=$(grep '^molray: ' "$log" | tail -n 1)
+    echo "$said"
 }
 
 split_library() {

@@ -15,8 +15,8 @@
 #              NAME.png, the frames as NAME-000.png, NAME-001.png ...
 #
 # OUTPUT is the argument after MOLECULE when it ends in .gif or .png, or when
-# it does not begin with a slash; from there on every argument is handed to
-# each molray run, e.g. /Cexamples/studio.dat.
+# it begins with neither a slash nor two dashes; from there on every argument
+# is handed to each molray run, e.g. /Cexamples/studio.dat or --elements.
 #
 # The GIF or PNG files are made with ImageMagick, GraphicsMagick or ffmpeg,
 # whichever is installed (in that order), and the Targa frames are then
@@ -83,11 +83,11 @@ molecule=$1
 shift
 output=turntable.gif
 # A slash and a letter begin a molray switch, but so does an absolute path:
-# the ending tells them apart.
+# the ending tells them apart. Two dashes begin a molray option.
 if [ $# -ge 1 ]; then
     case ${1,,} in
         *.gif | *.png) output=$1; shift ;;
-        /*) ;;
+        /* | --*) ;;
         *) output=$1; shift ;;
     esac
 fi

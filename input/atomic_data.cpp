@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "scene/elements.h"
+#include "scene/scene.h"
 #include "input/data_file.h"
 #include "input/input_files.h"
 #include "input/number_scanner.h"
@@ -17,7 +18,8 @@ bool read_atom_data(const std::string& arg) {
     // Records "%c%lf%lf%lf%lf\n", found by position alone: the letter is
     // dropped unread, so a file that starts with a blank reads one record late.
     Scanner in(file);
-    for (const Element& e : elements) {
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        const Element& e = elements[i];
         RecordRead record(in);
         record.letter();
         record.real(e.radius);
@@ -25,6 +27,8 @@ bool read_atom_data(const std::string& arg) {
         record.real(e.color.g);
         record.real(e.color.b);
         record.skip_white();
+        // The letter alone sets nothing.
+        if (record.result() >= 2) set_by_atomic_data[i] = true;
     }
     return close_input_file(file, switch_value(arg));
 }

@@ -20,15 +20,21 @@ const Element* element_of(std::int16_t code) {
 void load_pointers() {
     std::size_t count = 0;
     while (count < spherray.size() && spherray[count].code != 0) ++count;
-    // Every table sized for the spheres in use; an unknown element keeps the
-    // colour (0, 0, 0) and radius 0 it started with.
+    // Every table sized for the spheres in use.
     sph_radius.assign(count, 0.0);
     sph_cptr.assign(count, nullptr);
     kd_ptr.resize(count);
     n.resize(count > 0 ? count : 1);
     ks.resize(count > 0 ? count : 1);
     for (std::size_t i = 0; i < count; ++i) {
-        if (const Element* e = element_of(spherray[i].code)) {
+        // The element table wins for every element it lists; an element it
+        // does not list keeps what it would have without it, and an unknown
+        // one the colour (0, 0, 0) and radius 0 it started with.
+        const auto code = static_cast<std::size_t>(spherray[i].code);
+        if (spherray[i].code > 0 && code <= max_element_code && element_table[code].listed) {
+            spherray[i].color = element_table[code].color;
+            sph_radius[i] = element_table[code].radius;
+        } else if (const Element* e = element_of(spherray[i].code)) {
             spherray[i].color = e->color;
             sph_radius[i] = e->radius;
         }

@@ -54,6 +54,9 @@ void get_sphere_vals() {
         if (in.taken() == before) break;
     }
     spherray.resize(stored);
+    // The table grew by doubling: what it holds beyond the atoms would stay
+    // for the whole run.
+    if (spherray.capacity() - stored > stored / 8) spherray.shrink_to_fit();
     if (!close_input_file(file, filename1)) filehere = 0;
 }
 

@@ -2,7 +2,7 @@
 
 namespace molray {
 
-/// Reads up to max_atoms atoms of filename1 into spherray (code and centre); on a
+/// Reads up to max_atoms atoms (200 unless --atoms) of filename1 into spherray (code and centre); on a
 /// file that cannot be opened or whose reading fails with an error, says so
 /// and sets filehere to 0.
 void get_sphere_vals();

@@ -52,12 +52,23 @@ void Scanner::advance_further(std::size_t count) {
     for (; count > 0 && peek() != EOF; --count) {
         for (std::size_t i = 1; i < looked_; ++i) look_[i - 1] = look_[i];
         --looked_;
+        if (++field_taken_ > field_limit) give_up();
         ++taken_;
     }
 }
 
 void Scanner::skip_white() {
     while (is_white(peek())) advance();
+    field_taken_ = 0;
+}
+
+void Scanner::give_up() {
+    ended_ = true;
+    looked_ = 0;
+    // A write to a stream opened for reading fails and sets its error
+    // indicator (POSIX: EBADF), which is how the reader's caller learns that
+    // what was read cannot be trusted.
+    if (file_ != nullptr) std::fputc(0, file_);
 }
 
 void DecimalDigits::digit(char d, bool after_point) {

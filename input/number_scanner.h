@@ -5,7 +5,8 @@
 // consumes what it took: "-x" loses the "-", "+." both characters. Numbers are
 // plain decimal only ("inf", "nan" and hexadecimal forms stop a read like any
 // other non-number), the same on every platform, which the C library's scanf
-// is not. A number of any length is read in bounded memory.
+// is not. A number of any length is read in bounded memory, and a field longer
+// than Scanner::field_limit ends the reading as a read error.
 #pragma once
 
 #include <cstddef>
@@ -30,8 +31,9 @@ public:
     // character at a time.
     int peek(std::size_t ahead = 0) { return ahead < looked_ ? look_[ahead] : look_further(ahead); }
     void advance(std::size_t count = 1) {
-        if (count == 1 && looked_ == 1) {
+        if (count == 1 && looked_ == 1 && field_taken_ < field_limit) {
             looked_ = 0;
+            ++field_taken_;
             ++taken_;
         } else {
             advance_further(count);
@@ -40,15 +42,24 @@ public:
     void skip_white();                // the blanks, tabs and line ends ahead
     std::uint64_t taken() const { return taken_; }  // characters advanced over so far
 
+    // No label or number of a real file is this long, only an endless input
+    // (/dev/zero, a pipe that never closes): a field that passes it ends the
+    // reading as a read error, which the file's error state then reports.
+    // Far above the longest numbers still read (200 million digits).
+    static constexpr std::size_t field_limit = std::size_t{256} << 20;
+
 private:
     int look_further(std::size_t ahead);
     void advance_further(std::size_t count);
+    void give_up();
+
     static constexpr std::size_t look_size = 4;
     std::FILE* file_ = nullptr;
     std::string_view text_;
     std::size_t text_pos_ = 0;
     int look_[look_size] = {};
     std::size_t looked_ = 0;
+    std::size_t field_taken_ = 0;  // characters taken since white space was last skipped
     bool ended_ = false;
     std::uint64_t taken_ = 0;
 };

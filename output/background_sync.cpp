@@ -36,9 +36,6 @@ bool stopping = false;
 bool failed = false;
 
 void serve() {
-    // The signals that remove the file go to the other threads: this one may
-    // wait long in the kernel.
-    hold_interruptions();
     std::unique_lock<std::mutex> held(lock);
     for (;;) {
         asked.wait(held, [] { return stopping || pending; });
@@ -60,11 +57,16 @@ void sync_soon(int fd) {
         sync_fd = fd;
         stopping = false;
         failed = false;
+        // Started with the signals that remove the file held, which it keeps:
+        // the handler runs on the thread that writes the file, never beside it.
+        hold_interruptions();
         try {
             syncer.thread = std::thread(serve);
         } catch (const std::system_error&) {
+            release_interruptions();
             return;  // no thread: the sync at the end does it all
         }
+        release_interruptions();
     }
     pending = true;
     asked.notify_one();

@@ -1,13 +1,17 @@
 #include "output/output_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "output/background_sync.h"
@@ -20,13 +24,14 @@ namespace {
 
 char stream_buffer[1 << 16];
 
-enum class Way {
+// How this run's image reaches the output's name.
+enum class OutputMode {
     replace,   // a new file beside the output, renamed over it when complete
     in_place,  // the output file itself, emptied
     direct,    // a device or a FIFO
 };
 
-Way way = Way::direct;
+OutputMode mode = OutputMode::direct;
 unsigned rows_since_writeback = 0;
 constexpr off_t bytes_per_sync = off_t{4} << 20;
 off_t next_sync_at = 0;  // replace: where the next background sync is asked for
@@ -34,6 +39,7 @@ std::string written_name;  // replace: the new file; in place: the file, links r
 std::string target;        // replace: the name the new file takes
 struct stat written_id {};  // the file written_name must still be to be removed
 int spare_fd = -1;          // in place: empties the file after file3 is closed
+std::string open_failure;   // why the new file beside the output could not be made
 
 bool same_file(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
@@ -78,15 +84,67 @@ void use_stream(std::FILE* stream) {
     std::setvbuf(file3, stream_buffer, _IOFBF, sizeof stream_buffer);
 }
 
+// The name of the new file beside `name`: the output's name with a dot and six
+// random characters, its stem cut where that would pass the longest name the
+// directory takes (never inside a UTF-8 character).
+std::string temporary_pattern(const std::string& name) {
+    const std::size_t slash = name.rfind('/');
+    const std::size_t stem_at = slash == std::string::npos ? 0 : slash + 1;
+    const long longest = pathconf(directory_of(name).c_str(), _PC_NAME_MAX);
+    const std::size_t name_max = longest > 0 ? std::size_t(longest) : NAME_MAX;
+    constexpr std::size_t suffix = sizeof ".XXXXXX" - 1;
+    std::size_t end = name.size();
+    if (end - stem_at + suffix > name_max && name_max > suffix) {
+        end = stem_at + name_max - suffix;
+        while (end > stem_at && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
+    }
+    return name.substr(0, end) + ".XXXXXX";
+}
+
+// Why the new file beside `name` could not be made, from its errno.
+std::string failure_text(int error, const std::string& name) {
+    switch (error) {
+        case ENOSPC: {
+            // A file system out of inodes also says ENOSPC.
+            struct statvfs fs {};
+            if (statvfs(directory_of(name).c_str(), &fs) == 0 && fs.f_files > 0 && fs.f_favail == 0) {
+                return "no free inode on its file system";
+            }
+            return "no space left on its file system";
+        }
+        case EDQUOT:
+            return "the disk quota is used up";
+        case EMFILE:
+            return "too many open files in this process";
+        case ENFILE:
+            return "too many open files in the system";
+        default:
+            return std::strerror(error);
+    }
+}
+
+enum class Replacement {
+    made,
+    impossible,  // by design: written in place instead
+    failed,      // for now (space, inodes, descriptors): the run ends, the earlier file kept
+};
+
+Replacement failed_replacement(int error, const std::string& name) {
+    open_failure = failure_text(error, name);
+    return Replacement::failed;
+}
+
 // A new file beside `name`, which takes its place when the image is complete.
 // `existing` is the file it will replace, or null for a new name.
-bool open_replacement(const std::string& name, const struct stat* existing) {
-    if (existing != nullptr && !may_replace(name, *existing)) return false;
-    std::string temporary = name + ".XXXXXX";
+Replacement open_replacement(const std::string& name, const struct stat* existing) {
+    if (existing != nullptr && !may_replace(name, *existing)) return Replacement::impossible;
+    std::string temporary = temporary_pattern(name);
     hold_interruptions();
     const int fd = mkstemp(temporary.data());
+    int error = errno;
     struct stat id {};
     const bool made = fd >= 0 && fstat(fd, &id) == 0;
+    if (fd >= 0 && !made) error = errno;
     if (made) remove_on_interruption(temporary.c_str(), id.st_dev, id.st_ino, -1);
     release_interruptions();
     if (!made) {
@@ -94,41 +152,63 @@ bool open_replacement(const std::string& name, const struct stat* existing) {
             close(fd);
             unlink(temporary.c_str());
         }
-        return false;
-    }
-    if (existing != nullptr) {
-        // Keeping the group and owner works only where this user may give
-        // the file away; otherwise the new file is this user's, as a copy is.
-        if (fchown(fd, existing->st_uid, existing->st_gid) != 0) {
-            // Not allowed: the image is worth more than its owner.
+        // Only a directory that takes no new file of this user rules a
+        // replacement out (and a directory that is not there, where the open
+        // in place fails as it always did); writing in place after any other
+        // failure would destroy the earlier image for a cause that writing
+        // it shares.
+        if (fd < 0 && (error == EACCES || error == EPERM || error == EROFS || error == ENOENT ||
+                       error == ENOTDIR || error == ELOOP)) {
+            return Replacement::impossible;
         }
+        return failed_replacement(error, name);
     }
+    // Keeping the group and owner works only where this user may give the
+    // file away; otherwise the new file is this user's, as a copy is, and
+    // then without the set-user-ID and set-group-ID bits, which would hand
+    // this user's rights to whoever runs the file.
+    bool owner_kept = true;
+    if (existing != nullptr) owner_kept = fchown(fd, existing->st_uid, existing->st_gid) == 0;
     // mkstemp makes 0600: the image gets the bits the file it replaces had,
     // or those an ordinary new file gets.
-    if (fchmod(fd, existing != nullptr ? existing->st_mode & 07777 : new_file_mode()) != 0) {
+    mode_t bits = existing != nullptr ? existing->st_mode & 07777 : new_file_mode();
+    if (!owner_kept) bits &= ~mode_t(S_ISUID | S_ISGID);
+    if (fchmod(fd, bits) != 0) {
         // A file system without modes keeps what it gives; the image still counts.
     }
     std::FILE* stream = fdopen(fd, "wb");
     if (stream == nullptr) {
+        error = errno;
         forget_on_interruption();
         close(fd);
         unlink(temporary.c_str());
-        return false;
+        return failed_replacement(error, name);
     }
-    way = Way::replace;
+    mode = OutputMode::replace;
     rows_since_writeback = 0;
     next_sync_at = bytes_per_sync;
     written_name = temporary;
     written_id = id;
     target = name;
     use_stream(stream);
-    return true;
+    return Replacement::made;
 }
 
 bool open_in_place() {
-    std::FILE* stream = std::fopen(filename3.c_str(), "w+b");
-    if (stream == nullptr) return false;
-    way = Way::in_place;
+    // Opened as "w+b" would open it, but emptied only once no other run
+    // writes it: a file written in place is held locked for the whole run, so
+    // that a second run onto it waits instead of mixing its rows in. Where
+    // the file system has no locks it is written unlocked, as before.
+    const int fd = open(filename3.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    std::FILE* stream = ftruncate(fd, 0) == 0 ? fdopen(fd, "w+b") : nullptr;
+    if (stream == nullptr) {
+        close(fd);
+        return false;
+    }
+    mode = OutputMode::in_place;
     // Through a symbolic link the file emptied is the link's target: that is
     // what goes on failure, not the link in front of it.
     char* const resolved = realpath(filename3.c_str(), nullptr);
@@ -155,14 +235,14 @@ void remove_written() {
 // clears the file under its other hard links and where it cannot be removed.
 void discard_in_place() {
     forget_on_interruption();
-    if (spare_fd >= 0) {
-        if (ftruncate(spare_fd, 0) != 0) {
-            // Removal below may still succeed; nothing else is left to try.
-        }
-        close(spare_fd);
-        spare_fd = -1;
+    if (spare_fd >= 0 && ftruncate(spare_fd, 0) != 0) {
+        // Removal below may still succeed; nothing else is left to try.
     }
+    // Removed while still locked: a run waiting for the lock must not find
+    // its name gone after it has started.
     remove_written();
+    if (spare_fd >= 0) close(spare_fd);
+    spare_fd = -1;
 }
 
 void discard_replacement() {
@@ -177,8 +257,9 @@ bool open_output() {
     // after, not as a signal that kills it with a partial file left behind.
     std::signal(SIGXFSZ, SIG_IGN);
     catch_interruptions();
-    way = Way::direct;
+    mode = OutputMode::direct;
     spare_fd = -1;
+    open_failure.clear();
 
     const char* const name = filename3.c_str();
     struct stat named {};
@@ -189,23 +270,36 @@ bool open_output() {
             use_stream(stream);
             return true;
         }
-        // A file this user may not write is refused as the open would refuse it.
-        if (!may_write(name)) return false;
+        // A file this user may not write is refused as the open would refuse
+        // it; out of descriptors, the run says so.
+        if (!may_write(name)) {
+            if (errno == EMFILE || errno == ENFILE) open_failure = failure_text(errno, name);
+            return false;
+        }
         if (named.st_nlink == 1) {
             char* const resolved = realpath(name, nullptr);
-            const bool replacing = resolved != nullptr && open_replacement(resolved, &named);
+            if (resolved == nullptr) {
+                open_failure = std::strerror(errno);
+                return false;
+            }
+            const Replacement made = open_replacement(resolved, &named);
             std::free(resolved);
-            if (replacing) return true;
+            if (made != Replacement::impossible) return made == Replacement::made;
         }
     } else if (errno == ENOENT && !filename3.empty() && filename3.back() != '/') {
         // A new name; a symbolic link that leads nowhere yet is written
         // through in place, so that the link stays. An empty name, or one
         // that ends in a slash, fails below as the open fails on it.
         struct stat link {};
-        if (lstat(name, &link) != 0 && open_replacement(filename3, nullptr)) return true;
+        if (lstat(name, &link) != 0) {
+            const Replacement made = open_replacement(filename3, nullptr);
+            if (made != Replacement::impossible) return made == Replacement::made;
+        }
     }
     return open_in_place();
 }
+
+const std::string& output_open_failure() { return open_failure; }
 
 bool output_row_written() {
     // The disk starts on the rows written so far while later ones are traced,
@@ -213,7 +307,7 @@ bool output_row_written() {
     // sync at the end has little left to wait for. The first is only a hint:
     // its result changes nothing.
     constexpr unsigned rows_per_writeback = 32;
-    if (way == Way::replace && ++rows_since_writeback == rows_per_writeback) {
+    if (mode == OutputMode::replace && ++rows_since_writeback == rows_per_writeback) {
         rows_since_writeback = 0;
 #ifdef SYNC_FILE_RANGE_WRITE
         sync_file_range(fileno(file3), 0, 0, SYNC_FILE_RANGE_WRITE);
@@ -235,14 +329,14 @@ bool close_output(bool keep) {
     // The image must be on the disk before its name points at it, or a crash
     // soon after could leave an empty file where the earlier image was.
     // A file system that cannot sync (EINVAL) is taken at its word.
-    if (way == Way::replace && keep && written) written = fsync(fileno(file3)) == 0 || errno == EINVAL;
+    if (mode == OutputMode::replace && keep && written) written = fsync(fileno(file3)) == 0 || errno == EINVAL;
     written = std::fclose(file3) == 0 && written;
     file3 = nullptr;
 
-    switch (way) {
-        case Way::direct:
+    switch (mode) {
+        case OutputMode::direct:
             return written;
-        case Way::in_place:
+        case OutputMode::in_place:
             if (!(written && keep)) {
                 discard_in_place();
                 return written;
@@ -251,7 +345,7 @@ bool close_output(bool keep) {
             if (spare_fd >= 0) close(spare_fd);
             spare_fd = -1;
             return true;
-        case Way::replace:
+        case OutputMode::replace:
             if (written && keep) {
                 // Once renamed, the name prepared for the handler belongs to
                 // no file of ours; the handler's inode check covers the moment

@@ -37,12 +37,6 @@ void put_targa_header() {
     std::fwrite(header, 1, sizeof header, file3);
 }
 
-void write_ixo_file(Color colour) {
-    std::uint8_t bytes[3];
-    put_pixel_bytes(pixel_bytes(colour), bytes);
-    write_pixel_bytes(bytes, 1);
-}
-
 void write_pixel_bytes(const std::uint8_t* bytes, int count) {
     // A row of an image without columns has no bytes, and maybe no buffer.
     if (count > 0) std::fwrite(bytes, 3, std::size_t(count), file3);

@@ -12,9 +12,6 @@ inline constexpr int targa_header_size = 18;
 /// Writes the 18-byte header for width x height to file3.
 void put_targa_header();
 
-/// Appends one pixel to file3: blue, green, red.
-void write_ixo_file(Color colour);
-
 /// Appends `count` pixels' bytes, three a pixel as put_pixel_bytes lays them
 /// out, to file3.
 void write_pixel_bytes(const std::uint8_t* bytes, int count);

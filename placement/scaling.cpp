@@ -1,10 +1,14 @@
 #include "placement/scaling.h"
 
+#include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <optional>
+#include <vector>
 
 #include "scene/numeric.h"
 #include "scene/scene.h"
+#include "scene/split_work.h"
 #include "placement/rotation.h"
 
 namespace molray {
@@ -15,23 +19,59 @@ wide squared_length(const Vec3& v) { return wide(v.x) * v.x + wide(v.y) * v.y + 
 
 double smaller_side() { return width < height ? width : height; }
 
+// Below this many atoms a part is not worth a thread of its own.
+constexpr std::size_t atoms_per_part = 65536;
+
+// The farthest atom of atoms begin .. end - 1: the first of equals, or
+// `infinite` for a centre whose square is infinite.
+struct Farthest {
+    std::size_t begin;
+    double distance = 0.0;
+    std::int32_t atom = 0;
+    bool infinite = false;
+};
+Farthest farthest_of(std::size_t begin, std::size_t end) {
+    Farthest far{begin};
+    for (std::size_t i = begin; i < end; ++i) {
+        const wide squared = squared_length(spherray[i].center);
+        // Only an infinite coordinate gives an infinite wide square; scaled
+        // by any constant it would stay infinite, or become NaN at 0.
+        if (std::isinf(squared)) {
+            far.infinite = true;
+            return far;
+        }
+        const double distance = std::sqrt(double(squared));
+        if (distance > far.distance) {
+            far.distance = distance;
+            far.atom = std::int32_t(i);
+        }
+    }
+    return far;
+}
+
 // Steps 1 to 3 of get_multk: the constant; 0.0 when an atom lies too far out
 // for one (a coordinate beyond the double range, or one so far away, beyond
 // about 1e164 for a 400-pixel image, that the constant underflows); nothing
 // when no atom lies away from the origin.
-std::optional<double> fit_constant() {
-    // 1. The atom farthest from the origin; the first of equals stays.
+std::optional<double> fit_constant(int threads) {
+    // 1. The atom farthest from the origin; the first of equals stays. Parts
+    //    of the atoms side by side, then their farthest in the atoms' order,
+    //    so that a later part's equal one does not take the place either.
+    std::vector<Farthest> parts;
+    std::mutex parts_lock;
+    split_work(std::size_t(num_spheres), threads, atoms_per_part, [&](std::size_t begin, std::size_t end) {
+        const Farthest far = farthest_of(begin, end);
+        const std::lock_guard<std::mutex> held(parts_lock);
+        parts.push_back(far);
+    });
+    std::sort(parts.begin(), parts.end(), [](const Farthest& a, const Farthest& b) { return a.begin < b.begin; });
     double farthest = 0.0;
     std::int32_t far_atom = 0;
-    for (std::int32_t i = 0; i < num_spheres; ++i) {
-        const wide squared = squared_length(spherray[i].center);
-        // Only an infinite coordinate gives an infinite wide square; scaled
-        // by any constant it would stay infinite, or become NaN at 0.
-        if (std::isinf(squared)) return 0.0;
-        const double distance = std::sqrt(double(squared));
-        if (distance > farthest) {
-            farthest = distance;
-            far_atom = i;
+    for (const Farthest& part : parts) {
+        if (part.infinite) return 0.0;
+        if (part.distance > farthest) {
+            farthest = part.distance;
+            far_atom = part.atom;
         }
     }
     // 2. No atom away from the origin leaves nothing to scale by.
@@ -43,9 +83,9 @@ std::optional<double> fit_constant() {
 
 }  // namespace
 
-Fit get_multk() {
+Fit get_multk(int threads) {
     if (num_spheres == 0) return Fit::no_atoms;
-    const std::optional<double> k = fit_constant();
+    const std::optional<double> k = fit_constant(threads);
     // An infinite constant (centres within about 1e-154 of the origin) would
     // put every atom at infinity, and one of 0 every atom on one point. An
     // image without a side is the exception: it has no pixels to put them in.
@@ -55,19 +95,22 @@ Fit get_multk() {
     return Fit::fitted;
 }
 
-void mov_spheres() {
+void mov_spheres(int threads) {
     sph_cptr.resize(std::size_t(num_spheres));
     const Turn turn = get_turn();  // the same for every atom
-    for (std::int32_t i = 0; i < num_spheres; ++i) {
-        Vec3& c = spherray[i].center;
-        // Scale, then turn about the molecule's own origin, then move.
-        c = {double(wide(c.x) * multk), double(wide(c.y) * multk), double(wide(c.z) * multk)};
-        rotate_point(spherray[i], spherray[i], turn);
-        c = {double(wide(c.x) + wide(width) / 2), double(wide(c.y) + wide(height) / 2),
-             double(wide(c.z) - inscreen)};
-        sph_cptr[i] = &c;
-        sph_radius[i] = double(wide(sph_radius[i]) * multk);
-    }
+    // Each atom on its own, so parts of them side by side.
+    split_work(std::size_t(num_spheres), threads, atoms_per_part, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            Vec3& c = spherray[i].center;
+            // Scale, then turn about the molecule's own origin, then move.
+            c = {double(wide(c.x) * multk), double(wide(c.y) * multk), double(wide(c.z) * multk)};
+            rotate_point(spherray[i], spherray[i], turn);
+            c = {double(wide(c.x) + wide(width) / 2), double(wide(c.y) + wide(height) / 2),
+                 double(wide(c.z) - inscreen)};
+            sph_cptr[i] = &c;
+            sph_radius[i] = double(wide(sph_radius[i]) * multk);
+        }
+    });
 }
 
 }  // namespace molray

@@ -14,10 +14,13 @@ enum class Fit {
 /// Sets multk so that the atom centre farthest from the origin lies half the
 /// smaller image side from it; when no finite constant above 0 fits the
 /// molecule, sets nothing and says why. Prints nothing: the driver reports it.
-[[nodiscard]] Fit get_multk();
+/// A large molecule is searched on up to `threads` threads, with the same
+/// result.
+[[nodiscard]] Fit get_multk(int threads = 1);
 
 /// Scales, turns and moves every centre into scene space, scales every radius
-/// and points sph_cptr at the centres. Runs once: it works in place.
-void mov_spheres();
+/// and points sph_cptr at the centres. Runs once: it works in place. A large
+/// molecule is placed on up to `threads` threads, with the same result.
+void mov_spheres(int threads = 1);
 
 }  // namespace molray

@@ -32,6 +32,9 @@ Color n_color;
 Color o_color;
 Color p_color;
 Color s_color;
+std::array<bool, 6> set_by_atomic_data;
+
+std::array<ElementEntry, max_element_code + 1> element_table;
 
 std::int16_t num_lights;
 Vec3 light_s1, light_s2, light_s3, light_s4, light_s5;
@@ -91,6 +94,9 @@ void load_scene_defaults() {
     o_color = {1, 1, 0};
     p_color = {1, 0, 1};
     s_color = {0, 1, 1};
+    set_by_atomic_data.fill(false);
+
+    element_table.fill(ElementEntry{false, 0.0, {0, 0, 0}});
 
     num_lights = 5;
     light_s1 = {0, 0, 1000};

@@ -43,6 +43,13 @@ struct FileId {
     std::uint64_t device, inode;
 };
 
+// What the element table of --elements gives an element.
+struct ElementEntry {
+    bool listed;  // the table names the element; only then do the others count
+    double radius;
+    Color color;
+};
+
 struct Hit {
     IntPoint point;     // truncated hit point
     Vec3 normal;        // point minus centre, not normalised
@@ -50,6 +57,7 @@ struct Hit {
 };
 
 inline constexpr std::size_t max_lights = 5;
+inline constexpr std::size_t max_element_code = 118;  // the last element of the element table
 
 // Image and view
 extern double width;                             // pixels
@@ -84,6 +92,10 @@ extern Color n_color;
 extern Color o_color;
 extern Color p_color;
 extern Color s_color;
+extern std::array<bool, 6> set_by_atomic_data;  // an /F file set the element, in elements.h's order
+
+// The element table of --elements, read before the banner
+extern std::array<ElementEntry, max_element_code + 1> element_table;  // by element code; entry 0 unused
 
 // Lights and ambient light
 extern std::int16_t num_lights;  // lights the shading visits
@@ -99,7 +111,7 @@ extern Color ambient_l;
 // stored, up to and past the first code 0; the binding sizes the others to
 // num_spheres, but n and ks keep at least entry 0, which the attribute data
 // file sets.
-extern std::int32_t max_atoms;                  // records the molecule reader takes at most
+extern std::int32_t max_atoms;                  // records the molecule reader takes at most: 200 unless --atoms
 extern std::vector<Sphere> spherray;            // atoms in file order
 extern std::int32_t num_spheres;                // 0 .. max_atoms
 extern std::vector<double> sph_radius;
@@ -130,6 +142,7 @@ extern thread_local constinit std::array<double, max_lights> cos_phi;    // spec
     X(filename1) X(filename3) X(width1) X(height1) X(xrot) X(yrot) X(zrot) X(file3) X(filehere) X(input_files) \
     X(hydrogen_radius) X(carbon_radius) X(oxygen_radius) X(nitrogen_radius) X(phosphorus_radius)               \
     X(sulfur_radius) X(h_color) X(c_color) X(n_color) X(o_color) X(p_color) X(s_color)                         \
+    X(set_by_atomic_data) X(element_table)                                                       \
     X(num_lights) X(light_s1) X(light_s2) X(light_s3) X(light_s4) X(light_s5)                                  \
     X(light_i1) X(light_i2) X(light_i3) X(light_i4) X(light_i5) X(light_sptr) X(light_iptr) X(ff) X(ambient_l) \
     X(max_atoms) X(spherray) X(num_spheres) X(sph_radius) X(sph_cptr) X(kd_ptr) X(n) X(ks)                                  \

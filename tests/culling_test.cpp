@@ -447,6 +447,26 @@ TEST(CulledSearch, SmallSphereIsTestedOnlyNearItsImage) {
     EXPECT_EQ(culling_summary().everywhere, 0);
 }
 
+// Two spheres of different colours at one place: every ray that meets them
+// is a tie, which the higher index wins. The bound on the nearer root must
+// stay below the root the ray through the centre computes, or the second is
+// never tested there. Each place lies on the ray of some pixel.
+TEST(CulledSearch, CoincidentSpheresOnAPixelsRayTieAsInTheExhaustiveSearch) {
+    Dice dice(77);
+    for (int trial = 0; trial < 50; ++trial) {
+        new_scene(double(2 * (4 + dice.pick(20))), double(2 * (4 + dice.pick(20))));
+        const double k = dice.range(0.5, 1.8);
+        const double px = dice.pick(int(width)), py = dice.pick(int(height));
+        const Vec3 centre = {double(std::trunc(viewer.x) + k * (px - viewer.x)),
+                             double(std::trunc(viewer.y) + k * (py - viewer.y)), double(viewer.z - k * viewer.z)};
+        const double radius = dice.range(0.5, 6);
+        add_sphere(centre, radius, {1, 0, 0});
+        add_sphere(centre, radius, {0, 0, 1});
+        expect_same_pixels("trial " + std::to_string(trial));
+        if (::testing::Test::HasFailure()) return;
+    }
+}
+
 TEST(LightShortcut, LeavesOutOnlyLightsThatAddAZero) {
     struct Case {
         const char* name;

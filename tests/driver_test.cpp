@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <cctype>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -8,6 +11,7 @@
 #include "scene/scene.h"
 #include "driver/switch_table.h"
 #include "driver/switches.h"
+#include "driver/thread_count.h"
 #include "test_support.h"
 
 namespace molray {
@@ -134,6 +138,30 @@ TEST(ProcessCommandline, ArgumentWithoutSlashEndsTheRun) {
         EXPECT_EQ(captured_stdout([&] { result = process_commandline(arg); }), "invalid parameter on command line");
         EXPECT_EQ(result, Switch::not_a_switch);
     }
+}
+
+// Unset, the count is the processors this process may run on (taskset, a
+// container's limit), not those the machine has: pinned to one, one.
+TEST(ThreadCount, UnsetFollowsTheAffinityMask) {
+    cpu_set_t allowed;
+    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    if (CPU_COUNT(&allowed) < 2) GTEST_SKIP() << "this process may run on one processor only";
+    int first = 0;
+    while (!CPU_ISSET(first, &allowed)) ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    const char* const set = std::getenv("MOLRAY_THREADS");
+    const std::string saved = set != nullptr ? set : "";
+    unsetenv("MOLRAY_THREADS");
+    const int pinned = get_thread_count();
+    if (set != nullptr) setenv("MOLRAY_THREADS", saved.c_str(), 1);
+    ASSERT_EQ(sched_setaffinity(0, sizeof allowed, &allowed), 0);
+    EXPECT_EQ(pinned, 1);
+    unsetenv("MOLRAY_THREADS");
+    EXPECT_EQ(get_thread_count(), CPU_COUNT(&allowed));
+    if (set != nullptr) setenv("MOLRAY_THREADS", saved.c_str(), 1);
 }
 
 }  // namespace

@@ -227,6 +227,8 @@ TEST(ScanReal, LongFieldsRoundAsTheWholeText) {
         {"tie_near_one_with_zeros_after", one_half_up + std::string(5000, '0'), 1.0},
         {"a_one_5000_digits_later_rounds_up", just_above(one_half_up, 5000), one_up},
         {"nines_5000_digits_long_round_down", just_below(one_half_up, 5000), 1.0},
+        // The dropped digit that decides is not the last one dropped.
+        {"a_one_dropped_before_a_zero_rounds_up", one_half_up + std::string(800, '0') + "10", one_up},
         {"negative", "-" + just_above(one_half_up, 5000), -one_up},
         {"tie_above_zero_goes_to_zero", zero_half_up, 0.0},
         {"a_one_after_the_tie_above_zero", just_above(zero_half_up, 4000), std::numeric_limits<double>::denorm_min()},

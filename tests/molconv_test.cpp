@@ -409,9 +409,9 @@ TEST(Warnings, TooManyAtomsUnknownElementsAndOffCentre) {
     atoms[7].code = 26;
     auto w = drawing_warnings(atoms);
     ASSERT_EQ(w.size(), 3u);
-    EXPECT_EQ(w[0], "the molecule has 201 atoms; molray draws only the first 200");
+    EXPECT_EQ(w[0], "the molecule has 201 atoms; molray draws only the first 200 (molray --atoms=201 draws them all)");
     EXPECT_EQ(w[1], "2 atoms of Cl (17): molray has no radius or colour for it and draws it with radius 0, "
-                    "so it does not show");
+                    "so it does not show (molray --elements gives it one)");
     EXPECT_EQ(w[2].substr(0, 9), "1 atom of");
 
     // A small molecule 90 units from the origin, as in many PDB files.

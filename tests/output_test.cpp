@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -18,34 +17,6 @@
 namespace molray {
 namespace {
 
-struct ByteCase {
-    const char* name;
-    double in;
-    int byte;
-};
-constexpr ByteCase byte_cases[] = {
-    {"third_kept_wide", 1.0 / 3.0, 84},  // 84.99999999999999 before truncation
-    {"point_six_kept_wide", 0.6, 152},   // 152.99999999999999
-    {"almost_one", 0.999, 254},
-    {"one", 1.0, 255},
-    {"half", 0.5, 127},
-    {"quarter", 0.25, 63},
-    {"zero", 0.0, 0},
-    {"clamped", 2.5, 255},
-    {"far_above_one", 200.0, 255},
-    {"infinite", std::numeric_limits<double>::infinity(), 255},
-    {"negative", -0.5, 0},
-    {"negative_infinite", -std::numeric_limits<double>::infinity(), 0},
-    {"not_a_number", std::numeric_limits<double>::quiet_NaN(), 0},
-};
-
-TEST(WriteIxoFile, ComponentToByte) {
-    for (const auto& c : byte_cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(component_byte(c.in), c.byte);
-    }
-}
-
 // What the writers put into a scratch stream, as bytes.
 template <class F>
 std::string written(F body) {
@@ -59,7 +30,7 @@ std::string written(F body) {
     return bytes;
 }
 
-TEST(WriteIxoFile, BlueGreenRed) {
+TEST(WritePixelBytes, BlueGreenRed) {
     struct Case {
         const char* name;
         Color colour;
@@ -74,7 +45,9 @@ TEST(WriteIxoFile, BlueGreenRed) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(written([&] { write_ixo_file(c.colour); }), c.bytes);
+        std::uint8_t bytes[3];
+        put_pixel_bytes(pixel_bytes(c.colour), bytes);
+        EXPECT_EQ(written([&] { write_pixel_bytes(bytes, 1); }), c.bytes);
     }
 }
 

@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "scene/numeric.h"
 #include "scene/scene.h"
 #include "placement/rotation.h"
 #include "placement/scaling.h"
+#include "dice.h"
 #include "test_support.h"
 
 namespace molray {
@@ -81,6 +87,48 @@ TEST_F(Placement, NothingToScaleBy) {
     add({1e200, 0, 0}, 1);  // the constant would underflow to 0
     EXPECT_EQ(captured_stdout([&] { fit = get_multk(); }), "");
     EXPECT_EQ(fit, Fit::too_far);
+}
+
+// A large molecule is scaled and placed in parts side by side. Its two
+// farthest atoms lie in different parts at one distance as a double, though
+// the wide squares that the constant is taken from differ: the first of them
+// must decide, as one thread decides, and every atom be placed once.
+TEST_F(Placement, PartsSideBySideGiveTheResultOfOne) {
+    // Two centres, one the other's coordinates in another order, whose
+    // distances round to one double while their wide squares differ.
+    testing::Dice dice(3);
+    Vec3 first{}, second{};
+    for (;;) {
+        first = {dice.range(50, 60), dice.range(50, 60), dice.range(50, 60)};
+        second = {first.z, first.x, first.y};
+        const wide a = wide(first.x) * first.x + wide(first.y) * first.y + wide(first.z) * first.z;
+        const wide b = wide(second.x) * second.x + wide(second.y) * second.y + wide(second.z) * second.z;
+        if (a != b && std::sqrt(double(a)) == std::sqrt(double(b)) &&
+            std::sqrt(double(wide(200) * 200 / a)) != std::sqrt(double(wide(200) * 200 / b))) {
+            break;
+        }
+    }
+    std::vector<Vec3> centres(3 * 65536 + 17);
+    for (Vec3& c : centres) c = {dice.range(-40, 40), dice.range(-40, 40), dice.range(-40, 40)};
+    centres[70000] = first;
+    centres[140000] = second;
+    std::vector<Vec3> placed[2];
+    double constants[2] = {0, 0};
+    for (const int run : {0, 1}) {
+        load_scene_defaults();
+        xyz_rotation = {10, 20, 30};
+        for (const Vec3& c : centres) add(c, 1);
+        const int threads = run == 0 ? 1 : 4;
+        ASSERT_EQ(get_multk(threads), Fit::fitted);
+        mov_spheres(threads);
+        constants[run] = multk;
+        for (std::size_t i = 0; i < centres.size(); ++i) placed[run].push_back(*sph_cptr[i]);
+    }
+    const wide a = wide(first.x) * first.x + wide(first.y) * first.y + wide(first.z) * first.z;
+    EXPECT_EQ(constants[0], std::sqrt(double(wide(200) * 200 / a)));  // the first of the two
+    EXPECT_EQ(constants[1], constants[0]);
+    ASSERT_EQ(placed[1].size(), placed[0].size());
+    EXPECT_EQ(std::memcmp(placed[1].data(), placed[0].data(), placed[0].size() * sizeof(Vec3)), 0);
 }
 
 TEST(RotatePoint, TurnsAboutXThenYThenZ) {

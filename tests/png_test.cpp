@@ -13,7 +13,6 @@
 #include <png.h>
 #endif
 
-#include "driver/row_workers.h"
 #include "driver/switches.h"
 #include "input/element_binding.h"
 #include "input/molecule_file.h"
@@ -24,6 +23,7 @@
 #include "scene/scene.h"
 #include "test_support.h"
 #include "tracer/ray_trace.h"
+#include "tracer/row_workers.h"
 
 namespace molray {
 namespace {
@@ -269,10 +269,12 @@ TEST_F(PngWriter, TracedTopFirstShowsTheProgramsTarga) {
         const int rows = int(height);
         const std::string png = written([&] {
             ASSERT_TRUE(begin_png(row_length(), rows));
-            start_row_workers(threads, png_row_order);
-            for (int k = 0; k < rows; ++k) {
-                EXPECT_TRUE(write_png_row(get_traced_row(std::int16_t(scene_row(png_row_order, k, rows)))));
-                release_traced_row();
+            start_row_workers(threads, png_row_order == RowOrder::top_first);
+            for (TracedBand band = get_traced_band(); band.rows > 0; band = get_traced_band()) {
+                for (int k = 0; k < band.rows; ++k) {
+                    EXPECT_TRUE(write_png_row(band.bytes + 3 * std::size_t(k) * std::size_t(row_length())));
+                }
+                release_traced_band();
             }
             stop_row_workers();
             ASSERT_TRUE(finish_png());

@@ -1,4 +1,5 @@
-// The SSE path of the truncation against the x87 truncation it replaces.
+// The SSE path of the truncation against the x87 truncation it replaces, and
+// the pixel byte of a colour component that rests on it.
 
 #include <gtest/gtest.h>
 
@@ -43,6 +44,34 @@ TEST(TruncInRange, ValuesBesideManyIntegers) {
         const wide step = std::ldexp(wide(1), -int(engine() % 70));
         const wide v = wide(k) + (engine() % 2 == 0 ? step : -step) * wide(engine() % 4);
         ASSERT_EQ(trunc_in_range(v), x87_trunc(v)) << static_cast<double>(v);
+    }
+}
+
+struct ByteCase {
+    const char* name;
+    double in;
+    int byte;
+};
+constexpr ByteCase byte_cases[] = {
+    {"third_kept_wide", 1.0 / 3.0, 84},  // 84.99999999999999 before truncation
+    {"point_six_kept_wide", 0.6, 152},   // 152.99999999999999
+    {"almost_one", 0.999, 254},
+    {"one", 1.0, 255},
+    {"half", 0.5, 127},
+    {"quarter", 0.25, 63},
+    {"zero", 0.0, 0},
+    {"clamped", 2.5, 255},
+    {"far_above_one", 200.0, 255},
+    {"infinite", std::numeric_limits<double>::infinity(), 255},
+    {"negative", -0.5, 0},
+    {"negative_infinite", -std::numeric_limits<double>::infinity(), 0},
+    {"not_a_number", std::numeric_limits<double>::quiet_NaN(), 0},
+};
+
+TEST(TruncInRange, PixelBytesOfWorkedComponents) {
+    for (const auto& c : byte_cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(molray::component_byte(c.in), c.byte);
     }
 }
 

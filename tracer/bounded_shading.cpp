@@ -1,6 +1,7 @@
 #include "tracer/bounded_shading.h"
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -53,7 +54,27 @@ struct Material {
     Color bound;  // how far the two colours can differ
     bool served;
 };
-std::vector<Material> materials;  // one a sphere
+// A molecule has few materials, however many spheres: each different one is
+// kept once, and each sphere has the index of its own.
+std::vector<Material> materials;
+std::vector<std::uint32_t> material_of;  // one a sphere
+
+// What a material is made of, bit for bit: a sphere's colour, specular
+// coefficient and exponent.
+struct MaterialKey {
+    std::uint64_t bits[5];
+    bool operator==(const MaterialKey&) const = default;
+};
+MaterialKey key_of(const Color& kd, double ks_s, double n_s) {
+    return {{std::bit_cast<std::uint64_t>(kd.r), std::bit_cast<std::uint64_t>(kd.g),
+             std::bit_cast<std::uint64_t>(kd.b), std::bit_cast<std::uint64_t>(ks_s),
+             std::bit_cast<std::uint64_t>(n_s)}};
+}
+std::size_t hash_of(const MaterialKey& key) {
+    std::uint64_t h = 0;
+    for (const std::uint64_t b : key.bits) h = (h ^ b) * 0x9E3779B97F4A7C15u;
+    return std::size_t(h ^ (h >> 29));
+}
 
 // Replaces v by its unit vector; false for a length too near 0 or infinity.
 bool to_unit(Vec3& v) {
@@ -112,19 +133,49 @@ void prepare_bounded_shading() {
         lights_bounded = lights_bounded && finite_within(light.place, place_limit) &&
                          finite_within(intensity, material_limit) && finite_within(ff[i], material_limit);
     }
-    materials.resize(std::size_t(num_spheres));
+    // Each sphere's material, found among those made so far by its key in an
+    // open hash table of at least twice their number of slots.
+    materials.clear();
+    material_of.resize(std::size_t(num_spheres));
+    std::vector<MaterialKey> keys;
+    std::vector<std::int32_t> slots(64, -1);
     for (std::int32_t s = 0; s < num_spheres; ++s) {
-        Material& m = materials[std::size_t(s)];
-        const double exponent = n[std::size_t(s)];
-        m.kd = *kd_ptr[std::size_t(s)];
-        m.ks = ks[std::size_t(s)];
+        const std::size_t i = std::size_t(s);
+        const MaterialKey key = key_of(*kd_ptr[i], ks[i], n[i]);
+        if (s > 0 && keys[material_of[i - 1]] == key) {  // most often the sphere before's
+            material_of[i] = material_of[i - 1];
+            continue;
+        }
+        std::size_t slot = hash_of(key) & (slots.size() - 1);
+        while (slots[slot] != -1 && !(keys[std::size_t(slots[slot])] == key)) slot = (slot + 1) & (slots.size() - 1);
+        if (slots[slot] != -1) {
+            material_of[i] = std::uint32_t(slots[slot]);
+            continue;
+        }
+        material_of[i] = std::uint32_t(materials.size());
+        slots[slot] = std::int32_t(materials.size());
+        keys.push_back(key);
+        Material& m = materials.emplace_back();
+        const double exponent = n[i];
+        m.kd = *kd_ptr[i];
+        m.ks = ks[i];
         m.served = lights_bounded && finite_within(m.kd, material_limit) &&
                    finite_within(m.ks, material_limit) && exponent >= 0 && exponent <= highest_power && std::trunc(exponent) == exponent;
-        if (!m.served) continue;
-        m.power = int(exponent);
-        m.bound = {margin(ambient_l.r, m.kd.r, m.ks, exponent, &Color::r),
-                   margin(ambient_l.g, m.kd.g, m.ks, exponent, &Color::g),
-                   margin(ambient_l.b, m.kd.b, m.ks, exponent, &Color::b)};
+        if (m.served) {
+            m.power = int(exponent);
+            m.bound = {margin(ambient_l.r, m.kd.r, m.ks, exponent, &Color::r),
+                       margin(ambient_l.g, m.kd.g, m.ks, exponent, &Color::g),
+                       margin(ambient_l.b, m.kd.b, m.ks, exponent, &Color::b)};
+        }
+        if (2 * materials.size() > slots.size()) {
+            // Twice the slots, each material in its place again.
+            slots.assign(2 * slots.size(), -1);
+            for (std::size_t k = 0; k < keys.size(); ++k) {
+                std::size_t at = hash_of(keys[k]) & (slots.size() - 1);
+                while (slots[at] != -1) at = (at + 1) & (slots.size() - 1);
+                slots[at] = std::int32_t(k);
+            }
+        }
     }
 }
 
@@ -137,7 +188,7 @@ void bounded_colours(IntPoint origin, const Hit* hits, int count, Color* colours
     Vec3 normal[shade_batch], to_eye[shade_batch];
     Color sum[shade_batch];
     for (int u = 0; u < count; ++u) {
-        of[u] = &materials[std::size_t(hits[u].sphere)];
+        of[u] = &materials[material_of[std::size_t(hits[u].sphere)]];
         normal[u] = hits[u].normal;
         settled[u] = of[u]->served && to_unit(normal[u]);
     }

@@ -23,6 +23,7 @@
 #include "input/atomic_data.h"
 #include "input/attribute_data.h"
 #include "input/element_binding.h"
+#include "input/element_table.h"
 #include "input/molecule_file.h"
 #include "output/targa.h"
 #include "placement/scaling.h"
@@ -114,12 +115,16 @@ constexpr Color State::*light_intensity[max_lights] = {&State::light_i1, &State:
 bool same(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 bool same(std::int16_t a, std::int16_t b) { return a == b; }
 bool same(std::int32_t a, std::int32_t b) { return a == b; }
+bool same(bool a, bool b) { return a == b; }
 bool same(const std::string& a, const std::string& b) { return a == b; }
 bool same(const void* a, const void* b) { return a == b; }
 bool same(const Vec3& a, const Vec3& b) { return same(a.x, b.x) && same(a.y, b.y) && same(a.z, b.z); }
 bool same(const Color& a, const Color& b) { return same(a.r, b.r) && same(a.g, b.g) && same(a.b, b.b); }
 bool same(const Sphere& a, const Sphere& b) {
     return a.code == b.code && same(a.center, b.center) && same(a.color, b.color);
+}
+bool same(const ElementEntry& a, const ElementEntry& b) {
+    return a.listed == b.listed && same(a.radius, b.radius) && same(a.color, b.color);
 }
 bool same(const FileId& a, const FileId& b) { return a.device == b.device && a.inode == b.inode; }
 template <typename T>
@@ -158,6 +163,7 @@ enum Group : unsigned {
     rot_x = 1u << 7,
     rot_y = 1u << 8,
     rot_z = 1u << 9,
+    element_table_file = 1u << 10,  // --elements=FILE
 };
 
 // The steps that may write a table, or one element of it; a table not named
@@ -176,12 +182,13 @@ const Writer writers[] = {
     {"hydrogen_radius", elements}, {"carbon_radius", elements}, {"oxygen_radius", elements},
     {"nitrogen_radius", elements}, {"phosphorus_radius", elements}, {"sulfur_radius", elements},
     {"h_color", elements}, {"c_color", elements}, {"n_color", elements},
-    {"o_color", elements}, {"p_color", elements}, {"s_color", elements},
+    {"o_color", elements}, {"p_color", elements}, {"s_color", elements}, {"set_by_atomic_data", elements},
     {"viewer", attributes}, {"inscreen", attributes}, {"ambient_l", attributes}, {"ff", attributes},
     {"light_s1", attributes}, {"light_s2", attributes}, {"light_s3", attributes},
     {"light_s4", attributes}, {"light_s5", attributes},
     {"light_i1", attributes}, {"light_i2", attributes}, {"light_i3", attributes},
     {"light_i4", attributes}, {"light_i5", attributes},
+    {"element_table", element_table_file},
     {"n", attributes}, {"ks", attributes}, {"background", attributes},
 };
 
@@ -477,6 +484,27 @@ void start_run() {
     xyz_rotation = {30, 45, -60};
 }
 
+// What `body` writes to standard error, which libFuzzer's own reports use:
+// kept in a file of its own meanwhile.
+template <class F>
+std::string stderr_of(F body) {
+    static std::FILE* sink = std::tmpfile();
+    if (sink == nullptr) std::abort();
+    std::fflush(stderr);
+    const int saved = dup(fileno(stderr));
+    if (saved < 0 || ftruncate(fileno(sink), 0) != 0) std::abort();
+    std::rewind(sink);
+    dup2(fileno(sink), fileno(stderr));
+    body();
+    std::fflush(stderr);
+    dup2(saved, fileno(stderr));
+    close(saved);
+    std::string text;
+    std::rewind(sink);
+    for (int c; (c = std::fgetc(sink)) != EOF;) text += static_cast<char>(c);
+    return text;
+}
+
 }  // namespace
 
 std::string check_molecule_file(const std::uint8_t* data, std::size_t size) {
@@ -544,6 +572,50 @@ std::string check_attribute_data(const std::uint8_t* data, std::size_t size) {
     place_eye();
     load_fixed_molecule();
     return bind_place_and_trace();
+}
+
+std::string check_element_table(const std::uint8_t* data, std::size_t size) {
+    start_run();
+    const State before = take();
+    const std::string name = input_file(data, size);
+    bool read = false;
+    const std::string said = stderr_of([&] { read = read_element_table(name); });
+    const State after = take();
+    const std::string changed = unexpected_changes(before, after, element_table_file | noted_files);
+    if (!changed.empty()) return "the element table file changed " + changed;
+    // A table that is refused says so in one line that names it and its line.
+    if (!read) {
+        const std::string start = "molray: " + name + ":";
+        if (said.compare(0, start.size(), start) != 0 || said.find('\n') + 1 != said.size()) {
+            return "a refused table did not say one line naming it: " + said;
+        }
+        return "";
+    }
+    if (!said.empty()) return "a table that was read said something: " + said;
+    for (const ElementEntry& e : element_table) {
+        const bool in_range = std::isfinite(e.radius) && e.radius >= 0.0;
+        const bool colour = e.color.r >= 0 && e.color.r <= 1 && e.color.g >= 0 && e.color.g <= 1 && e.color.b >= 0 &&
+                            e.color.b <= 1;
+        if (e.listed && !(in_range && colour)) return "a listed element's radius or colour is out of range";
+    }
+    if (element_table[0].listed) return "code 0 was listed";
+
+    // The six elements, an unknown code and two the table may list.
+    place_eye();
+    load_fixed_molecule();
+    spherray.push_back(Sphere{26, {0.5, -1.0, 1.0}, {0, 0, 0}});
+    spherray.push_back(Sphere{118, {-1.5, 0.5, 0.0}, {0, 0, 0}});
+    const std::string run = bind_place_and_trace();
+    if (!run.empty()) return run;
+    for (std::size_t i = 0; i < spherray.size(); ++i) {
+        const std::int16_t code = spherray[i].code;
+        if (code > 0 && static_cast<std::size_t>(code) <= max_element_code &&
+            element_table[static_cast<std::size_t>(code)].listed &&
+            !same(spherray[i].color, element_table[static_cast<std::size_t>(code)].color)) {
+            return "a listed element's colour did not reach its sphere";
+        }
+    }
+    return "";
 }
 
 std::string check_argument(const std::uint8_t* data, std::size_t size) {

@@ -12,6 +12,7 @@ namespace molray::fuzz {
 std::string check_molecule_file(const std::uint8_t* data, std::size_t size);
 std::string check_atomic_data(const std::uint8_t* data, std::size_t size);
 std::string check_attribute_data(const std::uint8_t* data, std::size_t size);
+std::string check_element_table(const std::uint8_t* data, std::size_t size);
 std::string check_argument(const std::uint8_t* data, std::size_t size);
 
 }  // namespace molray::fuzz

@@ -45,6 +45,8 @@ TEST(FuzzReplay, AtomicData) { EXPECT_GT(replay("atomic_data", molray::fuzz::che
 
 TEST(FuzzReplay, AttributeData) { EXPECT_GT(replay("attribute_data", molray::fuzz::check_attribute_data), 0); }
 
+TEST(FuzzReplay, ElementTable) { EXPECT_GT(replay("element_table", molray::fuzz::check_element_table), 0); }
+
 TEST(FuzzReplay, Argument) { EXPECT_GT(replay("argument", molray::fuzz::check_argument), 0); }
 
 }  // namespace

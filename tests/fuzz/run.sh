@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs libFuzzer programs of the fuzz preset for a given time.
-#   tests/fuzz/run.sh TARGET SECONDS    one of: molecule_file atomic_data attribute_data argument
-#   tests/fuzz/run.sh all SECONDS       all four at once
+#   tests/fuzz/run.sh TARGET SECONDS    one of: molecule_file atomic_data attribute_data element_table argument
+#   tests/fuzz/run.sh all SECONDS       all five at once
 # MOLRAY_FUZZ_FORK=N runs N worker processes per target (libFuzzer's -fork).
 # Builds the fuzz preset first. Starts from tests/fuzz/seeds/ (hand-made),
 # tests/fuzz/corpus/ (a minimised corpus of earlier runs) and
@@ -13,7 +13,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-targets=(molecule_file atomic_data attribute_data argument)
+targets=(molecule_file atomic_data attribute_data element_table argument)
 if [ $# -ne 2 ] || ! [[ "$2" =~ ^[0-9]+$ ]]; then
   echo "usage: $0 {${targets[*]// /|}|all} SECONDS" >&2
   exit 2

@@ -48,7 +48,7 @@ TEST(Hints, AnArgumentThatIsNotASwitchIsNamedWithTheSwitchMeant) {
         {"cpk.dat", "its value: /Fcpk.dat or /Ccpk.dat)"},
         {"640", "its value: /W640 for a width, /X640 for an angle)"},
         {"-45", "its value: /W-45 for a width, /X-45 for an angle)"},
-        {"--help", "its value, such as /Imolecule.mol; man molray lists them)"},
+        {"--", "its value, such as /Imolecule.mol; man molray lists them)"},
         {"", "its value, such as /Imolecule.mol; man molray lists them)"},
     };
     for (const Case& c : cases) {
@@ -143,6 +143,7 @@ TEST(Hints, MoleculeFilesOfOtherFormatsAreNamedWithTheirConversion) {
          advice("water.xyz", "an XYZ file", "water.mol") + "\n"},
         {"xyz_of_atomic_numbers", "w.txt", "3\r\nwater, by hand\r\n8 0.0 0.0 0.1173\r\n1 0 1 0\r\n1 0 -1 0\r\n", 1,
          advice("w.txt", "an XYZ file", "w.txt.mol") + "\n"},
+        {"xyz_of_one_atom", "he.xyz", "1\nhelium\nHe 0 0 0\n", 1, advice("he.xyz", "an XYZ file", "he.mol") + "\n"},
         {"gzip", "1kxq.pdb.gz", gz, 1, advice("1kxq.pdb.gz", "compressed with gzip", "1kxq.mol") + "\n"},
         {"name_for_the_shell", "my mol's.pdb", pdb, 1,
          "molray: my mol's.pdb is a PDB file, which molray does not read; convert it first: molconv --centre "

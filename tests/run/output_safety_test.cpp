@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -81,6 +83,13 @@ protected:
     }
 
 };
+
+// A console pipe that holds only a page: a run whose console is not read
+// stops at its next dot once the page is full, in the middle of its rows, if
+// it has more rows than two pages of dots (what the reader took, and the page).
+bool small_console(int (&console)[2]) {
+    return pipe2(console, O_CLOEXEC) == 0 && fcntl(console[0], F_SETPIPE_SZ, 4096) >= 0;
+}
 
 // Reads the child's standard output until `text` has arrived; false when it
 // ends first.
@@ -384,6 +393,238 @@ TEST_F(OutputSafety, DirectoryThatAllowsNoChange) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("error opening file new.tga \n"), std::string::npos);
     EXPECT_EQ(names(), (std::set<std::string>{"m.mol", "o.tga"}));
+}
+
+// Where the new file cannot be made beside the output for a cause that may
+// pass, writing in place instead would destroy the earlier image for nothing:
+// the run ends, says why, and leaves the earlier file as it was.
+TEST_F(OutputSafety, NoRoomForTheNewFileKeepsTheEarlierImage) {
+    // Three descriptors allowed, which standard input, output and error take.
+    // The limit is set while the run reads its attribute data from a FIFO,
+    // after the program was loaded, which takes a descriptor more; the leak
+    // check of a sanitized build would need one at the end.
+    write_file(path("o.tga"), old_image);
+    ASSERT_EQ(mkfifo(path("c.dat").c_str(), 0600), 0);
+    const char* const options = std::getenv("ASAN_OPTIONS");
+    Process render = start({"/Im.mol", "/Cc.dat", "/To.tga", "/W40", "/H30"},
+                           {.environment = {{"ASAN_OPTIONS", std::string(options ? options : "") + ":detect_leaks=0"}}});
+    const int writer = open(path("c.dat").c_str(), O_WRONLY | O_CLOEXEC);  // once the run reads it
+    const struct rlimit three = {3, 3};
+    EXPECT_EQ(prlimit(render.pid(), RLIMIT_NOFILE, &three, nullptr), 0);
+    close(writer);
+    const RunResult r = render.wait();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.out.ends_with("error opening file o.tga \n")) << r.out;
+    EXPECT_EQ(r.err, "molray: cannot create the new image file beside o.tga: too many open files in this process\n" +
+                         usage);
+    EXPECT_TRUE(same_bytes(read_file(path("o.tga")), old_image));
+    EXPECT_EQ(names(), (std::set<std::string>{"m.mol", "c.dat", "o.tga"}));
+
+    // A file system with no inode left, which takes writes to the file there.
+    fs::create_directory(path("full"));
+    if (mount("tmpfs", path("full").c_str(), "tmpfs", 0, "size=1m,nr_inodes=2") != 0) {
+        GTEST_SKIP() << "cannot mount a small tmpfs here: " << std::strerror(errno);
+    }
+    write_file(path("full/o.tga"), old_image);
+    const RunResult full = run({"/Im.mol", "/Tfull/o.tga", "/W40", "/H30"});
+    const std::string kept = read_file(path("full/o.tga"));
+    std::set<std::string> left;
+    for (const fs::directory_entry& e : fs::directory_iterator(path("full"))) left.insert(e.path().filename().string());
+    umount2(path("full").c_str(), MNT_DETACH);
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.err, "molray: cannot create the new image file beside full/o.tga: no free inode on its file system\n" +
+                            usage);
+    EXPECT_TRUE(same_bytes(kept, old_image));
+    EXPECT_EQ(left, std::set<std::string>{"o.tga"});
+}
+
+// "name.XXXXXX" would pass the longest name a directory takes: the new file's
+// stem is cut instead, and the output is replaced as any other.
+TEST_F(OutputSafety, OutputNamesUpToTheLongestAreReplaced) {
+    const std::string image = reference({"/W4", "/H4"});
+    for (const std::size_t length : {248u, 249u, 252u, 255u}) {
+        SCOPED_TRACE(length);
+        const std::string name = std::string(length - 4, 'a') + ".tga";
+        write_file(path(name), old_image);
+        const RunResult r = run({"/Im.mol", "/T" + name, "/W4", "/H4"});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_TRUE(same_bytes(read_file(path(name)), image));
+        EXPECT_EQ(names(), (std::set<std::string>{"m.mol", name}));
+        fs::remove(path(name));
+    }
+}
+
+// Only the thread that writes the output may run the handler: on a worker it
+// could empty a file written in place under a write of the main thread, or,
+// as the second of two signals, end the run while the first one's handler is
+// still removing the new file. Read from the threads of a run held mid-image.
+TEST_F(OutputSafety, WorkerAndSyncThreadsHoldTheSignalsThatEndARun) {
+    int console[2];
+    ASSERT_TRUE(small_console(console));
+    Process render = start({"/Im.mol", "/To.tga", "/W1000", "/H16000"},
+                           {.environment = {{"MOLRAY_THREADS", "4"}}, .out = console[1]});
+    close(console[1]);
+    std::string seen;
+    // Past 4 MiB of rows, so that the sync thread runs too.
+    ASSERT_TRUE(read_until(console[0], "generating image file o.tga\n" + std::string(1500, '.'), seen));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the page fills, the run waits
+    const std::string pid = std::to_string(render.pid());
+    std::vector<std::pair<std::string, std::uint64_t>> blocked;  // thread id, SigBlk
+    std::error_code gone;
+    for (const fs::directory_entry& task : fs::directory_iterator("/proc/" + pid + "/task", gone)) {
+        std::ifstream status(task.path() / "status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.starts_with("SigBlk:")) {
+                blocked.emplace_back(task.path().filename().string(), std::stoull(line.substr(7), nullptr, 16));
+            }
+        }
+    }
+    render.signal(SIGKILL);
+    render.wait();
+    close(console[0]);
+    if (gone) GTEST_SKIP() << "no /proc here";
+    std::uint64_t caught = 0;
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) caught |= std::uint64_t{1} << (sig - 1);
+    // Main, four workers, the sync thread, and any a sanitizer adds.
+    EXPECT_GE(blocked.size(), 6u);
+    for (const auto& [id, mask] : blocked) {
+        SCOPED_TRACE("thread " + id);
+        EXPECT_EQ(mask & caught, id == pid ? 0 : caught);
+    }
+}
+
+// Two signals close together, the second while the first one's handler runs,
+// with many threads: whatever the pair and the gap, nothing is left behind
+// and the run dies of one of them. Seeded, so that a failure can be repeated.
+TEST_F(OutputSafety, SignalPairsLeaveOnlyTheEarlierImage) {
+    molray::testing::Dice dice(20261225);
+    const int pairs[][2] = {{SIGTERM, SIGINT}, {SIGPIPE, SIGINT}, {SIGINT, SIGTERM}, {SIGHUP, SIGQUIT}};
+    for (int i = 0; i < 200; ++i) {
+        const int first = pairs[i % 4][0], second = pairs[i % 4][1];
+        const int gap = dice.pick(201);  // microseconds
+        SCOPED_TRACE("pair " + std::to_string(i) + ": " + strsignal(first) + ", " + std::to_string(gap) +
+                     " microseconds, " + strsignal(second));
+        write_file(path("o.tga"), old_image);
+        int console[2];
+        ASSERT_EQ(pipe2(console, O_CLOEXEC), 0);
+        Process render = start({"/Im.mol", "/To.tga", "/W2000", "/H2000"},
+                               {.environment = {{"MOLRAY_THREADS", "64"}}, .out = console[1]});
+        close(console[1]);
+        std::string seen;
+        const bool rendering = read_until(console[0], "generating image file o.tga\n.", seen);
+        if (first == SIGPIPE) {
+            close(console[0]);  // the next dot raises it
+        } else {
+            render.signal(first);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(gap));
+        render.signal(second);
+        const Ended end = render.wait();
+        if (first != SIGPIPE) close(console[0]);
+        ASSERT_TRUE(rendering) << seen;
+        EXPECT_TRUE(end.signal == first || end.signal == second) << end.status;
+        ASSERT_TRUE(same_bytes(read_file(path("o.tga")), old_image));
+        ASSERT_EQ(names(), (std::set<std::string>{"m.mol", "o.tga"}));
+    }
+}
+
+// A second run onto a file written in place waits for the first, which holds
+// it locked; the file then holds the second's image alone. The first is held
+// in the middle of its rows while the second starts.
+TEST_F(OutputSafety, RunsOntoAFileWrittenInPlaceTakeTurns) {
+    const std::string small = reference({"/W40", "/H30"});
+    write_file(path("o.tga"), old_image);
+    fs::create_hard_link(path("o.tga"), path("other.tga"));
+    int console[2];
+    ASSERT_TRUE(small_console(console));
+    Process first = start({"/Im.mol", "/To.tga", "/W400", "/H16000"}, {.out = console[1]});
+    close(console[1]);
+    std::string seen;
+    EXPECT_TRUE(read_until(console[0], "generating image file o.tga\n...", seen)) << seen;
+    Process second = start({"/Im.mol", "/To.tga", "/W40", "/H30"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    read_until(console[0], "\x01", seen);  // to the end: no such byte comes
+    close(console[0]);
+    EXPECT_EQ(first.wait().status, 0);
+    EXPECT_EQ(second.wait().status, 0);
+    EXPECT_TRUE(same_bytes(read_file(path("o.tga")), small));
+    EXPECT_TRUE(same_bytes(read_file(path("other.tga")), small));
+}
+
+// A new file that could not keep the earlier owner and group must not keep
+// its set-ID bits either (a set-group-ID bit without group execute survives
+// the writes, so it shows). Root keeps the owner, and so the bits.
+TEST_F(OutputSafety, SetIdBitsStayOnlyWithTheOwner) {
+    Launch nobody;
+    if (!as_nobody(nobody)) GTEST_SKIP() << "needs root and setpriv, to run as nobody on a file of root's";
+    fs::permissions(dir_, fs::perms::all);
+    write_file(path("o.tga"), old_image);
+    ASSERT_EQ(chown(path("o.tga").c_str(), 0, 0), 0);
+    ASSERT_EQ(chmod(path("o.tga").c_str(), 02666), 0);
+    const RunResult r = run({"/Im.mol", "/To.tga", "/W4", "/H4"}, nobody);
+    if (r.status == 126 || r.status == 127) GTEST_SKIP() << "cannot run as another user here";
+    EXPECT_EQ(r.status, 0);
+    struct stat st {};
+    ASSERT_EQ(stat(path("o.tga").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_mode & 07777, 0666u);
+
+    ASSERT_EQ(chmod(path("o.tga").c_str(), 06644), 0);
+    EXPECT_EQ(run({"/Im.mol", "/To.tga", "/W4", "/H4"}).status, 0);
+    ASSERT_EQ(stat(path("o.tga").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_mode & 07777, 06644u);
+}
+
+// An input that never ends (a label of NUL characters that never stops) ends
+// the reading as a read error, well within the time limit of every run.
+TEST_F(OutputSafety, EndlessInputIsAReadError) {
+    if (!fs::is_character_file("/dev/zero")) GTEST_SKIP() << "no /dev/zero here";
+    write_file(path("o.tga"), old_image);
+    const RunResult r = run({"/Im.mol", "/C/dev/zero", "/To.tga"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.out.ends_with("/dev/zero is opened for image rendering attributes !\n"
+                                "error reading file /dev/zero \n"))
+        << r.out.substr(r.out.size() > 200 ? r.out.size() - 200 : 0);
+    EXPECT_EQ(r.err, usage);
+    EXPECT_TRUE(same_bytes(read_file(path("o.tga")), old_image));
+}
+
+// At 100 x 100 every pixel waits in the stream buffer until the close, so
+// only the final flush meets the file size limit: the image is incomplete
+// and must not take the name.
+TEST_F(OutputSafety, FailedFinalFlushKeepsTheEarlierImage) {
+    write_file(path("o.tga"), old_image);
+    const RunResult r = run({"/Im.mol", "/To.tga", "/W100", "/H100"}, {.in_child = [] {
+                                const struct rlimit one_block = {1024, 1024};
+                                setrlimit(RLIMIT_FSIZE, &one_block);
+                            }});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.out.ends_with("error writing file o.tga \n")) << r.out.substr(r.out.size() - 100);
+    EXPECT_TRUE(same_bytes(read_file(path("o.tga")), old_image));
+    EXPECT_EQ(names(), (std::set<std::string>{"m.mol", "o.tga"}));
+}
+
+// A file moved onto the name of an output written in place, while the run
+// is held mid-image, belongs to someone else: the interrupted run empties its
+// own file, seen under its other link, and leaves the newcomer alone.
+TEST_F(OutputSafety, InterruptionSparesAFileMovedOntoTheOutput) {
+    write_file(path("o.tga"), old_image);
+    fs::create_hard_link(path("o.tga"), path("other.tga"));
+    int console[2];
+    ASSERT_TRUE(small_console(console));
+    Process render = start({"/Im.mol", "/To.tga", "/W400", "/H16000"}, {.out = console[1]});
+    close(console[1]);
+    std::string seen;
+    EXPECT_TRUE(read_until(console[0], "generating image file o.tga\n...", seen)) << seen;
+    write_file(path("newcomer"), "someone else's file");
+    ASSERT_EQ(std::rename(path("newcomer").c_str(), path("o.tga").c_str()), 0);
+    render.signal(SIGTERM);
+    const Ended end = render.wait();
+    close(console[0]);
+    EXPECT_EQ(end.status, 128 + SIGTERM);
+    EXPECT_EQ(read_file(path("o.tga")), "someone else's file");
+    EXPECT_EQ(fs::file_size(path("other.tga")), 0u);
 }
 
 }  // namespace

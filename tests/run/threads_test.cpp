@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "dice.h"
 #include "test_support.h"
 
 namespace molray {
@@ -21,7 +22,23 @@ namespace fs = std::filesystem;
 
 const fs::path examples = fs::path(MOLRAY_SOURCE_DIR) / "examples";
 
+// A packed cube of atoms of the six elements, more than 65,536 of them, so
+// that sphere indices need more than 16 bits.
+std::string packed_molecule(int atoms) {
+    testing::Dice dice(11);
+    const int codes[] = {1, 6, 7, 8, 15, 16};
+    std::string text;
+    for (int i = 0; i < atoms; ++i) {
+        text += std::to_string(codes[dice.pick(6)]);
+        for (int axis = 0; axis < 3; ++axis) text += ' ' + std::to_string(dice.range(-45, 45));
+        text += '\n';
+    }
+    return text;
+}
+
 TEST(Threads, EveryCountGivesTheBytesAndTextOfOne) {
+    TempDir molecules;
+    testing::write_file(molecules / "packed.mol", packed_molecule(70000));
     struct Scene {
         const char* name;
         std::vector<std::string> args;
@@ -37,6 +54,7 @@ TEST(Threads, EveryCountGivesTheBytesAndTextOfOne) {
           "/F" + (examples / "cpk.dat").string()}},
         {"two rows", {"/I" + (examples / "guanine.mol").string(), "/W50", "/H2"}},
         {"no columns", {"/I" + (examples / "cysteine.mol").string(), "/W0", "/H9"}},
+        {"70,000 packed atoms", {"--atoms=70000", "/I" + (molecules / "packed.mol").string(), "/W96", "/H81"}},
     };
     for (const Scene& scene : scenes) {
         SCOPED_TRACE(scene.name);

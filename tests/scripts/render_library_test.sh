@@ -107,6 +107,15 @@ check "xargs and no picture tool: ten Targa pictures on the sheet" pictures "$sc
 check "xargs and no picture tool: failures reported" failures "$scratch/bare" "$scratch/bare.err"
 check "xargs and no picture tool: the sheet says why there is no PNG" grep -q "No PNG files" "$scratch/bare/index.html"
 
+# molray's options reach every run: a good one draws, a bad one is the
+# reason each record gives.
+run "$path" "$scratch/options" -s 24 "$scratch/library.sdf" "$scratch/options" --elements /Y30
+check "an option after OUTDIR: the pictures are drawn" pictures "$scratch/options" tga 24
+rm -rf "$scratch/options"
+run "$path" "$scratch/options" -s 24 "$scratch/library.sdf" "$scratch/options" --atoms=0
+check "a bad option: every record says why" \
+    [ "$(grep -c ": molray: --atoms takes a whole number from 1 to 2147483647, not '0'$" "$scratch/options.err")" -eq 12 ]
+
 if has gm; then
     path=$(without parallel convert magick ffmpeg)
     run "$path" "$scratch/gm" -s 40 "$scratch/library.sdf" "$scratch/gm"

@@ -78,6 +78,13 @@ check "no tool: frames of turntable.gif" frames_ok "$scratch/none/turntable-fram
 check "no tool: no GIF" [ ! -e "$scratch/none/turntable.gif" ]
 check "no tool: says why" grep -q "so no GIF was made (the frames are in turntable-frames/)" "$scratch/none/err"
 
+# An option right after the molecule is molray's, not OUTPUT.
+mkdir -p "$scratch/option"
+(cd "$scratch/option" && PATH=$path bash "$script" -n 4 -s 40 "$scratch/up.mol" --elements >out 2>err)
+check "an option after the molecule: frames of turntable.gif" frames_ok "$scratch/option/turntable-frames"
+(cd "$scratch/option" && PATH=$path bash "$script" -n 4 -s 40 "$scratch/up.mol" --atoms=0 >out 2>err)
+check "and it reaches molray" grep -q "molray: --atoms takes a whole number" "$scratch/option/err"
+
 # A molecule far from the origin, which it swings round: a warning naming the
 # remedy, and the frames all the same. A centred one gets none.
 path=$(without "${tools[@]}")

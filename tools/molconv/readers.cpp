@@ -12,7 +12,7 @@ namespace molconv {
 
 namespace {
 
-// What molray draws: the first 200 atoms, and these six elements with a radius
+// What molray draws without its options: the first 200 atoms, and these six elements with a radius
 // and colour (hydrogen, carbon, nitrogen, oxygen, phosphorus, sulfur).
 constexpr std::size_t max_drawn = 200;
 constexpr std::array<int, 6> drawn_elements = {1, 6, 7, 8, 15, 16};
@@ -413,7 +413,8 @@ std::vector<std::string> drawing_warnings(const std::vector<Atom>& atoms) {
     std::vector<std::string> out;
     if (atoms.size() > max_drawn) {
         out.push_back("the molecule has " + std::to_string(atoms.size()) + " atoms; molray draws only the first " +
-                      std::to_string(max_drawn));
+                      std::to_string(max_drawn) + " (molray --atoms=" + std::to_string(atoms.size()) +
+                      " draws them all)");
     }
     // Per element, in the order of the periodic table.
     std::array<std::size_t, symbols.size()> unknown{};
@@ -426,7 +427,8 @@ std::vector<std::string> drawing_warnings(const std::vector<Atom>& atoms) {
         if (unknown[code] == 0) continue;
         out.push_back(std::to_string(unknown[code]) + (unknown[code] == 1 ? " atom" : " atoms") + " of " +
                       std::string(symbols[code]) + " (" + std::to_string(code) +
-                      "): molray has no radius or colour for it and draws it with radius 0, so it does not show");
+                      "): molray has no radius or colour for it and draws it with radius 0, so it does not show "
+                      "(molray --elements gives it one)");
     }
     // Far off the origin: molray would draw it off the image centre, or partly
     // outside the picture.

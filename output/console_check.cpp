@@ -1,4 +1,4 @@
-#include "output/same_file.h"
+#include "output/console_check.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

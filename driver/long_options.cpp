@@ -1,0 +1,87 @@
+#include "driver/long_options.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <string_view>
+
+#include "driver/switch_table.h"
+#include "input/element_table.h"
+#include "scene/scene.h"
+
+namespace molray {
+
+namespace {
+
+bool has_value(const std::string& arg) { return arg.find('=') != std::string::npos; }
+std::string value_of(const std::string& arg) { return arg.substr(arg.find('=') + 1); }
+
+// The value's shape the row asks for, before the row looks at the value.
+bool well_formed(const SwitchRow& row, const std::string& arg) {
+    if (row.takes == Takes::value && !has_value(arg)) {
+        std::fprintf(stderr, "molray: --%.*s takes a value: --%.*s=%.*s\n", int(row.name.size()), row.name.data(),
+                     int(row.name.size()), row.name.data(), int(row.value_text.size()), row.value_text.data());
+        return false;
+    }
+    if (row.takes == Takes::nothing && has_value(arg)) {
+        std::fprintf(stderr, "molray: --%.*s takes no value: '%s'\n", int(row.name.size()), row.name.data(),
+                     arg.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+Options apply_long_options(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const SwitchRow* row = option_of(arg);
+        if (row == nullptr) continue;
+        if (!well_formed(*row, arg) || !row->apply(arg)) return Options::refused;
+        if (row->sets == Setting::show_help || row->sets == Setting::show_version) return Options::answered;
+    }
+    return Options::go_on;
+}
+
+bool set_max_atoms(const std::string& arg) {
+    // Plain digits only: no sign, blank or fraction that a reader of the
+    // command line could take for something else.
+    const std::string value = value_of(arg);
+    std::int64_t limit = 0;
+    bool digits = !value.empty();
+    for (char c : value) {
+        if (c < '0' || c > '9') {
+            digits = false;
+            break;
+        }
+        limit = limit * 10 + (c - '0');
+        if (limit > std::numeric_limits<std::int32_t>::max()) break;
+    }
+    if (!digits || limit < 1 || limit > std::numeric_limits<std::int32_t>::max()) {
+        std::fprintf(stderr, "molray: --atoms takes a whole number from 1 to 2147483647, not '%s'\n", value.c_str());
+        return false;
+    }
+    max_atoms = static_cast<std::int32_t>(limit);
+    return true;
+}
+
+bool choose_element_table(const std::string& arg) {
+    if (!has_value(arg)) {
+        load_standard_elements();
+        return true;
+    }
+    return read_element_table(value_of(arg));
+}
+
+bool show_help(const std::string&) {
+    std::fputs(help_text().c_str(), stdout);
+    return true;
+}
+
+bool show_version(const std::string&) {
+    std::fputs("molray 1.20\n", stdout);
+    return true;
+}
+
+}  // namespace molray

@@ -1,0 +1,143 @@
+#include "input/element_table.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+#include <string_view>
+#include <vector>
+
+#include "input/input_files.h"
+#include "input/number_scanner.h"
+#include "input/standard_elements.h"
+#include "input/text_matching.h"
+#include "scene/elements.h"
+#include "scene/scene.h"
+
+namespace molray {
+
+namespace {
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+std::vector<std::string_view> fields_of(std::string_view line) {
+    std::vector<std::string_view> fields;
+    std::size_t at = 0;
+    while (at < line.size()) {
+        while (at < line.size() && is_blank(line[at])) ++at;
+        const std::size_t start = at;
+        while (at < line.size() && !is_blank(line[at])) ++at;
+        if (at > start) fields.push_back(line.substr(start, at - start));
+    }
+    return fields;
+}
+
+// The code of an element named by its symbol, in any case, or by its
+// atomic number in plain digits; 0 for anything else.
+std::size_t element_code(std::string_view field) {
+    if (field.find_first_not_of("0123456789") == std::string_view::npos) {
+        std::size_t code = 0;
+        for (char c : field) {
+            code = code * 10 + static_cast<std::size_t>(c - '0');
+            if (code > max_element_code) return 0;
+        }
+        return code;
+    }
+    for (std::size_t code = 1; code <= max_element_code; ++code) {
+        if (field.size() == element_symbols[code].size() && ends_with_nocase(field, element_symbols[code])) {
+            return code;
+        }
+    }
+    return 0;
+}
+
+// A whole field as one decimal number, read as the molecule file's numbers
+// are, so that the same text gives the same double; no infinity.
+bool read_number(std::string_view field, double& out) {
+    Scanner in(field);
+    if (scan_real(in, out) != FieldResult::stored || in.peek() != EOF) return false;
+    return std::isfinite(out);
+}
+
+// The words of a message, appended one by one: g++ 12 warns falsely on a
+// chain of string + string.
+std::string words(std::initializer_list<std::string_view> parts) {
+    std::string text;
+    for (std::string_view part : parts) text.append(part);
+    return text;
+}
+
+// What is wrong with one line of the table, or nothing, with its record
+// stored.
+std::string take_record(std::string_view line) {
+    const std::size_t comment = line.find('#');
+    if (comment != std::string_view::npos) line = line.substr(0, comment);
+    const std::vector<std::string_view> fields = fields_of(line);
+    if (fields.empty()) return {};
+    const std::size_t code = element_code(fields[0]);
+    if (code == 0) {
+        return words({"not an element: '", fields[0], "' (a symbol such as Fe, or an atomic number from 1 to 118)"});
+    }
+    if (fields.size() != 5) {
+        return words({fields.size() < 5 ? "too few" : "too many",
+                      " fields: an element, its radius, and red, green and blue, not ",
+                      std::to_string(fields.size())});
+    }
+    double values[4] = {};
+    for (std::size_t i = 0; i < 4; ++i) {
+        if (!read_number(fields[i + 1], values[i])) {
+            return words({"not a number: '", fields[i + 1], "' (decimal numbers only, such as 1.7 or 5e-1)"});
+        }
+    }
+    if (values[0] < 0) return words({"negative radius: ", fields[1]});
+    for (std::size_t i = 1; i < 4; ++i) {
+        if (!(values[i] >= 0 && values[i] <= 1)) return words({"colour outside 0 to 1: ", fields[i + 1]});
+    }
+    element_table[code] = {true, values[0], {values[1], values[2], values[3]}};
+    return {};
+}
+
+}  // namespace
+
+bool read_element_table(const std::string& name) {
+    errno = 0;
+    std::FILE* file = open_input_file(name);
+    if (file == nullptr) {
+        // A directory opens, and is refused after; nothing sets errno then.
+        const int error = errno != 0 ? errno : EISDIR;
+        std::fprintf(stderr, "molray: --elements: cannot open '%s' (%s)\n", name.c_str(), std::strerror(error));
+        return false;
+    }
+    std::string line;
+    long number = 0;
+    bool ended = false;
+    while (!ended) {
+        line.clear();
+        int c = 0;
+        while ((c = std::getc(file)) != EOF && c != '\n') line += static_cast<char>(c);
+        ended = c == EOF;
+        if (ended && line.empty()) break;
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const std::string wrong = take_record(line);
+        if (!wrong.empty()) {
+            std::fclose(file);
+            std::fprintf(stderr, "molray: %s:%ld: %s\n", name.c_str(), number, wrong.c_str());
+            return false;
+        }
+    }
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) std::fprintf(stderr, "molray: %s: error reading the element table\n", name.c_str());
+    return !failed;
+}
+
+void load_standard_elements() {
+    for (std::size_t code = 1; code <= max_element_code; ++code) {
+        const StandardElement& e = standard_elements[code - 1];
+        element_table[code] = {true, e.radius, e.color};
+    }
+}
+
+}  // namespace molray

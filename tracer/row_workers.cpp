@@ -1,0 +1,164 @@
+#include "tracer/row_workers.h"
+
+#include <cmath>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "scene/scene.h"
+#include "scene/view.h"
+#include "tracer/ray_trace.h"
+
+namespace molray {
+
+namespace {
+
+constexpr int bands_per_thread = 2;  // one traced while the writer has the other
+constexpr int max_threads = 256;
+
+// What the rows in flight and the threads tracing them may hold, whatever the
+// width and the thread count: a thread costs its rooms and what it holds
+// itself (the tracer's memo of shaded points, 128 KiB, and its stack), so
+// wide images get fewer threads rather than more memory.
+constexpr std::size_t memory_budget = std::size_t{32} << 20;
+constexpr std::size_t bytes_per_thread = std::size_t{160} << 10;
+
+std::mutex lock;
+std::condition_variable band_done;  // a worker finished a band
+std::condition_variable room_free;  // the writer released a band, or stop
+std::vector<std::thread> workers;
+std::vector<std::uint8_t> rooms;    // rooms of rows_per_band rows each
+// Bands are counted in the file's order: band b holds rows b * rows_per_band
+// onwards of the file, and row k of the file is scene row k, or, top row
+// first, rows - 1 - k.
+std::vector<int> band_in_room;      // the band a room holds once traced, else -1
+int room_count = 1;
+bool from_top = false;
+int rows = 0;                       // rows 0 .. rows - 1 are traced
+int bands = 0;
+int next_band = 0;                  // the next band a worker takes
+int released = 0;                   // bands 0 .. released - 1 are written
+int asked = 0;                      // the band the writer asks for next
+bool stopping = false;
+bool exit_hook = false;
+
+std::size_t row_bytes() { return 3 * std::size_t(row_length()); }
+
+std::uint8_t* room_of(int band) {
+    return rooms.data() + std::size_t(band % room_count) * rows_per_band * row_bytes();
+}
+
+int rows_of(int band) {
+    const int first = band * rows_per_band;
+    return rows - first < rows_per_band ? rows - first : rows_per_band;
+}
+
+// Band b's rows into its room, in the file's order.
+void trace_band(int band) {
+    std::uint8_t* bytes = room_of(band);
+    for (int k = 0; k < rows_of(band); ++k) {
+        const int row = band * rows_per_band + k;
+        trace_row(std::int16_t(from_top ? rows - 1 - row : row), bytes + std::size_t(k) * row_bytes());
+    }
+}
+
+// One worker: takes bands, in order, while there are rooms for them.
+void work() {
+    prepare_tracing_thread();
+    std::unique_lock<std::mutex> held(lock);
+    for (;;) {
+        // A band may be taken once the band that last used its room is written.
+        room_free.wait(held, [] { return stopping || next_band >= bands || next_band < released + room_count; });
+        if (stopping || next_band >= bands) return;
+        const int band = next_band++;
+        held.unlock();
+        trace_band(band);
+        held.lock();
+        band_in_room[std::size_t(band % room_count)] = band;
+        band_done.notify_one();
+    }
+}
+
+}  // namespace
+
+int threads_for_image(int most) {
+    // The trace's time on one thread, t: about 40 ns a pixel, and 4 ns for
+    // each sphere in each row's set-up; and what each thread costs to start
+    // and to warm, about 0.1 ms. k threads then take about t / k + 0.1 ms k,
+    // least for k = sqrt(t / 0.1 ms). Measured on 200 atoms, 1 to 15 threads:
+    // at 200 x 200 4 threads are best, at 400 x 400 and 800 x 800 8 or more.
+    const double rows = double(image_extent(height));
+    const double seconds = double(row_length()) * rows * 40e-9 + rows * double(num_spheres) * 4e-9;
+    const double best = std::sqrt(seconds / 1e-4);
+    if (!(best >= 2)) return 1;
+    return best < double(most) ? int(best) : most;
+}
+
+void start_row_workers(int threads, bool top_first) {
+    stop_row_workers();
+    from_top = top_first;
+    rows = image_extent(height);
+    bands = (rows + rows_per_band - 1) / rows_per_band;
+    // Never more threads than bands, nor more than a fixed cap, nor more
+    // than the memory budget holds.
+    int count = threads < 1 ? 1 : threads;
+    if (count > max_threads) count = max_threads;
+    if (count > bands) count = bands < 1 ? 1 : bands;
+    const std::size_t thread_bytes = bytes_per_thread + std::size_t(bands_per_thread) * rows_per_band * row_bytes();
+    const auto affordable = int(memory_budget / thread_bytes);
+    if (count > affordable) count = affordable < 1 ? 1 : affordable;
+    next_band = 0;
+    released = 0;
+    asked = 0;
+    stopping = false;
+    room_count = count == 1 ? 1 : count * bands_per_thread;
+    rooms.assign(std::size_t(room_count) * rows_per_band * row_bytes(), 0);
+    band_in_room.assign(std::size_t(room_count), -1);
+    if (count == 1) return;
+    if (!exit_hook) exit_hook = std::atexit(stop_row_workers) == 0;
+    workers.reserve(std::size_t(count));
+    for (int k = 0; k < count; ++k) {
+        try {
+            workers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;  // fewer threads, or the caller traces the bands itself
+        }
+    }
+}
+
+TracedBand get_traced_band() {
+    const int band = asked;
+    if (band >= bands) return {nullptr, 0};
+    if (workers.empty()) {
+        trace_band(band);
+    } else {
+        std::unique_lock<std::mutex> held(lock);
+        band_done.wait(held, [band] { return band_in_room[std::size_t(band % room_count)] == band; });
+    }
+    return {room_of(band), rows_of(band)};
+}
+
+void release_traced_band() {
+    ++asked;
+    if (workers.empty()) return;
+    {
+        std::lock_guard<std::mutex> held(lock);
+        released = asked;
+    }
+    room_free.notify_one();
+}
+
+void stop_row_workers() {
+    {
+        std::lock_guard<std::mutex> held(lock);
+        stopping = true;
+    }
+    room_free.notify_all();
+    for (std::thread& worker : workers) worker.join();
+    workers.clear();
+}
+
+}  // namespace molray

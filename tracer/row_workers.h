@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+
+namespace molray {
+
+/// A band of traced rows in the order asked for, their pixel bytes one row
+/// after another, row_length() pixels of three bytes each, as trace_row
+/// gives them; `rows` is 0 once every row has been handed out.
+struct TracedBand {
+    const std::uint8_t* bytes;
+    int rows;
+};
+
+/// Rows in a band: one hand-off to the writer each, and each traced by one
+/// thread, whose shaded-point memo then serves the rows after the first.
+inline constexpr int rows_per_band = 8;
+
+/// The threads worth starting for this image, at most `most`: one for a
+/// small image of few spheres, where starting and feeding more costs more
+/// than they bring, up to `most` as the work grows. Call after
+/// prepare_image.
+int threads_for_image(int most);
+
+/// Starts tracing the image's rows, bottom row first (or top row first),
+/// with `threads` threads (at least 1), in bands of rows_per_band rows, each
+/// band's pixel bytes into a room of its own. Two rooms a thread, and fewer
+/// threads than asked for where their rooms and their own memory would pass
+/// a fixed budget, so memory grows neither with the image's height nor with
+/// its width. With one thread no thread is started: each band is traced when
+/// it is asked for. The threads start with the calling thread's signal mask.
+/// Call after prepare_image; the scene tables must not change until
+/// stop_row_workers.
+void start_row_workers(int threads, bool top_first = false);
+
+/// The next band of rows; waits until it is traced. Each band is asked for
+/// after the one before it was released.
+TracedBand get_traced_band();
+
+/// The band last asked for is written: its room may take a later band.
+void release_traced_band();
+
+/// Stops every thread and waits for it; harmless when none runs. Also runs
+/// at exit, so no thread outlives main however the run ends.
+void stop_row_workers();
+
+}  // namespace molray
