@@ -14,23 +14,25 @@ namespace {
 // the sphere is tested at every pixel instead.
 constexpr wide trusted_limit = 16777216.0L;  // 2^24
 
-// Whether the shifted sphere lies wholly beyond one of the four planes through
-// the eye and the edges of the tile's pixels, widened by a pixel. Every line
-// through the eye and a pixel of the tile runs forward inside all four planes
-// and backward outside them, so it then comes within reach of the sphere only
-// behind the eye, by more than the gap: there b = l . D > 0, as for a sphere
-// wholly behind the eye, and the root is negative.
-bool beyond_tile_sides(const AcrossPlane& shifted, int x0, int x1, int y0, int y1) {
-    const wide vx = viewer.x, vy = viewer.y, vz = viewer.z;
-    const wide dx = shifted.cx - vx, dy = shifted.cy - vy, dz = shifted.cz - vz;
+// Whether the shifted sphere lies wholly beyond one of the two planes
+// through the eye and the edges of pixels lo .. hi on one axis (d: the
+// centre's offset from the eye on that axis), widened by a pixel. Every line
+// through the eye and a pixel of a tile runs forward inside the four planes
+// of its edges and backward outside them, so for a sphere beyond one of them
+// it comes within reach of the sphere only behind the eye, by more than the
+// gap: there b = l . D > 0, as for a sphere wholly behind the eye, and the
+// root is negative. A tile's x sides and its y sides are tested apart: a
+// tile is beyond when its column or its row of tiles is.
+bool beyond_sides(const AcrossPlane& shifted, wide v, wide d, int lo, int hi) {
+    const wide vz = viewer.z;
+    const wide dz = shifted.cz - vz;
     const wide limit = shifted.reach + shifted.gap;
     // The plane through the eye and the image line at `edge` - v from the eye
     // on one axis; `outward` is +1 where the tile lies below the line, -1 above.
-    auto beyond = [&](wide d, wide edge, wide outward) {
+    auto beyond = [&](wide edge, wide outward) {
         return outward * (vz * d + edge * dz) / std::sqrt(vz * vz + edge * edge) > limit;
     };
-    return beyond(dx, wide(x0) - 1 - vx, -1) || beyond(dx, wide(x1) + 1 - vx, 1) ||
-           beyond(dy, wide(y0) - 1 - vy, -1) || beyond(dy, wide(y1) + 1 - vy, 1);
+    return beyond(wide(lo) - 1 - v, -1) || beyond(wide(hi) + 1 - v, 1);
 }
 
 // The smallest double at least v.
@@ -51,14 +53,21 @@ ShiftedBall rounded_ball(wide cx, wide cy, wide cz, wide reach) {
 
 void fill_tile_columns(AcrossPlane& shifted, const CullingTables& tables, long long& entries) {
     const int sx = tables.shift_x, sy = tables.shift_y;
+    const wide vx = viewer.x, vy = viewer.y;
+    bool column_beyond[grid_max];
+    for (int tx = 0; tx < tables.tiles_x; ++tx) {
+        column_beyond[tx] = beyond_sides(shifted, vx, shifted.cx - vx, tx << sx, ((tx + 1) << sx) - 1);
+    }
     for (int ty = 0; ty < tables.tiles_y; ++ty) {
         Columns columns{1, 0};
-        for (int tx = 0; tx < tables.tiles_x; ++tx) {
-            const int x0 = tx << sx, x1 = ((tx + 1) << sx) - 1;
-            if (beyond_tile_sides(shifted, x0, x1, ty << sy, ((ty + 1) << sy) - 1)) continue;
-            if (columns.x0 > columns.x1) columns.x0 = x0;
-            columns.x1 = x1 < tables.extent_x - 1 ? x1 : tables.extent_x - 1;
-            ++entries;
+        if (!beyond_sides(shifted, vy, shifted.cy - vy, ty << sy, ((ty + 1) << sy) - 1)) {
+            for (int tx = 0; tx < tables.tiles_x; ++tx) {
+                if (column_beyond[tx]) continue;
+                const int x0 = tx << sx, x1 = ((tx + 1) << sx) - 1;
+                if (columns.x0 > columns.x1) columns.x0 = x0;
+                columns.x1 = x1 < tables.extent_x - 1 ? x1 : tables.extent_x - 1;
+                ++entries;
+            }
         }
         shifted.tiles[ty] = columns;
     }
