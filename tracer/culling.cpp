@@ -135,7 +135,7 @@ void prepare_culling(int threads) {
             const SphereView view = see_sphere(*sph_cptr[i], sph_radius[i], terms.c, view_is_trusted, tables);
             tables.sphere_of[k] = std::int32_t(i);
             tables.from_eye[k] = terms;
-            tables.shapes[k] = {view.ball, view.box, view.seen};
+            tables.shapes[k] = SphereShape(view.seen, view.ball, view.box);
         }
     });
     std::vector<std::int32_t>().swap(position);
@@ -143,7 +143,7 @@ void prepare_culling(int threads) {
     tables.across_ranks.clear();
     tables.across.clear();
     for (std::size_t k = 0; k < spheres; ++k) {
-        const Seen seen = tables.shapes[k].seen;
+        const Seen seen = tables.shapes[k].seen();
         if (seen == Seen::nowhere) continue;
         tables.sphere_of[kept] = tables.sphere_of[k];
         tables.from_eye[kept] = tables.from_eye[k];

@@ -42,13 +42,21 @@ struct ShiftedBall {
     double reach;       // radius and rounding margin
 };
 
-// What a row's spans read of a sphere, in one record so that a row of a
-// large molecule reads one cache line a sphere.
+// What a row's spans read of a sphere, in one record of 40 bytes so that a
+// row of a large molecule reads one cache line a sphere. How the sphere is
+// seen rides in its ball's reach, which is positive (at least 1e-3) for a
+// sphere seen in_box, the only one whose ball is read.
 struct SphereShape {
-    ShiftedBall ball;  // for in_box
+    ShiftedBall ball;
     Box box;
-    Seen seen;
+
+    SphereShape() = default;
+    SphereShape(Seen seen, const ShiftedBall& in_box_ball, const Box& pixels) : ball(in_box_ball), box(pixels) {
+        if (seen != Seen::in_box) ball.reach = -1.0 - double(seen);
+    }
+    Seen seen() const { return ball.reach > 0 ? Seen::in_box : Seen(int(-1.0 - ball.reach)); }
 };
+static_assert(sizeof(SphereShape) == 40);
 
 // The columns of one row of tiles that a sphere across the eye's plane may be
 // seen in.

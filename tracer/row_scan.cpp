@@ -123,7 +123,7 @@ void start_row_scan(int y, RowScan& scan) {
         const std::int32_t rank = ranks[k];
         const SphereShape& shape = shapes[rank];
         const Columns columns =
-            shape.seen == Seen::in_box ? ball_row_columns(shape.ball, shape.box, row) : row_columns(rank, row);
+            shape.ball.reach > 0 ? ball_row_columns(shape.ball, shape.box, row) : row_columns(rank, row);
         if (columns.x0 > columns.x1) continue;
         scan.events[scan.count++] = {columns.x0, rank};
         if (columns.x1 + 1 < scan.extent) scan.events[scan.count++] = {columns.x1 + 1, ~rank};

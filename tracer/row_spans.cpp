@@ -90,7 +90,7 @@ Columns row_columns(std::int32_t rank, const RowFrame& row) {
     const SphereShape& shape = tables.shapes[s];
     const Box& box = shape.box;
     if (y < box.y0 || y > box.y1) return {1, 0};
-    switch (shape.seen) {
+    switch (shape.seen()) {
         case Seen::nowhere: return {1, 0};
         case Seen::everywhere: return {box.x0, box.x1};
         case Seen::by_tile: {
