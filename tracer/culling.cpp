@@ -38,7 +38,7 @@ FromEye terms_of(std::size_t i, IntPoint origin, bool view_is_trusted) {
     return terms;
 }
 
-// A live sphere's place in the depth order.
+// A sphere's place in the depth order.
 struct DepthKey {
     double nearest;
     std::int32_t sphere;
