@@ -14,6 +14,8 @@ namespace {
 // 2^15, so two counting passes of a byte each sort them in linear time, and
 // each pass keeps the order of equal columns, which is ascending rank for
 // the joins: a run of joins at one column then appends to the candidates.
+constexpr std::int64_t prefetch_ahead = 8;
+
 void sort_events(RowScan& scan) {
     const std::size_t count = scan.count;
     if (count < 64) {
@@ -119,7 +121,11 @@ void start_row_scan(int y, RowScan& scan) {
     const std::size_t band = std::size_t(y >> band_shift);
     const std::int32_t* ranks = tables.band_ranks.data();
     const SphereShape* shapes = tables.shapes.data();
-    for (std::int64_t k = tables.band_start[band]; k < tables.band_start[band + 1]; ++k) {
+    const std::int64_t first = tables.band_start[band], last = tables.band_start[band + 1];
+    for (std::int64_t k = first; k < last; ++k) {
+        // The records lie all over a large molecule's tables: asking for one
+        // a few spheres ahead lets its read overlap this one's arithmetic.
+        if (k + prefetch_ahead < last) __builtin_prefetch(&shapes[ranks[k + prefetch_ahead]]);
         const std::int32_t rank = ranks[k];
         const SphereShape& shape = shapes[rank];
         const Columns columns =
