@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 
 #include "tracer/culling_tables.h"
 #include "tracer/row_spans.h"
@@ -10,12 +11,10 @@ namespace molray {
 
 namespace {
 
-// Events by column. A row of many spheres has thousands; columns are below
-// 2^15, so two counting passes of a byte each sort them in linear time, and
-// each pass keeps the order of equal columns, which is ascending rank for
-// the joins: a run of joins at one column then appends to the candidates.
 constexpr std::int64_t prefetch_ahead = 8;
 
+// Events by column. A row of many spheres has thousands; columns are below
+// 2^15, so two counting passes of a byte each sort them in linear time.
 void sort_events(RowScan& scan) {
     const std::size_t count = scan.count;
     if (count < 64) {
@@ -35,58 +34,21 @@ void sort_events(RowScan& scan) {
     // Two passes: the sorted events are back in `events`.
 }
 
-// Ranks in ascending order; the lists are short, most often a handful.
-void sort_ranks(std::int32_t* first, std::size_t count) {
-    if (count > 24) {
-        std::sort(first, first + count);
-        return;
-    }
-    for (std::size_t k = 1; k < count; ++k) {
-        const std::int32_t rank = first[k];
-        std::size_t j = k;
-        for (; j > 0 && first[j - 1] > rank; --j) first[j] = first[j - 1];
-        first[j] = rank;
-    }
-}
-
-// The spheres that leave, then those that join, each set sorted and taken
-// in one pass over the candidates, which stay ascending.
-void update_candidates(RowScan& scan) {
+// The candidates from the set of the band's spheres in the run: the set's
+// order is the band's, which is ascending rank, so nearest first.
+void list_candidates(RowScan& scan) {
     std::int32_t* active = scan.active.data();
-    std::size_t count = scan.active_count;
-    if (scan.leave_count > 0) {
-        std::int32_t* leaves = scan.leaves.data();
-        sort_ranks(leaves, scan.leave_count);
-        std::size_t kept = 0, l = 0;
-        for (std::size_t k = 0; k < count; ++k) {
-            if (l < scan.leave_count && active[k] == leaves[l]) {
-                ++l;
-                continue;
-            }
-            active[kept++] = active[k];
+    std::size_t count = 0;
+    for (std::size_t w = 0; w < scan.words; ++w) {
+        for (std::uint64_t bits = scan.in_run[w]; bits != 0; bits &= bits - 1) {
+            active[count++] = scan.band[w * 64 + std::size_t(std::countr_zero(bits))];
         }
-        count = kept;
-        scan.leave_count = 0;
-    }
-    if (scan.join_count > 0) {
-        std::int32_t* joins = scan.joins.data();
-        sort_ranks(joins, scan.join_count);
-        std::int32_t* merged = scan.merged.data();
-        const std::int32_t* end = std::merge(active, active + count, joins, joins + scan.join_count, merged);
-        count = std::size_t(end - merged);
-        scan.active.swap(scan.merged);
-        scan.join_count = 0;
     }
     scan.active_count = count;
 }
 
-void take(RowScan& scan, const RowScan::Event& e) {
-    if (e.rank >= 0) {
-        scan.joins[scan.join_count++] = e.rank;
-    } else {
-        scan.leaves[scan.leave_count++] = ~e.rank;
-    }
-}
+void join(RowScan& scan, std::int32_t k) { scan.in_run[std::size_t(k) / 64] |= std::uint64_t{1} << (k % 64); }
+void leave(RowScan& scan, std::int32_t k) { scan.in_run[std::size_t(k) / 64] &= ~(std::uint64_t{1} << (k % 64)); }
 
 }  // namespace
 
@@ -96,9 +58,7 @@ void size_row_scan(RowScan& scan) {
     scan.events.resize(2 * room);
     scan.sorting.resize(2 * room);
     scan.active.resize(room);
-    scan.merged.resize(room);
-    scan.joins.resize(room);
-    scan.leaves.resize(room);
+    scan.in_run.resize((room + 63) / 64);
     scan.deferred.resize(room);
 }
 
@@ -109,8 +69,7 @@ void start_row_scan(int y, RowScan& scan) {
     scan.next = 0;
     scan.active_count = 0;
     scan.deferred_count = 0;
-    scan.join_count = 0;
-    scan.leave_count = 0;
+    scan.words = 0;
     scan.x = 0;
     scan.extent = tables.extent_x;
     if (y < 0 || y >= tables.extent_y) return;
@@ -122,6 +81,9 @@ void start_row_scan(int y, RowScan& scan) {
     const std::int32_t* ranks = tables.band_ranks.data();
     const SphereShape* shapes = tables.shapes.data();
     const std::int64_t first = tables.band_start[band], last = tables.band_start[band + 1];
+    scan.band = ranks + first;
+    scan.words = std::size_t(last - first + 63) / 64;
+    std::fill(scan.in_run.begin(), scan.in_run.begin() + std::ptrdiff_t(scan.words), 0);
     for (std::int64_t k = first; k < last; ++k) {
         // The records lie all over a large molecule's tables: asking for one
         // a few spheres ahead lets its read overlap this one's arithmetic.
@@ -131,8 +93,9 @@ void start_row_scan(int y, RowScan& scan) {
         const Columns columns =
             shape.ball.reach > 0 ? ball_row_columns(shape.ball, shape.box, row) : row_columns(rank, row);
         if (columns.x0 > columns.x1) continue;
-        scan.events[scan.count++] = {columns.x0, rank};
-        if (columns.x1 + 1 < scan.extent) scan.events[scan.count++] = {columns.x1 + 1, ~rank};
+        const std::int32_t in_band = std::int32_t(k - first);
+        scan.events[scan.count++] = {columns.x0, in_band};
+        if (columns.x1 + 1 < scan.extent) scan.events[scan.count++] = {columns.x1 + 1, ~in_band};
     }
     sort_events(scan);
 }
@@ -141,9 +104,16 @@ bool next_row_segment(RowScan& scan, int& x0, int& x1, const std::int32_t*& cand
     if (scan.x >= scan.extent) return false;
     // 1. The events at this column, and the leaves a merged run put off,
     //    change the candidates from here on.
-    for (std::size_t k = 0; k < scan.deferred_count; ++k) scan.leaves[scan.leave_count++] = scan.deferred[k];
+    for (std::size_t k = 0; k < scan.deferred_count; ++k) leave(scan, scan.deferred[k]);
     scan.deferred_count = 0;
-    while (scan.next < scan.count && scan.events[scan.next].x <= scan.x) take(scan, scan.events[scan.next++]);
+    while (scan.next < scan.count && scan.events[scan.next].x <= scan.x) {
+        const RowScan::Event& e = scan.events[scan.next++];
+        if (e.sphere >= 0) {
+            join(scan, e.sphere);
+        } else {
+            leave(scan, ~e.sphere);
+        }
+    }
     // 2. They hold up to the next event, or the row's end. A run shorter
     //    than a batch is merged with the next ones up to a batch: its
     //    candidates are then those of any of them, each sphere joining where
@@ -155,14 +125,14 @@ bool next_row_segment(RowScan& scan, int& x0, int& x1, const std::int32_t*& cand
         x1 = std::min(x0 + merged_run, scan.extent);
         while (scan.next < scan.count && scan.events[scan.next].x < x1) {
             const RowScan::Event& e = scan.events[scan.next++];
-            if (e.rank >= 0) {
-                scan.joins[scan.join_count++] = e.rank;
+            if (e.sphere >= 0) {
+                join(scan, e.sphere);
             } else {
-                scan.deferred[scan.deferred_count++] = ~e.rank;
+                scan.deferred[scan.deferred_count++] = ~e.sphere;
             }
         }
     }
-    update_candidates(scan);
+    list_candidates(scan);
     scan.x = x1;
     candidates = scan.active.data();
     count = int(scan.active_count);

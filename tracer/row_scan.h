@@ -18,16 +18,17 @@ inline constexpr int merged_run = 16;
 /// and kept from row to row, so the pixel loop allocates nothing.
 struct RowScan {
     struct Event {
-        std::int32_t x;     // column from which it holds
-        std::int32_t rank;  // rank >= 0: that sphere joins; ~rank: it leaves
+        std::int32_t x;       // column from which it holds
+        std::int32_t sphere;  // k >= 0: the band's k-th sphere joins; ~k: it leaves
     };
-    std::vector<Event> events, sorting;  // sorting: the radix sort's other half
-    std::vector<std::int32_t> active;    // the ranks in the run, ascending: nearest first
-    std::vector<std::int32_t> merged;    // the next run's, while they are merged
-    std::vector<std::int32_t> joins, leaves;  // ranks that join or leave at the next run
-    std::vector<std::int32_t> deferred;  // ranks that leave within a merged run, after it
-    std::size_t count = 0, next = 0;     // events in use, and the first not yet passed
-    std::size_t active_count = 0, join_count = 0, leave_count = 0, deferred_count = 0;
+    std::vector<Event> events, sorting;   // sorting: the radix sort's other half
+    const std::int32_t* band = nullptr;   // the ranks of the row's band, ascending
+    std::vector<std::uint64_t> in_run;    // which of them the run holds, a bit each
+    std::size_t words = 0;                // of in_run in use
+    std::vector<std::int32_t> active;     // the ranks in the run, ascending: nearest first
+    std::vector<std::int32_t> deferred;   // the band's spheres that leave within a merged run, after it
+    std::size_t count = 0, next = 0;      // events in use, and the first not yet passed
+    std::size_t active_count = 0, deferred_count = 0;
     int x = 0;       // first column of the next run
     int extent = 0;  // columns of the row
 };
@@ -44,9 +45,10 @@ void start_row_scan(int y, RowScan& scan);
 /// The next run of columns [x0, x1) of the row, from column 0 to the last
 /// pixel, with the depth ranks of the spheres its pixels test, ascending, in
 /// `candidates` (valid until the next call): those whose span meets the
-/// run. A run holds at least merged_run columns unless it ends the row. Every sphere not listed has a
-/// root of -1.0 or a negative one for each of these pixels' primary rays; no
-/// candidates means no ray can hit anything. False after the last run.
+/// run. A run holds at least merged_run columns unless it ends the row.
+/// Every sphere not listed has a root of -1.0 or a negative one for each of
+/// these pixels' primary rays; no candidates means no ray can hit anything.
+/// False after the last run.
 bool next_row_segment(RowScan& scan, int& x0, int& x1, const std::int32_t*& candidates, int& count);
 
 }  // namespace molray
