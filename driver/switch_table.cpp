@@ -153,7 +153,8 @@ std::string help_text() {
     text += "\nOptions, anywhere on the command line:\n";
     list(Spelling::long_option);
     text += "\nEnvironment:\n" + wrapped("  MOLRAY_THREADS      ",
-                      "the number of threads that trace the rows (default: the processors molray may run on)") +
+                      "the number of threads that trace the rows (default: as many as the image's work is "
+                              "worth, at most the processors molray may run on)") +
             "\nExample:\n"
             "  molray /Iexamples/gdp.mol /Tgdp.tga /W640 /H480 /Y90 --elements\n"
             "\nThe manual page tells the rest: man molray\n";

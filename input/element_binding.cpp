@@ -44,7 +44,6 @@ void load_pointers() {
         ks[i] = 0.9;
     }
     num_spheres = static_cast<std::int32_t>(count);
-    size_work_tables();
 }
 
 }  // namespace molray

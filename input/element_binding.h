@@ -3,8 +3,9 @@
 namespace molray {
 
 /// Gives every atom its element's colour and radius, its Phong constants and
-/// its kd_ptr entry, counts the atoms into num_spheres, sizes the per-sphere
-/// tables to them and this thread's work tables too.
+/// its kd_ptr entry, counts the atoms into num_spheres and sizes the
+/// per-sphere tables to them. The work tables are sized by the threads that
+/// trace (size_work_tables).
 void load_pointers();
 
 }  // namespace molray

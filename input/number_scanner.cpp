@@ -1,6 +1,7 @@
 #include "input/number_scanner.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -122,6 +123,12 @@ public:
 
     void digit(char d, bool after_point) {
         any_ = true;
+        if (whole_ <= whole_limit) {
+            whole_ = whole_ * 10 + std::uint64_t(d - '0');
+            if (after_point) ++after_point_;
+        } else {
+            whole_ = exact_whole + 1;  // too long: never exact again
+        }
         if (!spilled_ && !put(d)) spill();
         if (spilled_) digits_.digit(d, after_point);
     }
@@ -139,10 +146,19 @@ public:
             spill();
         }
         digits_.exponent(negative ? -bounded : bounded);
+        written_power_ = negative ? -bounded : bounded;
     }
     bool any() const { return any_; }
 
     double value(bool negative) {
+        // The digits as a whole number below 2^53 times a power of ten of
+        // at most 22 places: both exact doubles, so one rounded product or
+        // quotient is the correctly rounded value of the text.
+        const long long power = written_power_ - after_point_;
+        if (whole_ <= exact_whole && power >= -22 && power <= 22) {
+            const double v = power < 0 ? double(whole_) / powers_of_ten[-power] : double(whole_) * powers_of_ten[power];
+            return negative ? -v : v;
+        }
         if (!spilled_) {
             double v = 0;
             const auto [end, error] = std::from_chars(text_, text_ + length_, v);
@@ -173,6 +189,17 @@ private:
             }
         }
     }
+
+    // Every digit as one whole number while it stays that small, and the
+    // digits of it after the point.
+    static constexpr std::uint64_t exact_whole = std::uint64_t{1} << 53;
+    static constexpr std::uint64_t whole_limit = (exact_whole - 9) / 10;
+    static constexpr double powers_of_ten[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                 1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    std::uint64_t whole_ = 0;
+    long long after_point_ = 0;
+    long long written_power_ = 0;
 
     char text_[short_size];
     std::size_t length_ = 0;

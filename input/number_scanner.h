@@ -29,7 +29,21 @@ public:
     // A character as unsigned char, or EOF. Inline where the character is
     // looked at already, as nearly every time: a molecule file is read a
     // character at a time.
-    int peek(std::size_t ahead = 0) { return ahead < looked_ ? look_[ahead] : look_further(ahead); }
+    int peek(std::size_t ahead = 0) {
+        if (ahead < looked_) return look_[ahead];
+        if (ahead == 0 && file_ != nullptr && !ended_) {
+            // The file's next character, as look_further would take it.
+            const int c = getc_unlocked(file_);
+            if (c == EOF) {
+                ended_ = true;
+                return EOF;
+            }
+            look_[0] = c;
+            looked_ = 1;
+            return c;
+        }
+        return look_further(ahead);
+    }
     void advance(std::size_t count = 1) {
         if (count == 1 && looked_ == 1 && field_taken_ < field_limit) {
             looked_ = 0;

@@ -20,7 +20,7 @@ wide squared_length(const Vec3& v) { return wide(v.x) * v.x + wide(v.y) * v.y + 
 double smaller_side() { return width < height ? width : height; }
 
 // Below this many atoms a part is not worth a thread of its own.
-constexpr std::size_t atoms_per_part = 65536;
+constexpr std::size_t atoms_per_part = 16384;
 
 // The farthest atom of atoms begin .. end - 1: the first of equals, or
 // `infinite` for a centre whose square is infinite.

@@ -159,6 +159,7 @@ void random_scene(Dice& dice) {
 // its place.
 void expect_same_pixels(const std::string& scene) {
     prepare_image();
+    size_work_tables();  // for the exhaustive search on this thread
     const std::size_t columns = static_cast<std::size_t>(row_length());
     std::vector<std::uint8_t> row(3 * columns);
     std::vector<std::int32_t> shown(columns);

@@ -100,6 +100,8 @@ TEST(ScanReal, ShortAndLongFieldsRoundAlike) {
         std::string(39, '1'),      std::string(40, '1'),      std::string(41, '1'),
         "0." + std::string(37, '0') + "1", "1." + std::string(38, '0') + "1e-3",
         "1" + std::string(30, '0') + "e-3000000000000000",
+        "1e22", "1e23", "1e-22", "1e-23", "9007199254740991e-22", "9007199254740992e22", "-0.000e5",
+        "0.1", "0.3", "2.675", "1.0000000000000002",
     };
     testing::Dice dice(7);
     for (int i = 0; i < 20000; ++i) {

@@ -108,17 +108,17 @@ TEST_F(Placement, PartsSideBySideGiveTheResultOfOne) {
             break;
         }
     }
-    std::vector<Vec3> centres(3 * 65536 + 17);
+    std::vector<Vec3> centres(5 * 16384 + 17);
     for (Vec3& c : centres) c = {dice.range(-40, 40), dice.range(-40, 40), dice.range(-40, 40)};
-    centres[70000] = first;
-    centres[140000] = second;
+    centres[20000] = first;
+    centres[40000] = second;
     std::vector<Vec3> placed[2];
     double constants[2] = {0, 0};
     for (const int run : {0, 1}) {
         load_scene_defaults();
         xyz_rotation = {10, 20, 30};
         for (const Vec3& c : centres) add(c, 1);
-        const int threads = run == 0 ? 1 : 4;
+        const int threads = run == 0 ? 1 : 5;
         ASSERT_EQ(get_multk(threads), Fit::fitted);
         mov_spheres(threads);
         constants[run] = multk;

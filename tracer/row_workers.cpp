@@ -90,8 +90,8 @@ int threads_for_image(int most) {
     // and to warm, about 0.1 ms. k threads then take about t / k + 0.1 ms k,
     // least for k = sqrt(t / 0.1 ms). Measured on 200 atoms, 1 to 15 threads:
     // at 200 x 200 4 threads are best, at 400 x 400 and 800 x 800 8 or more.
-    const double rows = double(image_extent(height));
-    const double seconds = double(row_length()) * rows * 40e-9 + rows * double(num_spheres) * 4e-9;
+    const double image_rows = double(image_extent(height));
+    const double seconds = double(row_length()) * image_rows * 40e-9 + image_rows * double(num_spheres) * 4e-9;
     const double best = std::sqrt(seconds / 1e-4);
     if (!(best >= 2)) return 1;
     return best < double(most) ? int(best) : most;

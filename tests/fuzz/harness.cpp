@@ -435,6 +435,7 @@ constexpr double image_side = 12.0;
 
 std::string bind_place_and_trace() {
     load_pointers();
+    size_work_tables();  // this thread traces every pixel
     if (num_spheres < 0 || num_spheres > max_atoms || static_cast<std::size_t>(num_spheres) > spherray.size()) {
         return "num_spheres out of range";
     }
