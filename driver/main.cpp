@@ -194,7 +194,7 @@ int render(int argc, char** argv) {
     // 5. The light tables refer to the globals themselves.
     point_light_tables();
 
-    prepare_image();
+    prepare_image(threads);
 
     // 6. Pixel loop: rows in the file's order (Targa from the bottom, PNG
     //    from the top), one progress mark per row of the image. Bands of

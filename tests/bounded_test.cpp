@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <vector>
-
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -18,6 +16,7 @@
 #include "tracer/bounded_search.h"
 #include "tracer/bounded_shading.h"
 #include "tracer/culling.h"
+#include "tracer/row_scan.h"
 #include "tracer/intersection.h"
 #include "tracer/primary_ray.h"
 #include "tracer/ray_trace.h"
@@ -40,15 +39,15 @@ struct Tally {
 void check_row(std::int16_t y, Tally& tally, const std::string& what) {
     RowScan scan;
     size_row_scan(scan);
-    std::vector<std::int32_t> candidates(static_cast<std::size_t>(num_spheres));
+    const std::int32_t* candidates = nullptr;
     int x0 = 0, x1 = 0, count = 0;
     start_row_scan(y, scan);
-    while (next_row_segment(scan, x0, x1, candidates.data(), count)) {
+    while (next_row_segment(scan, x0, x1, candidates, count)) {
         for (int xb = x0; xb < x1; xb += shade_batch) {
             const int m = x1 - xb < shade_batch ? x1 - xb : shade_batch;
             Hit hits[shade_batch];
             bool decided[shade_batch];
-            bounded_intersections(row_directions(y), xb, m, candidates.data(), count, hits, decided);
+            bounded_intersections(row_directions(y), xb, m, candidates, count, hits, decided);
             for (int j = 0; j < m; ++j) {
                 if (!decided[j]) {
                     ++tally.undecided;

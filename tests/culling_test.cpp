@@ -30,6 +30,7 @@ namespace {
 using namespace molray;
 using molray::testing::add_sphere;
 using molray::testing::new_scene;
+using molray::testing::size_sphere_tables;
 
 constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
@@ -215,6 +216,99 @@ TEST(CulledSearch, PlacedMoleculesGiveTheBytesOfTheExhaustiveSearch) {
         mov_spheres();
         expect_same_pixels("placed seed " + std::to_string(seed));
     }
+}
+
+// Writes sphere i of a table sized by size_sphere_tables: a carbon of the
+// given colour with the material the element binding gives every sphere.
+void set_sphere(std::size_t i, const Vec3& centre, double radius, const Color& colour) {
+    spherray[i] = {6, centre, colour};
+    sph_radius[i] = radius;
+    n[i] = 100.0;
+    ks[i] = 0.9;
+}
+
+// A crowd of `atoms` atoms of a few pixels, packed in front of the image,
+// and the ties a large molecule brings: copies of an earlier atom in another
+// colour (the same root on every ray, which the highest index must win),
+// copies with another radius, twins centred on one pixel's ray (where the
+// root is the distance less the radius but for rounding, so that a bound
+// below the roots with no margin would let the search stop before the twin
+// of the higher index), and a few atoms across or behind the eye's plane.
+void packed_crowd(Dice& dice, std::int32_t atoms) {
+    size_sphere_tables(atoms);
+    const double eye = viewer.z;
+    for (std::size_t i = 0; i < std::size_t(atoms); ++i) {
+        const Color colour = {dice.unit(), dice.unit(), dice.unit()};
+        const std::size_t earlier = i > 0 ? std::size_t(dice.pick(int(i))) : 0;
+        const int kind = dice.pick(100);
+        if (i > 0 && kind < 15) {
+            set_sphere(i, spherray[earlier].center, sph_radius[earlier], colour);
+        } else if (i > 0 && kind < 20) {
+            set_sphere(i, spherray[earlier].center, sph_radius[earlier] * dice.range(0.5, 1.5), colour);
+        } else if (kind < 30) {
+            const double k = dice.range(0.3, 1.2);
+            const double px = dice.pick(int(width)), py = dice.pick(int(height));
+            const Vec3 centre = {std::trunc(viewer.x) + k * (px - viewer.x), std::trunc(viewer.y) + k * (py - viewer.y),
+                                 std::trunc(eye) - k * eye};
+            const double radius = dice.range(0.5, 3);
+            set_sphere(i, centre, radius, colour);
+            if (i + 1 < std::size_t(atoms)) {
+                ++i;
+                set_sphere(i, centre, dice.chance(0.5) ? radius : dice.range(0.5, 3), {dice.unit(), 0, 1});
+            }
+        } else if (kind < 31) {
+            // Across the eye's plane, or just behind it.
+            set_sphere(i, {dice.range(0, width), dice.range(0, height), eye + dice.range(-15, 40)},
+                       dice.range(1, 30), colour);
+        } else {
+            set_sphere(i, {dice.range(-4, width + 4), dice.range(-4, height + 4), dice.range(-300, 500)},
+                       dice.range(0.5, 3), colour);
+        }
+    }
+}
+
+TEST(CulledSearch, LargePackedCrowdsGiveTheBytesOfTheExhaustiveSearch) {
+    const struct {
+        std::int32_t atoms;
+        double width, height, eye_z;  // eye_z 0: the eye where the program puts it
+    } cases[] = {
+        {10000, 48, 36, 0}, {10000, 64, 48, 60}, {10000, 33, 25, 0}, {100000, 32, 24, 0}, {100000, 24, 24, 40},
+        {20000, 700, 6, 0},  // rows of more than 256 columns, with many spheres each
+    };
+    unsigned seed = 9000;
+    for (const auto& c : cases) {
+        Dice dice(++seed);
+        new_scene(c.width, c.height);
+        if (c.eye_z > 0) viewer.z = c.eye_z;
+        packed_crowd(dice, c.atoms);
+        expect_same_pixels(std::to_string(c.atoms) + " atoms at " + std::to_string(int(c.width)) + " x " +
+                           std::to_string(int(c.height)));
+        if (HasFailure()) return;
+    }
+}
+
+TEST(CulledSearch, SetUpOnSeveralThreadsMakesTheSameImage) {
+    // Enough spheres that each of seven threads sorts and merges a part of
+    // the depth order of its own.
+    Dice dice(9100);
+    new_scene(64, 48);
+    packed_crowd(dice, 100000);
+    auto image = [](int threads) {
+        prepare_image(threads);
+        const std::size_t columns = std::size_t(row_length());
+        std::vector<std::uint8_t> bytes(3 * columns * std::size_t(height));
+        std::vector<std::int32_t> shown(columns * std::size_t(height));
+        for (std::int16_t y = 0; y < std::int16_t(height); ++y) {
+            trace_row(y, bytes.data() + 3 * columns * std::size_t(y), shown.data() + columns * std::size_t(y));
+        }
+        return std::pair{bytes, shown};
+    };
+    const auto one = image(1);
+    const CullingSummary alone = culling_summary();
+    const auto seven = image(7);
+    EXPECT_TRUE(one == seven);
+    EXPECT_EQ(culling_summary().band_entries, alone.band_entries);
+    EXPECT_EQ(culling_summary().nowhere, alone.nowhere);
 }
 
 TEST(CulledSearch, EverySphereLeftOutMissesThePixel) {

@@ -4,12 +4,15 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "tracer/culling.h"
+#include "tracer/culling_tables.h"
 #include "tracer/finite_within.h"
 #include "tracer/primary_ray.h"
 #include "tracer/shading.h"
+#include "tracer/split_work.h"
 
 namespace molray {
 
@@ -46,16 +49,18 @@ constexpr double floor_term = 0x1p-900;
 // the headroom the bound assumes.
 constexpr double largest = 0x1p24;
 
-// A sphere's root terms as the culling stores them, and this search's
-// bounds on them.
-struct Terms : FromEye {
-    double b_bound;     // how far the two b can differ
-    double disc_bound;  // how far the two disc can differ
-    double steep;       // from this disc on, root_term bounds the root's part
-    double root_term;   // 2 disc_bound / sqrt(steep), rounded up
-    bool usable;
+// This search's bounds on a sphere's root terms, by depth rank beside the
+// culling's FromEye. Floats, rounded up: a larger bound only leaves more
+// pixels to the exact search, and the table takes 16 bytes a sphere, not 32.
+// A sphere the bound does not cover has an infinite disc_bound, which
+// leaves every pixel that tests it undecided.
+struct Bounds {
+    float b_bound;     // how far the two b can differ
+    float disc_bound;  // how far the two disc can differ
+    float steep;       // from this disc on, root_term bounds the root's part
+    float root_term;   // 2 disc_bound / sqrt(steep), rounded up
 };
-std::vector<Terms> terms_of;  // one a sphere
+std::vector<Bounds> bounds_of;
 IntPoint origin{0, 0, 0};
 double origin_bound[3] = {0, 0, 0};
 // Where a root and its bound together stay below it, the point and its
@@ -101,7 +106,7 @@ bool point_alike(double root, const Vec3& d, double reach, IntPoint& point) {
 struct RootParts {
     double b, disc, root;
 };
-RootParts root_parts(const Terms& s, const Vec3& d) {
+RootParts root_parts(const FromEye& s, const Vec3& d) {
     const double b = s.to_origin.x * d.x + s.to_origin.y * d.y + s.to_origin.z * d.z;
     const double disc = b * b - s.c;
     return {b, disc, std::sqrt(disc > 0 ? disc : 0.0)};
@@ -111,26 +116,27 @@ RootParts root_parts(const Terms& s, const Vec3& d) {
 // agrees: of each candidate so far, that it finds its root farther, or not
 // ahead of the eye.
 struct Nearest {
-    int best = -1;
+    std::int32_t best = -1;             // a depth rank
     double best_t = 0, best_bound = 0;  // best's root and its bound
     bool sure = true;
 
-    void consider(const Terms& s, std::int32_t index, const RootParts& parts) {
+    void consider(const Bounds& s, std::int32_t rank, const RootParts& parts) {
         const auto [b, disc, root] = parts;
-        if (disc < -s.disc_bound && s.usable) return;  // both miss it
-        if (!(disc > 2 * s.disc_bound) || !s.usable) {
+        const double disc_bound = s.disc_bound;
+        if (disc < -disc_bound) return;  // both miss it
+        if (!(disc > 2 * disc_bound)) {
             sure = false;
             return;
         }
         const double along = -b - root;
-        const double from_root = disc >= s.steep ? s.root_term : 2 * s.disc_bound / root;
-        const double along_bound = s.b_bound + from_root + slack * (std::fabs(along) + root);
+        const double from_root = disc >= double(s.steep) ? double(s.root_term) : 2 * disc_bound / root;
+        const double along_bound = double(s.b_bound) + from_root + slack * (std::fabs(along) + root);
         if (!(along - along_bound > 0)) {
             sure = along + along_bound < 0;  // behind the eye either way
             return;
         }
         if (best == -1 || along + along_bound < best_t - best_bound) {
-            best = index;
+            best = rank;
             best_t = along;
             best_bound = along_bound;
         } else if (!(along - along_bound > best_t + best_bound)) {
@@ -141,7 +147,36 @@ struct Nearest {
 
 }  // namespace
 
-void prepare_bounded_search() {
+namespace {
+
+// The smallest float at least v (+inf for not a number).
+float float_above(double v) {
+    if (std::isnan(v)) return std::numeric_limits<float>::infinity();
+    const float f = float(v);
+    return double(f) >= v ? f : std::nextafter(f, std::numeric_limits<float>::infinity());
+}
+
+Bounds bounds_for(const FromEye& s, double r) {
+    const bool usable = finite_within(s.to_origin, largest) && finite_within(r, largest) && std::isfinite(s.c) &&
+                        !std::isnan(s.nearest);
+    if (!usable) return {0, std::numeric_limits<float>::infinity(), 0, 0};
+    const Vec3& l = s.to_origin;
+    const double l2 = l.x * l.x + l.y * l.y + l.z * l.z;
+    Bounds b;
+    b.b_bound = float_above(slack * std::sqrt(l2) + floor_term);
+    b.disc_bound = float_above(slack * (l2 + r * r) + floor_term);
+    // The root's part of the bound, 2 disc_bound / sqrt(disc), needs a
+    // division; where the half chord is at least 1/64 of the radius, its
+    // value at that chord serves instead, a little larger. Both from the
+    // stored floats, so that the threshold and the value agree.
+    b.steep = float_above(r * r / 4096);
+    b.root_term = float_above(2 * double(b.disc_bound) / std::sqrt(double(b.steep)) * (1 + slack));
+    return b;
+}
+
+}  // namespace
+
+void prepare_bounded_search(int threads) {
     eye_on_half_pixels = on_half_steps(viewer.x) && on_half_steps(viewer.y) && on_half_steps(viewer.z);
     origin = get_ray_origin();
     origin_bound[0] = slack * (std::fabs(double(origin.x)) + 1);
@@ -149,23 +184,14 @@ void prepare_bounded_search() {
     origin_bound[2] = slack * (std::fabs(double(origin.z)) + 1);
     inside_roots = 32000.0 - std::max({std::fabs(double(origin.x)), std::fabs(double(origin.y)),
                                        std::fabs(double(origin.z))});
-    terms_of.resize(std::size_t(num_spheres));
-    for (std::int32_t i = 0; i < num_spheres; ++i) {
-        Terms& s = terms_of[std::size_t(i)];
-        const double r = sph_radius[std::size_t(i)];
-        static_cast<FromEye&>(s) = from_eye(i);
-        s.usable = finite_within(s.to_origin, largest) && finite_within(r, largest) && std::isfinite(s.c) &&
-                   !std::isnan(s.nearest);
-        const Vec3& l = s.to_origin;
-        const double l2 = l.x * l.x + l.y * l.y + l.z * l.z;
-        s.b_bound = slack * std::sqrt(l2) + floor_term;
-        s.disc_bound = slack * (l2 + r * r) + floor_term;
-        // The root's part of the bound, 2 disc_bound / sqrt(disc), needs a
-        // division; where the half chord is at least 1/64 of the radius, its
-        // value at that chord serves instead, a little larger.
-        s.steep = r * r / 4096;
-        s.root_term = 2 * s.disc_bound / std::sqrt(s.steep) * (1 + slack);
-    }
+    const CullingTables& tables = culling_tables;
+    const std::size_t ranks = tables.sphere_of.size();
+    bounds_of.assign(ranks, Bounds{});
+    split_work(ranks, threads, 4096, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t k = begin; k < end; ++k) {
+            bounds_of[k] = bounds_for(tables.from_eye[k], sph_radius[std::size_t(tables.sphere_of[k])]);
+        }
+    });
 }
 
 RowDirections row_directions(std::int16_t y) {
@@ -193,7 +219,9 @@ int bounded_intersections(const RowDirections& row, int x0, int m, const std::in
         const double inverse = 1.0 / std::sqrt(dx * dx + row.dyz2);
         d[j] = {dx * inverse, row.dy * inverse, row.dz * inverse};
     }
-    const Terms& first = terms_of[std::size_t(candidates[0])];
+    const FromEye* terms_of = culling_tables.from_eye.data();
+    const Bounds* bounds = bounds_of.data();
+    const FromEye& first = terms_of[candidates[0]];
     RootParts first_parts[shade_batch];
     for (int j = 0; j < m; ++j) first_parts[j] = root_parts(first, d[j]);
     int undecided = 0;
@@ -201,14 +229,15 @@ int bounded_intersections(const RowDirections& row, int x0, int m, const std::in
         // The nearest sphere, and of each candidate whether the exact search
         // surely finds its root farther, or not ahead of the eye.
         Nearest near;
-        near.consider(first, candidates[0], first_parts[j]);
+        near.consider(bounds[candidates[0]], candidates[0], first_parts[j]);
         for (int k = 1; k < count && near.sure; ++k) {
-            const Terms& s = terms_of[std::size_t(candidates[k])];
+            const std::int32_t rank = candidates[k];
+            const FromEye& s = terms_of[rank];
             // Candidates come nearest first: past this one, none can be nearer.
             if (near.best != -1 && s.nearest > near.best_t + near.best_bound) break;
-            near.consider(s, candidates[k], root_parts(s, d[j]));
+            near.consider(bounds[rank], rank, root_parts(s, d[j]));
         }
-        const int best = near.best;
+        const std::int32_t best = near.best;
         const double best_t = near.best_t, best_bound = near.best_bound;
         bool sure = near.sure;
         IntPoint point{0, 0, 0};
@@ -219,7 +248,7 @@ int bounded_intersections(const RowDirections& row, int x0, int m, const std::in
         }
         decided[j] = sure;
         undecided += sure ? 0 : 1;
-        hits[j] = {point, {0, 0, 0}, best};
+        hits[j] = {point, {0, 0, 0}, decltype(Hit::sphere)(best == -1 ? -1 : culling_tables.sphere_of[std::size_t(best)])};
     }
     return undecided;
 }

@@ -7,9 +7,9 @@
 namespace molray {
 
 /// Builds the per-image tables of the bounded search from what
-/// prepare_culling stored. Reads viewer, num_spheres and sph_radius; call it
-/// after prepare_culling, before the first pixel.
-void prepare_bounded_search();
+/// prepare_culling stored, by depth rank. Reads viewer, sph_radius and the
+/// culling's tables; call it after prepare_culling, before the first pixel.
+void prepare_bounded_search(int threads = 1);
 
 /// What every primary ray of row y shares, as the bounded search takes it.
 struct RowDirections {
@@ -20,7 +20,8 @@ struct RowDirections {
 RowDirections row_directions(std::int16_t y);
 
 /// For the m pixels x0 .. x0 + m - 1 of a row (m at most shade_batch), all of
-/// one run of next_row_segment with its `candidates`: where decided[j], hits[j]
+/// one run of next_row_segment with its `candidates` (depth ranks,
+/// ascending): where decided[j], hits[j]
 /// is the Hit that get_candidate_intersections gives for pixel x0 + j but for
 /// its normal, left zero (hit_at gives it).
 /// Decides in plain double arithmetic and leaves undecided every pixel where

@@ -4,16 +4,19 @@
 #include <array>
 #include <cstdint>
 #include <cmath>
-#include <vector>
 
 #include "scene/numeric.h"
 #include "scene/pixel_byte.h"
 
 #include "tracer/bounded_search.h"
 #include "tracer/bounded_shading.h"
+#include "tracer/candidate_search.h"
 #include "tracer/culling.h"
 #include "tracer/intersection.h"
 #include "tracer/primary_ray.h"
+#include "tracer/row_scan.h"
+#include "tracer/run_choice.h"
+#include "tracer/shaded_points.h"
 #include "tracer/shading.h"
 
 namespace molray {
@@ -23,6 +26,12 @@ namespace {
 // The same for every pixel of the image, so worked out once.
 IntPoint pixel_origin{0, 0, 0};
 unsigned image_count = 0;  // images prepared, so each thread knows when its colours are stale
+
+// Each thread's shaded points, and its row scan, whose storage on the heap
+// prepare_tracing_thread sizes before the thread's first row, by the
+// largest band of rows of the image, so that no row allocates.
+thread_local constinit ShadedPoints shaded_points{};
+thread_local RowScan row_scan;
 
 // The background on a miss, else what `shade` gives the hit.
 template <Color (*shade)(Ray, Hit)>
@@ -40,74 +49,25 @@ Color colour_of(Ray ray, Hit hit) {
 
 Color ray_trace(Ray ray) { return colour_of<get_local_cont>(ray, get_closest_intersection(ray)); }
 
-namespace {
-
-// What a thread's rows work in: sized before its first row, by
-// prepare_tracing_thread, so that no row allocates.
-thread_local constinit RowScan row_scan{};
-thread_local constinit std::vector<std::int32_t> row_candidates{};
-
-// A hit's sphere and integer point: what its colour depends on. The point
-// and the sphere's low 16 bits in one word, which the memo hashes, and the
-// whole sphere beside it, so that spheres 65,536 apart keep their own
-// colours. A miss has its own key, as its point is 0.
-struct PointKey {
-    std::uint64_t word;
-    std::int32_t sphere;
-};
-PointKey point_key(const Hit& hit) {
-    return {std::uint64_t(std::uint16_t(hit.point.x)) | std::uint64_t(std::uint16_t(hit.point.y)) << 16 |
-                std::uint64_t(std::uint16_t(hit.point.z)) << 32 | std::uint64_t(std::uint16_t(hit.sphere)) << 48,
-            hit.sphere};
-}
-bool same_key(const PointKey& a, const PointKey& b) { return (a.word == b.word) & (a.sphere == b.sphere); }
-// No hit has it: sphere -1 with a point other than 0.
-constexpr PointKey no_key = {~std::uint64_t{0}, -1};
-
-}  // namespace
-
 void prepare_tracing_thread() {
+#ifdef MOLRAY_EXHAUSTIVE_SEARCH
     size_work_tables();
+#endif
     size_row_scan(row_scan);
-    row_candidates.resize(std::size_t(num_spheres));
 }
 
-void prepare_image() {
+void prepare_image(int threads) {
     pixel_origin = get_ray_origin();
     ++image_count;
-    prepare_culling();
-    prepare_bounded_search();
+    prepare_culling(threads);
+    prepare_bounded_search(threads);
     prepare_shading();
     prepare_bounded_shading();
+    size_work_tables();
     prepare_tracing_thread();
 }
 
 namespace {
-
-// Pixel bytes in one word, so that choosing among them needs no branch.
-std::uint32_t packed(PixelBytes pixel) {
-    return std::uint32_t(pixel.b) | std::uint32_t(pixel.g) << 8 | std::uint32_t(pixel.r) << 16;
-}
-PixelBytes unpacked(std::uint32_t pixel) {
-    return {std::uint8_t(pixel), std::uint8_t(pixel >> 8), std::uint8_t(pixel >> 16)};
-}
-
-// Pixel bytes of hits shaded on this thread, by point_key; each thread its
-// own, of a fixed size. Forgotten between images. It holds the points of a
-// few rows, as a large image sees most points again in the row below; at
-// half this size, points lost to collisions were shaded again at 4000 x 4000.
-struct Shaded {
-    PointKey key;         // no_key: empty
-    std::uint32_t pixel;  // packed
-};
-constexpr int shaded_bits = 13;
-constexpr std::size_t shaded_size = std::size_t{1} << shaded_bits;
-thread_local constinit std::array<Shaded, shaded_size> shaded_points{};
-thread_local constinit unsigned shaded_image = 0;
-
-std::size_t shaded_slot(const PointKey& key) {
-    return std::size_t((key.word * 0x9E3779B97F4A7C15u) >> (64 - shaded_bits));
-}
 
 // The pixels of a batch (batch_size pixels from column batch_x) that the
 // bounded search left undecided, by the exact search.
@@ -155,6 +115,27 @@ void shade_points(const Hit* hits, int count, Color* colours) {
     for (int e = 0; e < exacts; ++e) colours[exact_of[e]] = found[e];
 }
 
+// The bytes of the batch's pixels from its runs, shading the points that
+// are new and remembering them.
+void shade_batch_runs(const Hit* hits, int batch_size, BatchRuns& runs, ShadedPoints& shaded,
+                      std::uint8_t* bytes) {
+    if (runs.unshaded_count > 0) {
+        Hit unshaded_hits[shade_batch];
+        Color colours[shade_batch];
+        for (int u = 0; u < runs.unshaded_count; ++u) {
+            const Hit& hit = hits[runs.unshaded[u]];
+            unshaded_hits[u] = hit_at(hit.sphere, hit.point);
+        }
+        shade_points(unshaded_hits, runs.unshaded_count, colours);
+        for (int u = 0; u < runs.unshaded_count; ++u) {
+            const std::uint32_t pixel = packed(pixel_bytes(colours[u]));
+            runs.pixels[runs.run_of[runs.unshaded[u]]] = pixel;
+            shaded.remember(point_key(unshaded_hits[u]), pixel);
+        }
+    }
+    for (int j = 0; j < batch_size; ++j) put_pixel_bytes(unpacked(runs.pixels[runs.run_of[j]]), bytes + 3 * j);
+}
+
 // The row through the culled search, run by run.
 [[maybe_unused]] void trace_row_culled(std::int16_t y, std::uint8_t* bytes, std::int32_t* spheres) {
     // What every exact ray of the row shares: the y and z parts of its
@@ -164,15 +145,12 @@ void shade_points(const Hit* hits, int count, Color* colours) {
     const double dz = double(wide(0) - viewer.z);
     const wide dy2 = wide(dy) * dy;
     const wide dz2 = wide(dz) * dz;
-    if (shaded_image != image_count) {
-        for (Shaded& known : shaded_points) known.key = no_key;
-        shaded_image = image_count;
-    }
+    ShadedPoints& shaded = shaded_points;
+    shaded.start_image(image_count);
     const RowDirections directions = row_directions(y);
     RowScan& scan = row_scan;
-    std::int32_t* const candidates = row_candidates.data();
+    const std::int32_t* candidates = nullptr;
     int x0 = 0, x1 = 0, count = 0;
-    auto& shaded = shaded_points;
     // The pixel before: its key and bytes.
     const std::uint32_t background_pixel = packed(pixel_bytes(background));
     PointKey last_key = no_key;
@@ -198,56 +176,14 @@ void shade_points(const Hit* hits, int count, Color* colours) {
             if (bounded_intersections(directions, batch_x, batch_size, candidates, count, hits, decided) > 0) {
                 exact_intersections(batch_x, batch_size, dy, dz, dy2, dz2, candidates, count, hits, decided);
             }
-            // The shading of a hit depends on the ray only through its origin,
-            // which all share: a pixel that hit the same integer point of the
-            // same sphere as one traced before on this thread has the colour
-            // already, most often the pixel just before it, as near spheres
-            // are seen at several pixels per unit. The others are shaded
-            // together. Neighbouring pixels with the same key form a run;
-            // each run takes the bytes of one of: the pixel before the batch
-            // (run 0), the background, a point shaded before, or one shaded
-            // now. Which way each pixel goes follows the picture, so
-            // branches on it are mispredicted often and cost more than the
-            // work; the runs are chosen without them, and the bytes written
-            // once they are all known.
-            std::uint32_t run_pixels[shade_batch + 1];  // packed bytes of each run of equal keys
-            int run_of[shade_batch];                    // the run each pixel of the batch is in
-            int unshaded[shade_batch];                  // pixels whose point is shaded nowhere yet
-            int run_count = 1, unshaded_count = 0, run = 0;
-            run_pixels[0] = last_pixel;
-            for (int j = 0; j < batch_size; ++j) {
-                const PointKey key = point_key(hits[j]);
-                const Shaded& known = shaded[shaded_slot(key)];
-                const bool same = same_key(key, last_key);
-                const bool miss = hits[j].sphere == -1;
-                const bool found = same_key(known.key, key);
-                run_pixels[run_count] = miss ? background_pixel : known.pixel;
-                unshaded[unshaded_count] = j;
-                unshaded_count += int(!(same | miss | found));
-                run = same ? run : run_count;
-                run_of[j] = run;
-                run_count += int(!same);
-                last_key = key;
-            }
-            if (unshaded_count > 0) {
-                Hit unshaded_hits[shade_batch];
-                Color colours[shade_batch];
-                for (int u = 0; u < unshaded_count; ++u) {
-                    const Hit& hit = hits[unshaded[u]];
-                    unshaded_hits[u] = hit_at(hit.sphere, hit.point);
-                }
-                shade_points(unshaded_hits, unshaded_count, colours);
-                for (int u = 0; u < unshaded_count; ++u) {
-                    const PointKey key = point_key(unshaded_hits[u]);
-                    const std::uint32_t pixel = packed(pixel_bytes(colours[u]));
-                    run_pixels[run_of[unshaded[u]]] = pixel;
-                    shaded[shaded_slot(key)] = {key, pixel};
-                }
-            }
-            for (int j = 0; j < batch_size; ++j) {
-                put_pixel_bytes(unpacked(run_pixels[run_of[j]]), bytes + 3 * (batch_x + j));
-            }
-            last_pixel = run_pixels[run];
+            // A pixel that hit the same integer point of the same sphere as
+            // one traced before on this thread has the colour already, most
+            // often the pixel just before it, as near spheres are seen at
+            // several pixels per unit. The others are shaded together.
+            BatchRuns runs;
+            choose_runs(hits, batch_size, shaded, last_key, last_pixel, background_pixel, runs);
+            shade_batch_runs(hits, batch_size, runs, shaded, bytes + 3 * batch_x);
+            last_pixel = runs.pixels[runs.last_run];
             if (spheres != nullptr) {
                 for (int j = 0; j < batch_size; ++j) spheres[batch_x + j] = hits[j].sphere;
             }

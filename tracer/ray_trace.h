@@ -11,14 +11,18 @@ namespace molray {
 Color ray_trace(Ray ray);
 
 /// Computes what stays the same for every pixel of the image: the culled
-/// search's tables and the lights that matter; and sizes the calling
-/// thread's work tables as prepare_tracing_thread does. Call once after
-/// placement and the light tables, before the first pixel.
-void prepare_image();
+/// search's tables and the lights that matter, on up to `threads` threads
+/// (the same tables for any count); and sizes the calling thread's work
+/// tables, t among them. Call once after placement and the light tables,
+/// before the first pixel.
+void prepare_image(int threads = 1);
 
-/// Sizes the calling thread's work tables (t and the row search's own) for
-/// the spheres in use. Every other thread that traces calls it after
-/// prepare_image and before its first row, so that no row allocates.
+/// Sizes the calling thread's work tables for the image: the row search's
+/// own, and t where trace_row uses it (in the exhaustive build: the culled
+/// search writes no t, and a thread's t of 8 bytes a sphere would cost a
+/// million-atom image 8 MB a thread). Every other thread that traces calls
+/// it after prepare_image and before its first row, so that no row
+/// allocates.
 void prepare_tracing_thread();
 
 /// The pixel bytes of row y, columns 0 .. width - 1, into `bytes`, three a
