@@ -62,6 +62,11 @@ void size_row_scan(RowScan& scan) {
     scan.deferred.resize(room);
 }
 
+std::size_t row_scan_bytes() {
+    const std::size_t room = std::size_t(culling_tables.largest_band);
+    return room * (4 * sizeof(RowScan::Event) + 2 * sizeof(std::int32_t)) + (room + 63) / 64 * sizeof(std::uint64_t);
+}
+
 void start_row_scan(int y, RowScan& scan) {
     const CullingTables& tables = culling_tables;
     size_row_scan(scan);

@@ -37,6 +37,10 @@ struct RowScan {
 /// made; call it on each tracing thread before its first row.
 void size_row_scan(RowScan& scan);
 
+/// The bytes size_row_scan gives a thread's scan for this image, so that the
+/// row workers can count them in their memory budget.
+std::size_t row_scan_bytes();
+
 /// Begins the runs of row y (0 .. extent_y - 1) for next_row_segment. Reads
 /// only what prepare_culling made and viewer; grows the scan's storage if
 /// size_row_scan did not size it for this image.

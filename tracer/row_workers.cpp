@@ -12,6 +12,7 @@
 #include "scene/view.h"
 #include "tracer/antialias.h"
 #include "tracer/ray_trace.h"
+#include "tracer/row_scan.h"
 
 namespace molray {
 
@@ -22,10 +23,15 @@ constexpr int max_threads = 256;
 
 // What the rows in flight and the threads tracing them may hold, whatever the
 // width and the thread count: a thread costs its rooms and what it holds
-// itself (the tracer's memo of shaded points, 128 KiB, and its stack), so
-// wide images get fewer threads rather than more memory.
+// itself (the tracer's memo of shaded points, 128 KiB, its stack, and the
+// scan of a row's band of spheres, which a million atoms in a small image
+// make megabytes large), so wide images and crowded bands get fewer threads
+// rather than more memory.
 constexpr std::size_t memory_budget = std::size_t{32} << 20;
 constexpr std::size_t bytes_per_thread = std::size_t{160} << 10;
+// Of that, what the threads' scans of crowded bands may hold together: with
+// a million atoms in a small image the scans, not the rows, would take it all.
+constexpr std::size_t scan_budget = std::size_t{16} << 20;
 
 std::mutex lock;
 std::condition_variable band_done;  // a worker finished a band
@@ -130,9 +136,11 @@ void start_row_workers(int threads, bool top_first, int antialias) {
     if (count > bands) count = bands < 1 ? 1 : bands;
     // A smoothing thread also holds a traced row and its sums.
     const std::size_t mean_bytes = mean_of == 1 ? 0 : 3 * std::size_t(row_length()) + sizeof(std::uint32_t) * row_bytes();
-    const std::size_t thread_bytes =
-        bytes_per_thread + std::size_t(bands_per_thread) * rows_per_band * row_bytes() + mean_bytes;
-    const auto affordable = int(memory_budget / thread_bytes);
+    const std::size_t thread_bytes = bytes_per_thread + row_scan_bytes() +
+                                     std::size_t(bands_per_thread) * rows_per_band * row_bytes() + mean_bytes;
+    const std::size_t scan_bytes = row_scan_bytes();
+    auto affordable = int(memory_budget / thread_bytes);
+    if (scan_bytes > 0 && std::size_t(affordable) > scan_budget / scan_bytes) affordable = int(scan_budget / scan_bytes);
     if (count > affordable) count = affordable < 1 ? 1 : affordable;
     next_band = 0;
     released = 0;
