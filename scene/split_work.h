@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -11,7 +12,8 @@ namespace molray {
 
 /// Calls work(begin, end) for parts of [0, count) that cover it once, on up
 /// to `threads` threads (the calling one among them); returns when all are
-/// done. Parts below `smallest` items are not worth a thread.
+/// done. Parts below `smallest` items are not worth a thread. Where the
+/// system gives no more threads, the calling one does the rest.
 template <class Work>
 void split_work(std::size_t count, int threads, std::size_t smallest, const Work& work) {
     std::size_t parts = threads > 1 ? std::size_t(threads) : 1;
@@ -22,10 +24,17 @@ void split_work(std::size_t count, int threads, std::size_t smallest, const Work
     }
     std::vector<std::thread> helpers;
     helpers.reserve(parts - 1);
-    for (std::size_t p = 1; p < parts; ++p) {
-        helpers.emplace_back([&work, p, parts, count] { work(count * p / parts, count * (p + 1) / parts); });
+    std::size_t started = 1;
+    for (; started < parts; ++started) {
+        const std::size_t p = started;
+        try {
+            helpers.emplace_back([&work, p, parts, count] { work(count * p / parts, count * (p + 1) / parts); });
+        } catch (const std::system_error&) {
+            break;  // no more threads: this one takes the rest
+        }
     }
     work(0, count / parts);
+    if (started < parts) work(count * started / parts, count);
     for (std::thread& helper : helpers) helper.join();
 }
 

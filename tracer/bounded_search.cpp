@@ -12,7 +12,7 @@
 #include "tracer/finite_within.h"
 #include "tracer/primary_ray.h"
 #include "tracer/shading.h"
-#include "tracer/split_work.h"
+#include "scene/split_work.h"
 
 namespace molray {
 

@@ -11,7 +11,7 @@
 #include "tracer/primary_ray.h"
 #include "tracer/row_spans.h"
 #include "tracer/sphere_visibility.h"
-#include "tracer/split_work.h"
+#include "scene/split_work.h"
 #include "tracer/vector_ops.h"
 
 namespace molray {
