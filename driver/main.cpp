@@ -173,7 +173,12 @@ int render(int argc, char** argv) {
     get_sphere_vals();
     if (filehere == 0) return abandon_output();
     load_pointers();
-    switch (get_multk(threads)) {
+    // The set-up shares its work among threads of its own; they too must
+    // never run the handler (see step 6), so the signals wait while they run.
+    hold_interruptions();
+    const Fit fit = get_multk(threads);
+    release_interruptions();
+    switch (fit) {
         case Fit::fitted:
             std::printf("The image scaling constant is calculated to be %f\n", multk);
             break;
@@ -189,12 +194,14 @@ int render(int argc, char** argv) {
                         filename1.c_str());
             return abandon_output();
     }
+    hold_interruptions();
     mov_spheres(threads);
 
     // 5. The light tables refer to the globals themselves.
     point_light_tables();
 
     prepare_image(threads);
+    release_interruptions();
 
     // 6. Pixel loop: rows in the file's order (Targa from the bottom, PNG
     //    from the top), one progress mark per row of the image. Bands of
