@@ -175,8 +175,8 @@ TEST(Hints, FormatIsToldFromAnyBytes) {
         if (!fs::exists(dir)) continue;
         for (const auto& entry : fs::directory_iterator(dir)) {
             const std::string bytes = read_file(entry.path());
-            for (std::size_t n = 0; n <= std::min<std::size_t>(bytes.size(), 64); ++n) {
-                (void)foreign_format(std::string_view(bytes).substr(0, n));
+            for (std::size_t length = 0; length <= std::min<std::size_t>(bytes.size(), 64); ++length) {
+                (void)foreign_format(std::string_view(bytes).substr(0, length));
             }
             (void)foreign_format(bytes);
             ++files;

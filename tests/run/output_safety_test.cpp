@@ -96,9 +96,9 @@ bool small_console(int (&console)[2]) {
 bool read_until(int fd, const std::string& text, std::string& seen) {
     char buffer[4096];
     while (seen.find(text) == std::string::npos) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n <= 0) return false;
-        seen.append(buffer, static_cast<std::size_t>(n));
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got <= 0) return false;
+        seen.append(buffer, static_cast<std::size_t>(got));
     }
     return true;
 }
