@@ -104,8 +104,8 @@ int main(int argc, char** argv) {
             double cost[2] = {0, 0};
             for (int t = 0; t < 2; ++t) {
                 for (int y = first; y < end; ++y) {
-                    filter(t + 1, rows[std::size_t(y)].data(), y > 0 ? rows[std::size_t(y) - 1].data() : nullptr, length,
-                           trial.data());
+                    filter(t + 1, rows[std::size_t(y)].data(), y > 0 ? rows[std::size_t(y) - 1].data() : nullptr,
+                           length, trial.data());
                     cost[t] += choice == "band-sum" ? sum_of(trial) : bits_of(trial);
                 }
             }

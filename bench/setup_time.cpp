@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
             if (round == 0 || step[k] < best[k]) best[k] = step[k];
         }
     }
-    std::printf("%d atoms: read %.1f ms, bind %.1f ms, place %.1f ms, prepare_image %.1f ms\n", num_spheres,
-                best[0], best[1], best[2], best[3]);
+    std::printf("%d atoms: read %.1f ms, bind %.1f ms, place %.1f ms, prepare_image %.1f ms\n", num_spheres, best[0],
+                best[1], best[2], best[3]);
     return 0;
 }

@@ -61,7 +61,6 @@ int main(int argc, char** argv) {
         }
         if (round == 0 || ms < best) best = ms;
     }
-    std::printf("%d x %d: %.1f ms (pixel bytes %016llx)\n", size, size, best,
-                 static_cast<unsigned long long>(hash));
+    std::printf("%d x %d: %.1f ms (pixel bytes %016llx)\n", size, size, best, static_cast<unsigned long long>(hash));
     return 0;
 }

@@ -47,9 +47,9 @@ std::string letters_in_words() {
 // the raster formats people name pictures after, and the page formats.
 bool named_as_other_image(std::string_view name) {
     static constexpr std::string_view other_images[] = {
-        ".png", ".jpg",  ".jpeg", ".jpe", ".jfif", ".gif", ".tif", ".tiff", ".bmp", ".dib", ".ppm",
-        ".pgm", ".pbm",  ".pnm",  ".pam", ".webp", ".heic", ".heif", ".avif", ".jxl", ".jp2", ".ico",
-        ".xpm", ".pcx",  ".psd",  ".exr", ".hdr",  ".qoi", ".eps",  ".ps",   ".pdf", ".svg", ".svgz",
+        ".png", ".jpg", ".jpeg", ".jpe", ".jfif", ".gif",  ".tif",  ".tiff", ".bmp", ".dib", ".ppm",
+        ".pgm", ".pbm", ".pnm",  ".pam", ".webp", ".heic", ".heif", ".avif", ".jxl", ".jp2", ".ico",
+        ".xpm", ".pcx", ".psd",  ".exr", ".hdr",  ".qoi",  ".eps",  ".ps",   ".pdf", ".svg", ".svgz",
     };
     for (std::string_view ext : other_images) {
         if (ends_with_nocase(name, ext)) return true;
@@ -128,10 +128,8 @@ bool meant_with_a_slash(const std::string& arg) {
         case Setting::image_height:
         case Setting::x_rotation:
         case Setting::y_rotation:
-        case Setting::z_rotation:
-            return is_integer(value);
-        default:
-            return value.find_first_of("./") != std::string::npos;
+        case Setting::z_rotation: return is_integer(value);
+        default: return value.find_first_of("./") != std::string::npos;
     }
 }
 
@@ -198,8 +196,8 @@ void explain_not_a_whole_number(const std::string& arg, Setting setting, long lo
         case Setting::z_rotation: what = "the z angle"; break;
         default: return;
     }
-    std::string text = "'" + arg + "' has no whole number straight after its letter, so " + what + " stays " +
-                       std::to_string(kept);
+    std::string text =
+        "'" + arg + "' has no whole number straight after its letter, so " + what + " stays " + std::to_string(kept);
     // "/W=640": the number is there, behind a sign of another syntax.
     const std::string value = switch_value(arg);
     const std::size_t start = value.find_first_not_of("=: ");
@@ -211,8 +209,8 @@ void explain_not_a_whole_number(const std::string& arg, Setting setting, long lo
 
 void explain_unopened_data_file(const std::string& arg, const std::string& earlier) {
     const std::string name = switch_value(arg);
-    const std::string used = earlier.empty() ? "the built-in values are used" : "the values read from " + earlier +
-                                                                                   " are used";
+    const std::string used =
+        earlier.empty() ? "the built-in values are used" : "the values read from " + earlier + " are used";
     say((name.empty() ? "'" + arg + "' names no file" : "cannot open " + name) + "; " + used);
 }
 

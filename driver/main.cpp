@@ -57,18 +57,19 @@ bool scale_the_view() {
     const long long traced_width = image_extent(width) * factor;
     const long long traced_height = image_extent(height) * factor;
     switch (scale_view(factor)) {
-        case ScaledView::fits:
-            return true;
+        case ScaledView::fits: return true;
         case ScaledView::too_large:
             std::fflush(stdout);
             if (mean_of == 1) {
-                std::fprintf(stderr, "molray: --scale=%lld makes the image %lld x %lld pixels; a side may have at most 32767\n",
+                std::fprintf(stderr,
+                             "molray: --scale=%lld makes the image %lld x %lld pixels; a side may have at most 32767\n",
                              scale, traced_width, traced_height);
             } else {
-                std::fprintf(stderr,
-                             "molray: --scale=%lld with --antialias=%lld traces the image at %lld x %lld pixels; a side "
-                             "may have at most 32767\n",
-                             scale, mean_of, traced_width, traced_height);
+                std::fprintf(
+                    stderr,
+                    "molray: --scale=%lld with --antialias=%lld traces the image at %lld x %lld pixels; a side "
+                    "may have at most 32767\n",
+                    scale, mean_of, traced_width, traced_height);
             }
             return false;
         case ScaledView::too_deep:
@@ -91,12 +92,9 @@ int render(int argc, char** argv) {
     // 1. The options, wherever they stand; then the banner, and every switch
     //    in order; /F and /C read their files here.
     switch (apply_long_options(argc, argv)) {
-        case Options::go_on:
-            break;
-        case Options::answered:
-            return 0;
-        case Options::refused:
-            return 1;
+        case Options::go_on: break;
+        case Options::answered: return 0;
+        case Options::refused: return 1;
     }
     const bool png = figure_options.png;
     const int mean_of = figure_options.antialias;
@@ -132,8 +130,8 @@ int render(int argc, char** argv) {
     }
     if (png && (columns == 0 || rows == 0)) {
         std::fflush(stdout);
-        std::fprintf(stderr, "molray: --png: a PNG image needs at least one column and one row, not %d x %d\n",
-                     columns, rows);
+        std::fprintf(stderr, "molray: --png: a PNG image needs at least one column and one row, not %d x %d\n", columns,
+                     rows);
         return end_without_image();
     }
 
@@ -179,15 +177,10 @@ int render(int argc, char** argv) {
     const Fit fit = get_multk(threads);
     release_interruptions();
     switch (fit) {
-        case Fit::fitted:
-            std::printf("The image scaling constant is calculated to be %f\n", multk);
-            break;
-        case Fit::no_atoms:
-            std::printf("no atoms to draw in %s\n", filename1.c_str());
-            return abandon_output();
+        case Fit::fitted: std::printf("The image scaling constant is calculated to be %f\n", multk); break;
+        case Fit::no_atoms: std::printf("no atoms to draw in %s\n", filename1.c_str()); return abandon_output();
         case Fit::at_origin:
-            std::printf("cannot fit %s into the image: every atom centre lies at the origin\n",
-                        filename1.c_str());
+            std::printf("cannot fit %s into the image: every atom centre lies at the origin\n", filename1.c_str());
             return abandon_output();
         case Fit::too_far:
             std::printf("cannot fit %s into the image: an atom centre lies too far from the origin\n",
@@ -249,8 +242,9 @@ int render(int argc, char** argv) {
         std::printf("error writing file %s \n", filename3.c_str());
         return end_without_image();
     }
-    std::printf(png ? "\n\nThe PNG image file %s has been created  \n" : "\n\nThe Targa image file %s has been created  \n",
-                filename3.c_str());
+    std::printf(
+        png ? "\n\nThe PNG image file %s has been created  \n" : "\n\nThe Targa image file %s has been created  \n",
+        filename3.c_str());
     explain_molecule_format(filename1);
     explain_image_name(filename3, png);
     return 0;

@@ -12,51 +12,160 @@ namespace molray {
 namespace {
 
 constexpr SwitchRow switch_rows[] = {
-    {Spelling::slash_letter, 'I', {}, Takes::value, Setting::input_name, "file.mol", Usage::required, {},
+    {Spelling::slash_letter,
+     'I',
+     {},
+     Takes::value,
+     Setting::input_name,
+     "file.mol",
+     Usage::required,
+     {},
      "the molecule file to draw",
-     [](const std::string& arg) { get_in_filename(arg); return true; }},
-    {Spelling::slash_letter, 'T', {}, Takes::value, Setting::output_name, "file.tga", Usage::required, {},
+     [](const std::string& arg) {
+         get_in_filename(arg);
+         return true;
+     }},
+    {Spelling::slash_letter,
+     'T',
+     {},
+     Takes::value,
+     Setting::output_name,
+     "file.tga",
+     Usage::required,
+     {},
      "the Targa file to write",
-     [](const std::string& arg) { get_targa_out_filename(arg); return true; }},
-    {Spelling::slash_letter, 'W', {}, Takes::value, Setting::image_width, "width", Usage::optional, "400",
+     [](const std::string& arg) {
+         get_targa_out_filename(arg);
+         return true;
+     }},
+    {Spelling::slash_letter,
+     'W',
+     {},
+     Takes::value,
+     Setting::image_width,
+     "width",
+     Usage::optional,
+     "400",
      "image width in pixels",
-     [](const std::string& arg) { get_width(arg); return true; }},
-    {Spelling::slash_letter, 'H', {}, Takes::value, Setting::image_height, "height", Usage::optional, "400",
+     [](const std::string& arg) {
+         get_width(arg);
+         return true;
+     }},
+    {Spelling::slash_letter,
+     'H',
+     {},
+     Takes::value,
+     Setting::image_height,
+     "height",
+     Usage::optional,
+     "400",
      "image height in pixels",
-     [](const std::string& arg) { get_height(arg); return true; }},
-    {Spelling::slash_letter, 'X', {}, Takes::value, Setting::x_rotation, "deg", Usage::optional, "0",
+     [](const std::string& arg) {
+         get_height(arg);
+         return true;
+     }},
+    {Spelling::slash_letter,
+     'X',
+     {},
+     Takes::value,
+     Setting::x_rotation,
+     "deg",
+     Usage::optional,
+     "0",
      "turn about the x axis (left to right), in whole degrees",
-     [](const std::string& arg) { get_x_rot(arg); return true; }},
-    {Spelling::slash_letter, 'Y', {}, Takes::value, Setting::y_rotation, "deg", Usage::optional, "0",
+     [](const std::string& arg) {
+         get_x_rot(arg);
+         return true;
+     }},
+    {Spelling::slash_letter,
+     'Y',
+     {},
+     Takes::value,
+     Setting::y_rotation,
+     "deg",
+     Usage::optional,
+     "0",
      "turn about the y axis (bottom to top), in whole degrees",
-     [](const std::string& arg) { get_y_rot(arg); return true; }},
-    {Spelling::slash_letter, 'Z', {}, Takes::value, Setting::z_rotation, "deg", Usage::optional, "0",
+     [](const std::string& arg) {
+         get_y_rot(arg);
+         return true;
+     }},
+    {Spelling::slash_letter,
+     'Z',
+     {},
+     Takes::value,
+     Setting::z_rotation,
+     "deg",
+     Usage::optional,
+     "0",
      "turn about the z axis (toward the viewer), in whole degrees",
-     [](const std::string& arg) { get_z_rot(arg); return true; }},
-    {Spelling::slash_letter, 'F', {}, Takes::value, Setting::atomic_data, "atoms.dat", Usage::optional,
-     "the built-in values", "read the radius and colour of each element from an atomic data file",
+     [](const std::string& arg) {
+         get_z_rot(arg);
+         return true;
+     }},
+    {Spelling::slash_letter,
+     'F',
+     {},
+     Takes::value,
+     Setting::atomic_data,
+     "atoms.dat",
+     Usage::optional,
+     "the built-in values",
+     "read the radius and colour of each element from an atomic data file",
      [](const std::string& arg) { return get_atomic_data(arg); }},
-    {Spelling::slash_letter, 'C', {}, Takes::value, Setting::attribute_data, "attributes.dat", Usage::optional,
-     "the built-in values", "read the lights, ambient light, background and depth from an attribute data file",
+    {Spelling::slash_letter,
+     'C',
+     {},
+     Takes::value,
+     Setting::attribute_data,
+     "attributes.dat",
+     Usage::optional,
+     "the built-in values",
+     "read the lights, ambient light, background and depth from an attribute data file",
      [](const std::string& arg) { return get_attribute_data(arg); }},
     // Options change what a run does; the usage line that every failed run
     // prints stays as it was without them, so none is in it. --help shows them.
     {Spelling::long_option, '\0', "atoms", Takes::value, Setting::atom_count, "N", Usage::absent, "200",
      "read up to N atoms of the molecule file, N from 1 to 2147483647", set_max_atoms},
     {Spelling::long_option, '\0', "elements", Takes::optional_value, Setting::element_colours, "FILE", Usage::absent,
-     "the six elements of /F only", "a radius and colour for every element: from the table FILE, or without FILE "
-     "from the standard table of all 118 (examples/elements.dat)", choose_element_table},
+     "the six elements of /F only",
+     "a radius and colour for every element: from the table FILE, or without FILE "
+     "from the standard table of all 118 (examples/elements.dat)",
+     choose_element_table},
     {Spelling::long_option, '\0', "scale", Takes::value, Setting::scale, "K", Usage::absent, "1",
-     "the same view at K times the pixels: K W x K H, the eye, the depth and the lights K times as far",
-     set_scale},
+     "the same view at K times the pixels: K W x K H, the eye, the depth and the lights K times as far", set_scale},
     {Spelling::long_option, '\0', "antialias", Takes::value, Setting::antialias, "N", Usage::absent, "1",
      "smooth edges: each pixel the mean of the N x N pixels of --scale=N, N from 1 to 16", set_antialias},
-    {Spelling::long_option, '\0', "png", Takes::nothing, Setting::png, {}, Usage::absent, "Targa",
-     "write the image as PNG", set_png},
-    {Spelling::long_option, '\0', "help", Takes::nothing, Setting::show_help, {}, Usage::absent, {},
-     "show this help and end", show_help},
-    {Spelling::long_option, '\0', "version", Takes::nothing, Setting::show_version, {}, Usage::absent, {},
-     "show the version and end", show_version},
+    {Spelling::long_option,
+     '\0',
+     "png",
+     Takes::nothing,
+     Setting::png,
+     {},
+     Usage::absent,
+     "Targa",
+     "write the image as PNG",
+     set_png},
+    {Spelling::long_option,
+     '\0',
+     "help",
+     Takes::nothing,
+     Setting::show_help,
+     {},
+     Usage::absent,
+     {},
+     "show this help and end",
+     show_help},
+    {Spelling::long_option,
+     '\0',
+     "version",
+     Takes::nothing,
+     Setting::show_version,
+     {},
+     Usage::absent,
+     {},
+     "show the version and end",
+     show_version},
 };
 
 // How a row is written on the command line, with its value's placeholder.
@@ -159,9 +268,10 @@ std::string help_text() {
     list(Spelling::slash_letter);
     text += "\nOptions, anywhere on the command line:\n";
     list(Spelling::long_option);
-    text += "\nEnvironment:\n" + wrapped("  MOLRAY_THREADS      ",
-                      "the number of threads that trace the rows (default: as many as the image's work is "
-                              "worth, at most the processors molray may run on)") +
+    text += "\nEnvironment:\n" +
+            wrapped("  MOLRAY_THREADS      ",
+                    "the number of threads that trace the rows (default: as many as the image's work is "
+                    "worth, at most the processors molray may run on)") +
             "\nExample:\n"
             "  molray /Iexamples/gdp.mol /Tgdp.tga /W640 /H480 /Y90 --elements\n"
             "\nThe manual page tells the rest: man molray\n";

@@ -9,10 +9,10 @@
 #include "input/atomic_data.h"
 #include "input/attribute_data.h"
 #include "input/data_file.h"
-#include "scene/numeric.h"
-#include "scene/scene.h"
 #include "input/number_scanner.h"
 #include "input/switch_value.h"
+#include "scene/numeric.h"
+#include "scene/scene.h"
 
 namespace molray {
 

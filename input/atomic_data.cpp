@@ -2,12 +2,12 @@
 
 #include <cstdio>
 
-#include "scene/elements.h"
-#include "scene/scene.h"
 #include "input/data_file.h"
 #include "input/input_files.h"
 #include "input/number_scanner.h"
 #include "input/switch_value.h"
+#include "scene/elements.h"
+#include "scene/scene.h"
 
 namespace molray {
 

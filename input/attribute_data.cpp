@@ -5,12 +5,12 @@
 #include <variant>
 #include <vector>
 
-#include "scene/numeric.h"
-#include "scene/scene.h"
 #include "input/data_file.h"
 #include "input/input_files.h"
 #include "input/number_scanner.h"
 #include "input/switch_value.h"
+#include "scene/numeric.h"
+#include "scene/scene.h"
 
 namespace molray {
 
@@ -56,17 +56,17 @@ bool load_attribute_data(const std::string& arg) {
     // position alone. A record read stops at the first field that is not a
     // number, and the next record's label read starts at that field.
     const std::vector<Field> records[] = {
-        {&viewer},                         // 1. the eye; replaced when the eye is placed
-        {&ambient_l},                      // 2. ambient light
-        {&ff[0], &light_s1, &light_i1},    // 3 to 7. weight, position, intensity of each light
+        {&viewer},                       // 1. the eye; replaced when the eye is placed
+        {&ambient_l},                    // 2. ambient light
+        {&ff[0], &light_s1, &light_i1},  // 3 to 7. weight, position, intensity of each light
         {&ff[1], &light_s2, &light_i2},
         {&ff[2], &light_s3, &light_i3},
         {&ff[3], &light_s4, &light_i4},
         {&ff[4], &light_s5, &light_i5},
-        {&ks[0]},                          // 8. specular coefficient; the binding sets its own
-        {&n[0]},                           // 9. Phong exponent; the binding sets its own
-        {&background},                     // 10. background
-        {&inscreen},                       // 11. depth
+        {&ks[0]},       // 8. specular coefficient; the binding sets its own
+        {&n[0]},        // 9. Phong exponent; the binding sets its own
+        {&background},  // 10. background
+        {&inscreen},    // 11. depth
     };
     Scanner in(file);
     for (const std::vector<Field>& fields : records) {

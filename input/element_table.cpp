@@ -81,8 +81,7 @@ std::string take_record(std::string_view line) {
     }
     if (fields.size() != 5) {
         return words({fields.size() < 5 ? "too few" : "too many",
-                      " fields: an element, its radius, and red, green and blue, not ",
-                      std::to_string(fields.size())});
+                      " fields: an element, its radius, and red, green and blue, not ", std::to_string(fields.size())});
     }
     double values[4] = {};
     for (std::size_t i = 0; i < 4; ++i) {

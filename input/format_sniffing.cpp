@@ -105,7 +105,8 @@ std::string read_head(const std::string& filename) {
 }  // namespace
 
 std::string foreign_format(std::string_view head) {
-    if (head.size() >= 2 && static_cast<unsigned char>(head[0]) == 0x1f && static_cast<unsigned char>(head[1]) == 0x8b) {
+    if (head.size() >= 2 && static_cast<unsigned char>(head[0]) == 0x1f &&
+        static_cast<unsigned char>(head[1]) == 0x8b) {
         return "compressed with gzip";
     }
     const auto lines = lines_of(head);

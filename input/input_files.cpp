@@ -49,8 +49,7 @@ bool output_is_input() {
     // 2. The molecule file is read only after the output is opened, so it is
     //    looked up by name here; a directory is never read as one.
     struct stat molecule {};
-    if (stat(filename1.c_str(), &molecule) == 0 && !S_ISDIR(molecule.st_mode) &&
-        same(id_of(molecule), output)) {
+    if (stat(filename1.c_str(), &molecule) == 0 && !S_ISDIR(molecule.st_mode) && same(id_of(molecule), output)) {
         return true;
     }
     // 3. The data files were read during the switches.

@@ -4,9 +4,9 @@
 #include <cstdio>
 
 #include "input/input_files.h"
+#include "input/number_scanner.h"
 #include "scene/numeric.h"
 #include "scene/scene.h"
-#include "input/number_scanner.h"
 
 namespace molray {
 

@@ -11,9 +11,7 @@ namespace molray {
 
 namespace {
 
-bool is_white(int c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+bool is_white(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 bool is_sign(int c) { return c == '+' || c == '-'; }
 
@@ -116,7 +114,7 @@ namespace {
 // The text of a number without its sign, as far as it is short; from the
 // first character that does not fit, its digits go to DecimalDigits instead.
 class RealText {
-public:
+  public:
     // Short texts are converted by std::from_chars, which rounds correctly,
     // so to the same double as DecimalDigits, and far faster.
     static constexpr std::size_t short_size = 40;
@@ -170,7 +168,7 @@ public:
         return digits_.value(negative);
     }
 
-private:
+  private:
     bool put(char c) {
         if (length_ == short_size) return false;
         text_[length_++] = c;
@@ -194,9 +192,8 @@ private:
     // digits of it after the point.
     static constexpr std::uint64_t exact_whole = std::uint64_t{1} << 53;
     static constexpr std::uint64_t whole_limit = (exact_whole - 9) / 10;
-    static constexpr double powers_of_ten[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                                 1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                                 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    static constexpr double powers_of_ten[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                                 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     std::uint64_t whole_ = 0;
     long long after_point_ = 0;
     long long written_power_ = 0;

@@ -22,7 +22,7 @@ namespace molray {
 // The end of a file is final: once a read has failed, by end or by error, no
 // later peek reads again.
 class Scanner {
-public:
+  public:
     explicit Scanner(std::FILE* file) : file_(file) {}
     explicit Scanner(std::string_view text) : text_(text) {}
 
@@ -53,7 +53,7 @@ public:
             advance_further(count);
         }
     }
-    void skip_white();                // the blanks, tabs and line ends ahead
+    void skip_white();                              // the blanks, tabs and line ends ahead
     std::uint64_t taken() const { return taken_; }  // characters advanced over so far
 
     // No label or number of a real file is this long, only an endless input
@@ -62,7 +62,7 @@ public:
     // Far above the longest numbers still read (200 million digits).
     static constexpr std::size_t field_limit = std::size_t{256} << 20;
 
-private:
+  private:
     int look_further(std::size_t ahead);
     void advance_further(std::size_t count);
     void give_up();
@@ -86,20 +86,20 @@ private:
 // for the digits dropped, lie on the same side of every such point as the
 // whole text and round to the same double, however long the text is.
 class DecimalDigits {
-public:
+  public:
     static constexpr std::size_t kept = 800;
 
-    void digit(char d, bool after_point);  // the next digit of the text
+    void digit(char d, bool after_point);          // the next digit of the text
     void exponent(long long e) { exponent_ = e; }  // the written one, already bounded
-    bool any() const { return seen_; }          // a digit at all, zero or not
-    double value(bool negative) const;          // correctly rounded, or an infinity
+    bool any() const { return seen_; }             // a digit at all, zero or not
+    double value(bool negative) const;             // correctly rounded, or an infinity
 
-private:
-    char digits_[kept];           // the first count_ are in use
-    std::size_t count_ = 0;       // significant digits kept
-    long long shift_ = 0;         // the kept digits as an integer times ten to this
+  private:
+    char digits_[kept];      // the first count_ are in use
+    std::size_t count_ = 0;  // significant digits kept
+    long long shift_ = 0;    // the kept digits as an integer times ten to this
     long long exponent_ = 0;
-    bool sticky_ = false;         // a non-zero digit was dropped
+    bool sticky_ = false;  // a non-zero digit was dropped
     bool seen_ = false;
 };
 
@@ -108,15 +108,15 @@ enum class FieldResult { stored, no_match, end_of_input };
 // One field each, in the sense of a formatted-input conversion. A field that
 // converts nothing consumes the skipped white space and the sign or point
 // that began it; the character that ended it stays.
-FieldResult scan_real(Scanner& in, double& out);          // "%lf"
-FieldResult scan_integer(Scanner& in, long long& out);    // "%d", saturating far outside 16 bits
-FieldResult scan_letter(Scanner& in);                     // "%c", dropped
-FieldResult scan_word(Scanner& in);                       // "%s", dropped whatever its length
+FieldResult scan_real(Scanner& in, double& out);        // "%lf"
+FieldResult scan_integer(Scanner& in, long long& out);  // "%d", saturating far outside 16 bits
+FieldResult scan_letter(Scanner& in);                   // "%c", dropped
+FieldResult scan_word(Scanner& in);                     // "%s", dropped whatever its length
 
 // One record read: its fields in order, each skipped once an earlier one
 // failed, and the count of stored fields that a formatted read returns.
 class RecordRead {
-public:
+  public:
     static constexpr int end_of_file = -1;
     explicit RecordRead(Scanner& in) : in_(in) {}
 
@@ -126,12 +126,14 @@ public:
     bool integer(long long& out) { return !stopped_ && field(scan_integer(in_, out)); }
     bool letter() { return !stopped_ && field(scan_letter(in_)); }
     bool word() { return !stopped_ && field(scan_word(in_)); }
-    void skip_white() { if (!stopped_) in_.skip_white(); }  // a closing "\n"
+    void skip_white() {
+        if (!stopped_) in_.skip_white();
+    }  // a closing "\n"
 
     // The fields stored, or end_of_file when the input ended before the first.
     int result() const { return stored_ == 0 && ended_ ? end_of_file : stored_; }
 
-private:
+  private:
     bool field(FieldResult r);
     Scanner& in_;
     int stored_ = 0;

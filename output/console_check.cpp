@@ -17,8 +17,8 @@ bool output_is_console() {
     // The null device keeps neither the text nor the pixels, so they cannot
     // spoil each other: timing a render with both thrown away is a fair use.
     struct stat null_device {};
-    return !(S_ISCHR(output.st_mode) && stat("/dev/null", &null_device) == 0 &&
-             S_ISCHR(null_device.st_mode) && output.st_rdev == null_device.st_rdev);
+    return !(S_ISCHR(output.st_mode) && stat("/dev/null", &null_device) == 0 && S_ISCHR(null_device.st_mode) &&
+             output.st_rdev == null_device.st_rdev);
 }
 
 }  // namespace molray

@@ -34,16 +34,14 @@ enum class OutputMode {
 OutputMode mode = OutputMode::direct;
 unsigned rows_since_writeback = 0;
 constexpr off_t bytes_per_sync = off_t{4} << 20;
-off_t next_sync_at = 0;  // replace: where the next background sync is asked for
-std::string written_name;  // replace: the new file; in place: the file, links resolved
-std::string target;        // replace: the name the new file takes
+off_t next_sync_at = 0;     // replace: where the next background sync is asked for
+std::string written_name;   // replace: the new file; in place: the file, links resolved
+std::string target;         // replace: the name the new file takes
 struct stat written_id {};  // the file written_name must still be to be removed
 int spare_fd = -1;          // in place: empties the file after file3 is closed
 std::string open_failure;   // why the new file beside the output could not be made
 
-bool same_file(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
+bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 // Whether this user may write the existing file, asked the way the open for
 // writing would ask it (permissions, a read-only file system), but without
@@ -112,14 +110,10 @@ std::string failure_text(int error, const std::string& name) {
             }
             return "no space left on its file system";
         }
-        case EDQUOT:
-            return "the disk quota is used up";
-        case EMFILE:
-            return "too many open files in this process";
-        case ENFILE:
-            return "too many open files in the system";
-        default:
-            return std::strerror(error);
+        case EDQUOT: return "the disk quota is used up";
+        case EMFILE: return "too many open files in this process";
+        case ENFILE: return "too many open files in the system";
+        default: return std::strerror(error);
     }
 }
 
@@ -157,8 +151,8 @@ Replacement open_replacement(const std::string& name, const struct stat* existin
         // in place fails as it always did); writing in place after any other
         // failure would destroy the earlier image for a cause that writing
         // it shares.
-        if (fd < 0 && (error == EACCES || error == EPERM || error == EROFS || error == ENOENT ||
-                       error == ENOTDIR || error == ELOOP)) {
+        if (fd < 0 && (error == EACCES || error == EPERM || error == EROFS || error == ENOENT || error == ENOTDIR ||
+                       error == ELOOP)) {
             return Replacement::impossible;
         }
         return failed_replacement(error, name);
@@ -201,8 +195,7 @@ bool open_in_place() {
     // the file system has no locks it is written unlocked, as before.
     const int fd = open(filename3.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) return false;
-    while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
-    }
+    while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {}
     std::FILE* stream = ftruncate(fd, 0) == 0 ? fdopen(fd, "w+b") : nullptr;
     if (stream == nullptr) {
         close(fd);
@@ -334,8 +327,7 @@ bool close_output(bool keep) {
     file3 = nullptr;
 
     switch (mode) {
-        case OutputMode::direct:
-            return written;
+        case OutputMode::direct: return written;
         case OutputMode::in_place:
             if (!(written && keep)) {
                 discard_in_place();

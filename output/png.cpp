@@ -64,19 +64,19 @@ std::mutex lock;
 std::condition_variable band_queued;  // a band to compress, or stop
 std::condition_variable band_done;    // a band compressed
 std::vector<std::thread> compressors;
-std::vector<Band> bands;        // band k is held in bands[k % bands.size()]
-std::size_t row_bytes = 0;      // a row's red, green, blue
+std::vector<Band> bands;    // band k is held in bands[k % bands.size()]
+std::size_t row_bytes = 0;  // a row's red, green, blue
 int band_rows = 1;
 int image_rows = 0;
 int rows_taken = 0;
-long filling = 0;               // the band the rows go into
-long next_to_compress = 0;      // the next queued band a compressor takes
-long queued_bands = 0;          // bands 0 .. queued_bands - 1 are queued or done
-long next_to_write = 0;         // the next band whose chunk goes to file3
+long filling = 0;           // the band the rows go into
+long next_to_compress = 0;  // the next queued band a compressor takes
+long queued_bands = 0;      // bands 0 .. queued_bands - 1 are queued or done
+long next_to_write = 0;     // the next band whose chunk goes to file3
 bool stopping = false;
 bool failed = false;
 bool exit_hook = false;
-uLong stream_adler = 1;         // of every band written so far
+uLong stream_adler = 1;              // of every band written so far
 std::vector<std::uint8_t> last_row;  // the last row of the band before, unfiltered
 
 Band& band_of(long k) { return bands[std::size_t(k % long(bands.size()))]; }

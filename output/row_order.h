@@ -12,8 +12,6 @@ enum class RowOrder {
 
 /// The scene row that is row `k` (from 0) of a file of `rows` rows. The same
 /// mapping takes a scene row back to its place in the file.
-constexpr int scene_row(RowOrder order, int k, int rows) {
-    return order == RowOrder::bottom_first ? k : rows - 1 - k;
-}
+constexpr int scene_row(RowOrder order, int k, int rows) { return order == RowOrder::bottom_first ? k : rows - 1 - k; }
 
 }  // namespace molray

@@ -21,18 +21,18 @@ void put_targa_header() { put_targa_header(width, height); }
 
 void put_targa_header(double columns, double rows) {
     std::uint8_t header[targa_header_size] = {
-        0,     // image identification length: none follows
-        0,     // colour map type: none
-        2,     // image type: uncompressed true colour
-        0, 0,  // colour map first entry index
-        0, 0,  // colour map length
-        0,     // colour map entry size
-        0, 0,  // x origin
-        0, 0,  // y origin
-        0, 0,  // width, filled in below
-        0, 0,  // height, filled in below
-        24,    // bits per pixel
-        0,     // descriptor: no alpha, origin at the lower left, rows bottom-up
+        0,      // image identification length: none follows
+        0,      // colour map type: none
+        2,      // image type: uncompressed true colour
+        0,  0,  // colour map first entry index
+        0,  0,  // colour map length
+        0,      // colour map entry size
+        0,  0,  // x origin
+        0,  0,  // y origin
+        0,  0,  // width, filled in below
+        0,  0,  // height, filled in below
+        24,     // bits per pixel
+        0,      // descriptor: no alpha, origin at the lower left, rows bottom-up
     };
     put_size(columns, &header[12]);
     put_size(rows, &header[14]);

@@ -30,9 +30,9 @@ Turn get_turn() {
     const double sx = std::sin(ax), sy = std::sin(ay), sz = std::sin(az);
     const double cx = std::cos(ax), cy = std::cos(ay), cz = std::cos(az);
 
-    return {{1, 0, 0, 0,  0, cx, -sx, 0,  0, sx, cx, 0,  0, 0, 0, 1},
-            {cy, 0, sy, 0,  0, 1, 0, 0,  -sy, 0, cy, 0,  0, 0, 0, 1},
-            {cz, -sz, 0, 0,  sz, cz, 0, 0,  0, 0, 1, 0,  0, 0, 0, 1}};
+    return {{1, 0, 0, 0, 0, cx, -sx, 0, 0, sx, cx, 0, 0, 0, 0, 1},
+            {cy, 0, sy, 0, 0, 1, 0, 0, -sy, 0, cy, 0, 0, 0, 0, 1},
+            {cz, -sz, 0, 0, sz, cz, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
 }
 
 void rotate_point(Sphere& dest, Sphere source) { rotate_point(dest, source, get_turn()); }

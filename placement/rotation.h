@@ -6,8 +6,8 @@
 
 namespace molray {
 
-using HomPoint = std::array<double, 4>;   // x, y, z, w
-using Matrix4 = std::array<double, 16>;   // row after row
+using HomPoint = std::array<double, 4>;  // x, y, z, w
+using Matrix4 = std::array<double, 16>;  // row after row
 
 /// The three matrices of xyz_rotation, about x, y and z.
 struct Turn {

@@ -6,10 +6,10 @@
 #include <optional>
 #include <vector>
 
+#include "placement/rotation.h"
 #include "scene/numeric.h"
 #include "scene/scene.h"
 #include "scene/split_work.h"
-#include "placement/rotation.h"
 
 namespace molray {
 

@@ -51,8 +51,8 @@ struct ElementEntry {
 };
 
 struct Hit {
-    IntPoint point;     // truncated hit point
-    Vec3 normal;        // point minus centre, not normalised
+    IntPoint point;       // truncated hit point
+    Vec3 normal;          // point minus centre, not normalised
     std::int32_t sphere;  // index hit, or -1
 };
 
@@ -60,12 +60,12 @@ inline constexpr std::size_t max_lights = 5;
 inline constexpr std::size_t max_element_code = 118;  // the last element of the element table
 
 // Image and view
-extern double width;                             // pixels
-extern double height;                            // pixels
-extern Vec3 viewer;                              // the eye
-extern std::array<std::int16_t, 3> xyz_rotation; // degrees about x, y, z
-extern double multk;                             // molecule units to pixels
-extern std::int16_t inscreen;                    // molecule origin lies at z = -inscreen
+extern double width;                              // pixels
+extern double height;                             // pixels
+extern Vec3 viewer;                               // the eye
+extern std::array<std::int16_t, 3> xyz_rotation;  // degrees about x, y, z
+extern double multk;                              // molecule units to pixels
+extern std::int16_t inscreen;                     // molecule origin lies at z = -inscreen
 
 // Command-line texts, file names and files; held whole, whatever their length
 extern std::string filename1;  // molecule file
@@ -75,8 +75,8 @@ extern std::string height1;
 extern std::string xrot;
 extern std::string yrot;
 extern std::string zrot;
-extern std::FILE* file3;       // the open output file
-extern std::int16_t filehere;  // 0 once the molecule file failed to open or to read
+extern std::FILE* file3;                 // the open output file
+extern std::int16_t filehere;            // 0 once the molecule file failed to open or to read
 extern std::vector<FileId> input_files;  // every input file opened so far, each once
 
 // Element tables; elements.h lists them with their codes
@@ -98,12 +98,12 @@ extern std::array<bool, 6> set_by_atomic_data;  // an /F file set the element, i
 extern std::array<ElementEntry, max_element_code + 1> element_table;  // by element code; entry 0 unused
 
 // Lights and ambient light
-extern std::int16_t num_lights;  // lights the shading visits
+extern std::int16_t num_lights;                                 // lights the shading visits
 extern Vec3 light_s1, light_s2, light_s3, light_s4, light_s5;   // positions
 extern Color light_i1, light_i2, light_i3, light_i4, light_i5;  // intensities
-extern std::array<const Vec3*, max_lights> light_sptr;   // entry i refers to light_s(i+1)
-extern std::array<const Color*, max_lights> light_iptr;  // entry i refers to light_i(i+1)
-extern std::array<double, max_lights> ff;                // weight of each light
+extern std::array<const Vec3*, max_lights> light_sptr;          // entry i refers to light_s(i+1)
+extern std::array<const Color*, max_lights> light_iptr;         // entry i refers to light_i(i+1)
+extern std::array<double, max_lights> ff;                       // weight of each light
 extern Color ambient_l;
 
 // Per-sphere tables, sized by the atoms read, never by the limit; entries
@@ -111,14 +111,14 @@ extern Color ambient_l;
 // stored, up to and past the first code 0; the binding sizes the others to
 // num_spheres, but n and ks keep at least entry 0, which the attribute data
 // file sets.
-extern std::int32_t max_atoms;                  // records the molecule reader takes at most: 200 unless --atoms
-extern std::vector<Sphere> spherray;            // atoms in file order
-extern std::int32_t num_spheres;                // 0 .. max_atoms
+extern std::int32_t max_atoms;        // records the molecule reader takes at most: 200 unless --atoms
+extern std::vector<Sphere> spherray;  // atoms in file order
+extern std::int32_t num_spheres;      // 0 .. max_atoms
 extern std::vector<double> sph_radius;
-extern std::vector<const Vec3*> sph_cptr;       // refers to spherray[i].center
-extern std::vector<const Color*> kd_ptr;        // refers to spherray[i].color
-extern std::vector<double> n;                   // Phong exponent
-extern std::vector<double> ks;                  // specular coefficient
+extern std::vector<const Vec3*> sph_cptr;  // refers to spherray[i].center
+extern std::vector<const Color*> kd_ptr;   // refers to spherray[i].color
+extern std::vector<double> n;              // Phong exponent
+extern std::vector<double> ks;             // specular coefficient
 
 // Background
 extern Color background;
@@ -137,17 +137,21 @@ extern thread_local constinit std::array<double, max_lights> cos_phi;    // spec
 // Every table above, once, for code that must visit them all: the fuzz
 // checks record each one to tell which a step wrote. A new table is declared
 // above, named here, and defined with its initial value in scene.cpp.
-#define MOLRAY_SCENE_TABLES(X)                                                                                 \
-    X(width) X(height) X(viewer) X(xyz_rotation) X(multk) X(inscreen)                                          \
-    X(filename1) X(filename3) X(width1) X(height1) X(xrot) X(yrot) X(zrot) X(file3) X(filehere) X(input_files) \
-    X(hydrogen_radius) X(carbon_radius) X(oxygen_radius) X(nitrogen_radius) X(phosphorus_radius)               \
-    X(sulfur_radius) X(h_color) X(c_color) X(n_color) X(o_color) X(p_color) X(s_color)                         \
-    X(set_by_atomic_data) X(element_table)                                                       \
-    X(num_lights) X(light_s1) X(light_s2) X(light_s3) X(light_s4) X(light_s5)                                  \
-    X(light_i1) X(light_i2) X(light_i3) X(light_i4) X(light_i5) X(light_sptr) X(light_iptr) X(ff) X(ambient_l) \
-    X(max_atoms) X(spherray) X(num_spheres) X(sph_radius) X(sph_cptr) X(kd_ptr) X(n) X(ks)                                  \
-    X(background)                                                                                              \
+// clang-format off
+#define MOLRAY_SCENE_TABLES(X)                                                                        \
+    X(width) X(height) X(viewer) X(xyz_rotation) X(multk) X(inscreen)                                 \
+    X(filename1) X(filename3) X(width1) X(height1) X(xrot) X(yrot) X(zrot) X(file3) X(filehere)       \
+    X(input_files)                                                                                    \
+    X(hydrogen_radius) X(carbon_radius) X(oxygen_radius) X(nitrogen_radius) X(phosphorus_radius)      \
+    X(sulfur_radius) X(h_color) X(c_color) X(n_color) X(o_color) X(p_color) X(s_color)                \
+    X(set_by_atomic_data) X(element_table)                                                            \
+    X(num_lights) X(light_s1) X(light_s2) X(light_s3) X(light_s4) X(light_s5)                         \
+    X(light_i1) X(light_i2) X(light_i3) X(light_i4) X(light_i5) X(light_sptr) X(light_iptr) X(ff)     \
+    X(ambient_l)                                                                                      \
+    X(max_atoms) X(spherray) X(num_spheres) X(sph_radius) X(sph_cptr) X(kd_ptr) X(n) X(ks)            \
+    X(background)                                                                                     \
     X(t) X(inted) X(cos_theta) X(cos_phi)
+// clang-format on
 
 // Puts every table back to its initial value. Runs once before main; tests
 // call it to start from a known scene.

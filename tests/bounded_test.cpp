@@ -16,10 +16,10 @@
 #include "tracer/bounded_search.h"
 #include "tracer/bounded_shading.h"
 #include "tracer/culling.h"
-#include "tracer/row_scan.h"
 #include "tracer/intersection.h"
 #include "tracer/primary_ray.h"
 #include "tracer/ray_trace.h"
+#include "tracer/row_scan.h"
 #include "tracer/shading.h"
 
 #include "scene_builder.h"
@@ -80,8 +80,8 @@ TEST(BoundedSearch, WholePointsOnTheRayAreLeftToTheExactSearch) {
                 const Vec3 p = {200 + (x - 200) / 2.0, 200 + (y - 200) / 2.0, 500};
                 add_sphere({p.x + 3.0 * k, p.y + 4.0 * k, p.z + 12.0 * k}, 13.0 * k, {1, 0, 0});
                 prepare_image();
-                check_row(std::int16_t(y), tally, "k " + std::to_string(k) + " at (" + std::to_string(x) + ", " +
-                                                      std::to_string(y) + ")");
+                check_row(std::int16_t(y), tally,
+                          "k " + std::to_string(k) + " at (" + std::to_string(x) + ", " + std::to_string(y) + ")");
                 if (HasFatalFailure()) return;
             }
         }
@@ -141,9 +141,7 @@ TEST(BoundedSearch, TiesAreLeftToTheExactSearch) {
 // edge: only the exact search may decide those points.
 TEST(BoundedSearch, PointsBeyondTheSixteenBitRangeAreLeftToTheExactSearch) {
     Tally tally;
-    const struct {
-        double z, radius;
-    } cases[] = {{-60000, 25000}, {-33500, 3000}, {-32000, 1500}};
+    const struct { double z, radius; } cases[] = {{-60000, 25000}, {-33500, 3000}, {-32000, 1500}};
     for (const auto& c : cases) {
         new_scene(400, 400);
         add_sphere({200, 200, c.z}, c.radius, {1, 0, 0});
@@ -217,9 +215,8 @@ TEST(BoundedShading, ColoursOnTheEdgeOfAByteAreLeftToTheExactShading) {
                     const int k = 1 + (a + b + c) % 3;
                     const IntPoint p = {std::int16_t(a * k), std::int16_t(b * k), std::int16_t(c * k)};
                     light_s1 = {double(a * 40), double(b * 40), double(c * 40)};
-                    const IntPoint origin = highlight ? IntPoint{std::int16_t(a * 50), std::int16_t(b * 50),
-                                                                 std::int16_t(c * 50)}
-                                                      : eye;
+                    const IntPoint origin =
+                        highlight ? IntPoint{std::int16_t(a * 50), std::int16_t(b * 50), std::int16_t(c * 50)} : eye;
                     num_lights = 1;
                     prepare_shading();
                     prepare_bounded_shading();
@@ -233,9 +230,8 @@ TEST(BoundedShading, ColoursOnTheEdgeOfAByteAreLeftToTheExactShading) {
                     }
                     ++decided;
                     const Color exact = exact_colour(origin, hit);
-                    ASSERT_TRUE(same_bytes(fast, exact))
-                        << "(" << a << ", " << b << ", " << c << ") k " << k << ": " << fast.r << " against "
-                        << exact.r;
+                    ASSERT_TRUE(same_bytes(fast, exact)) << "(" << a << ", " << b << ", " << c << ") k " << k << ": "
+                                                         << fast.r << " against " << exact.r;
                 }
             }
         }

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "dice.h"
+#include "input/element_binding.h"
+#include "placement/scaling.h"
 #include "scene/numeric.h"
 #include "scene/pixel_byte.h"
 #include "scene/scene.h"
-#include "input/element_binding.h"
-#include "placement/scaling.h"
 #include "tracer/culling.h"
 #include "tracer/intersection.h"
 #include "tracer/primary_ray.h"
@@ -145,9 +145,9 @@ void random_scene(Dice& dice) {
     Color* intensities[] = {&light_i1, &light_i2, &light_i3, &light_i4, &light_i5};
     for (std::size_t i = 0; i < max_lights; ++i) {
         ff[i] = any_weight(dice);
-        *places[i] = dice.chance(0.05) ? Vec3{nan, 0, 0}
-                                        : Vec3{dice.range(-2000, 2000), dice.range(-2000, 2000),
-                                               dice.range(-2000, 2000)};
+        *places[i] = dice.chance(0.05)
+                         ? Vec3{nan, 0, 0}
+                         : Vec3{dice.range(-2000, 2000), dice.range(-2000, 2000), dice.range(-2000, 2000)};
         *intensities[i] = dice.chance(0.8) ? Color{1, 1, 1} : any_colour(dice);
     }
     if (dice.chance(0.3)) background = any_colour(dice);
@@ -258,8 +258,8 @@ void packed_crowd(Dice& dice, std::int32_t atoms) {
             }
         } else if (kind < 31) {
             // Across the eye's plane, or just behind it.
-            set_sphere(i, {dice.range(0, width), dice.range(0, height), eye + dice.range(-15, 40)},
-                       dice.range(1, 30), colour);
+            set_sphere(i, {dice.range(0, width), dice.range(0, height), eye + dice.range(-15, 40)}, dice.range(1, 30),
+                       colour);
         } else {
             set_sphere(i, {dice.range(-4, width + 4), dice.range(-4, height + 4), dice.range(-300, 500)},
                        dice.range(0.5, 3), colour);
@@ -272,8 +272,8 @@ TEST(CulledSearch, LargePackedCrowdsGiveTheBytesOfTheExhaustiveSearch) {
         std::int32_t atoms;
         double width, height, eye_z;  // eye_z 0: the eye where the program puts it
     } cases[] = {
-        {10000, 48, 36, 0}, {10000, 64, 48, 60}, {10000, 33, 25, 0}, {100000, 32, 24, 0}, {100000, 24, 24, 40},
-        {20000, 700, 6, 0},  // rows of more than 256 columns, with many spheres each
+        {10000, 48, 36, 0},   {10000, 64, 48, 60}, {10000, 33, 25, 0}, {100000, 32, 24, 0},
+        {100000, 24, 24, 40}, {20000, 700, 6, 0},  // rows of more than 256 columns, with many spheres each
     };
     unsigned seed = 9000;
     for (const auto& c : cases) {
@@ -323,10 +323,9 @@ TEST(CulledSearch, EverySphereLeftOutMissesThePixel) {
                 const Ray ray = get_ray(x, y, 0);
                 for (std::int32_t i = 0; i < num_spheres; ++i) {
                     if (culled_search_tests(i, x, y)) continue;
-                    const double root = check_sphere_intersection(*sph_cptr[std::size_t(i)],
-                                                                  sph_radius[std::size_t(i)], ray);
-                    ASSERT_FALSE(root > 0) << "seed " << seed << " sphere " << i << " pixel (" << x << ", "
-                                          << y << ")";
+                    const double root =
+                        check_sphere_intersection(*sph_cptr[std::size_t(i)], sph_radius[std::size_t(i)], ray);
+                    ASSERT_FALSE(root > 0) << "seed " << seed << " sphere " << i << " pixel (" << x << ", " << y << ")";
                 }
             }
         }
@@ -367,7 +366,8 @@ TEST(CulledSearch, SphereTangentToAPixelsRayIsTestedThere) {
                 if (nx < 0 || ny < 0 || nx >= int(width) || ny >= int(height)) continue;
                 const auto x = std::int16_t(nx), y = std::int16_t(ny);
                 if (check_sphere_intersection(spherray[0].center, radius, get_ray(x, y, 0)) > 0) {
-                    ASSERT_TRUE(culled_search_tests(0, x, y)) << "scene " << scene << " pixel (" << x << ", " << y << ")";
+                    ASSERT_TRUE(culled_search_tests(0, x, y))
+                        << "scene " << scene << " pixel (" << x << ", " << y << ")";
                 }
             }
         }
@@ -383,10 +383,8 @@ TEST(CulledSearch, SpheresWithoutABoxAreTestedEverywhereOrNowhere) {
         bool everywhere;  // else nowhere: no ray can see it in front of the eye
     };
     const Case cases[] = {
-        {"centre not a number", {nan, 15, 0}, 2, true},
-        {"infinite radius", {20, 15, 0}, inf, true},
-        {"enormous centre", {1e30, 15, 0}, 2, true},
-        {"holds the eye", {20, 15, 990}, 20, false},
+        {"centre not a number", {nan, 15, 0}, 2, true},       {"infinite radius", {20, 15, 0}, inf, true},
+        {"enormous centre", {1e30, 15, 0}, 2, true},          {"holds the eye", {20, 15, 990}, 20, false},
         {"wholly behind the eye", {25, 10, 1100}, 50, false},
     };
     for (const Case& c : cases) add_sphere(c.centre, c.radius);
@@ -479,11 +477,23 @@ TEST(LightShortcut, LeavesOutOnlyLightsThatAddAZero) {
         {"every weight 0", [] { ff[0] = 0; }, 0},
         {"weight -0 is a zero too", [] { ff[2] = -0.0; }, 1},
         {"second light on", [] { ff[1] = 0.3; }, 2},
-        {"infinite intensity of an unlit light", [] { light_i3 = {inf, 1, 1}; }, 2},
-        {"unlit light at no place", [] { light_s4 = {0, nan, 0}; }, 2},
+        {"infinite intensity of an unlit light",
+         [] {
+             light_i3 = {inf, 1, 1};
+         },
+         2},
+        {"unlit light at no place",
+         [] {
+             light_s4 = {0, nan, 0};
+         },
+         2},
         {"weight not a number", [] { ff[4] = nan; }, 2},
         {"a negative exponent can give an infinite highlight", [] { n[0] = -1; }, 5},
-        {"an infinite colour", [] { spherray[0].color = {0, inf, 0}; }, 5},
+        {"an infinite colour",
+         [] {
+             spherray[0].color = {0, inf, 0};
+         },
+         5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

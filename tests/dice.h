@@ -12,7 +12,7 @@ namespace molray::testing {
 struct Dice {
     std::mt19937_64 engine;
     explicit Dice(std::uint64_t seed) : engine(seed) {}
-    std::uint64_t operator()() { return engine(); }  // 64 random bits
+    std::uint64_t operator()() { return engine(); }               // 64 random bits
     double unit() { return double(engine() >> 11) * 0x1.0p-53; }  // in [0, 1)
     double range(double lo, double hi) { return lo + (hi - lo) * unit(); }
     int pick(int count) { return int(engine() % std::uint64_t(count)); }  // 0 .. count - 1

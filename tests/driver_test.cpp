@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "driver/banner.h"
-#include "scene/scene.h"
 #include "driver/switch_table.h"
 #include "driver/switches.h"
 #include "driver/thread_count.h"
+#include "scene/scene.h"
 #include "test_support.h"
 
 namespace molray {
@@ -62,16 +62,28 @@ const SwitchCase switch_cases[] = {
     {"width_out_of_range",
      {"/W40000"},
      "the width is 40000\nthe value 40000 is out of range and is ignored\n",
-     400, 400, {0, 0, 0}, "", ""},
+     400,
+     400,
+     {0, 0, 0},
+     "",
+     ""},
     {"height_far_out_of_range",
      {"/H-99999999999999999999999"},
      "the height is -99999999999999999999999\n"
      "the value -99999999999999999999999 is out of range and is ignored\n",
-     400, 400, {0, 0, 0}, "", ""},
+     400,
+     400,
+     {0, 0, 0},
+     "",
+     ""},
     {"width_negative",
      {"/W-5"},
      "the width is -5\nthe value -5 is out of range and is ignored\n",
-     400, 400, {0, 0, 0}, "", ""},
+     400,
+     400,
+     {0, 0, 0},
+     "",
+     ""},
     {"height_zero", {"/H0"}, "the height is 0\n", 400, 0, {0, 0, 0}, "", ""},
     {"x_negative", {"/X-45"}, "the x rotaion is -45\n", 400, 400, {-45, 0, 0}, "", ""},
     {"y_lower_case", {"/y90"}, "the y rotaion is 90\n", 400, 400, {0, 90, 0}, "", ""},
@@ -79,21 +91,39 @@ const SwitchCase switch_cases[] = {
     {"z_out_of_range",
      {"/Z32768"},
      "the z rotaion is 32768\nthe value 32768 is out of range and is ignored\n",
-     400, 400, {0, 0, 0}, "", ""},
+     400,
+     400,
+     {0, 0, 0},
+     "",
+     ""},
     {"z_lowest", {"/Z-32768"}, "the z rotaion is -32768\n", 400, 400, {0, 0, -32768}, "", ""},
-    {"rotation_no_integer_keeps_value", {"/X30", "/Xabc"}, "the x rotaion is 30\nthe x rotaion is abc\n",
-     400, 400, {30, 0, 0}, "", ""},
+    {"rotation_no_integer_keeps_value",
+     {"/X30", "/Xabc"},
+     "the x rotaion is 30\nthe x rotaion is abc\n",
+     400,
+     400,
+     {30, 0, 0},
+     "",
+     ""},
     {"input_name", {"/Imol.mol"}, "the input file name is mol.mol\n", 400, 400, {0, 0, 0}, "mol.mol", ""},
     {"later_input_wins",
      {"/Ia.dat", "/ib.dat"},
      "the input file name is a.dat\nthe input file name is b.dat\n",
-     400, 400, {0, 0, 0}, "b.dat", ""},
+     400,
+     400,
+     {0, 0, 0},
+     "b.dat",
+     ""},
     {"output_name", {"/tout.tga"}, "the targa output file name is out.tga\n", 400, 400, {0, 0, 0}, "", "out.tga"},
     {"output_empty", {"/T"}, "the targa output file name is \n", 400, 400, {0, 0, 0}, "", ""},
     {"long_name_kept_whole",
      {"/Ia_name_much_longer_than_fourteen_characters.mol"},
      "the input file name is a_name_much_longer_than_fourteen_characters.mol\n",
-     400, 400, {0, 0, 0}, "a_name_much_longer_than_fourteen_characters.mol", ""},
+     400,
+     400,
+     {0, 0, 0},
+     "a_name_much_longer_than_fourteen_characters.mol",
+     ""},
     {"unknown_letter_then_more", {"/Q", "/W10"}, "invalid switch. \nthe width is 10\n", 10, 400, {0, 0, 0}, "", ""},
     {"lone_slash", {"/"}, "invalid switch. \n", 400, 400, {0, 0, 0}, "", ""},
 };
@@ -127,7 +157,7 @@ TEST(ProcessCommandline, ValueTextsKeepWhatWasTyped) {
     EXPECT_EQ(yrot, " 7");
     EXPECT_EQ(zrot, "q");
     EXPECT_EQ(xyz_rotation[1], 7);  // white space before the number is skipped
-    EXPECT_EQ(height, 400.0);  // a negative size is refused
+    EXPECT_EQ(height, 400.0);       // a negative size is refused
 }
 
 TEST(ProcessCommandline, ArgumentWithoutSlashEndsTheRun) {

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "scene/scene.h"
+#include "dice.h"
 #include "input/atomic_data.h"
 #include "input/attribute_data.h"
 #include "input/element_binding.h"
 #include "input/molecule_file.h"
 #include "input/number_scanner.h"
-#include "dice.h"
+#include "scene/scene.h"
 #include "test_support.h"
 
 namespace molray {
@@ -91,17 +91,41 @@ TEST(ScanReal, DecimalNumbersOnly) {
 // of the C library's conversion of the same text.
 TEST(ScanReal, ShortAndLongFieldsRoundAlike) {
     std::vector<std::string> texts = {
-        "2.2250738585072011e-308", "2.2250738585072012e-308", "1.7976931348623157e308",
-        "1.7976931348623158e308",  "1.7976931348623159e308",  "-1.7976931348623159e308",
-        "4.9406564584124654e-324", "2.4703282292062328e-324", "2.4703282292062327e-324",
-        "-2.4703282292062327e-324", "9007199254740993",       "9007199254740995",
-        "1e-400",                  "1e308",                   "1e309",
-        "0.0e-99999",              "+.5e+00000000000000000001", "5.e-1",
-        std::string(39, '1'),      std::string(40, '1'),      std::string(41, '1'),
-        "0." + std::string(37, '0') + "1", "1." + std::string(38, '0') + "1e-3",
+        "2.2250738585072011e-308",
+        "2.2250738585072012e-308",
+        "1.7976931348623157e308",
+        "1.7976931348623158e308",
+        "1.7976931348623159e308",
+        "-1.7976931348623159e308",
+        "4.9406564584124654e-324",
+        "2.4703282292062328e-324",
+        "2.4703282292062327e-324",
+        "-2.4703282292062327e-324",
+        "9007199254740993",
+        "9007199254740995",
+        "1e-400",
+        "1e308",
+        "1e309",
+        "0.0e-99999",
+        "+.5e+00000000000000000001",
+        "5.e-1",
+        std::string(39, '1'),
+        std::string(40, '1'),
+        std::string(41, '1'),
+        "0." + std::string(37, '0') + "1",
+        "1." + std::string(38, '0') + "1e-3",
         "1" + std::string(30, '0') + "e-3000000000000000",
-        "1e22", "1e23", "1e-22", "1e-23", "9007199254740991e-22", "9007199254740992e22", "-0.000e5",
-        "0.1", "0.3", "2.675", "1.0000000000000002",
+        "1e22",
+        "1e23",
+        "1e-22",
+        "1e-23",
+        "9007199254740991e-22",
+        "9007199254740992e22",
+        "-0.000e5",
+        "0.1",
+        "0.3",
+        "2.675",
+        "1.0000000000000002",
     };
     testing::Dice dice(7);
     for (int i = 0; i < 20000; ++i) {
@@ -135,15 +159,11 @@ TEST(ScanInteger, SignAndDigits) {
         std::string left;
     };
     const Case cases[] = {
-        {" -45abc", FieldResult::stored, -45, "abc"},
-        {"+7", FieldResult::stored, 7, ""},
-        {"12.5", FieldResult::stored, 12, ".5"},
-        {"- 4", FieldResult::no_match, 0, " 4"},
-        {"+-4", FieldResult::no_match, 0, "-4"},
-        {"-", FieldResult::no_match, 0, ""},
+        {" -45abc", FieldResult::stored, -45, "abc"}, {"+7", FieldResult::stored, 7, ""},
+        {"12.5", FieldResult::stored, 12, ".5"},      {"- 4", FieldResult::no_match, 0, " 4"},
+        {"+-4", FieldResult::no_match, 0, "-4"},      {"-", FieldResult::no_match, 0, ""},
         {".5", FieldResult::no_match, 0, ".5"},  // a point never begins an integer
-        {"x4", FieldResult::no_match, 0, "x4"},
-        {"\n", FieldResult::end_of_input, 0, ""},
+        {"x4", FieldResult::no_match, 0, "x4"},       {"\n", FieldResult::end_of_input, 0, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -213,11 +233,11 @@ TEST(ScanReal, LongFieldsRoundAsTheWholeText) {
     const double max_subnormal = std::nextafter(min_normal, 0.0);
     const double max = std::numeric_limits<double>::max();
     const double two_53 = 9007199254740992.0;
-    const std::string one_half_up = exact_text((1ULL << 53) + 1, -53);          // 1 + 2^-53
-    const std::string zero_half_up = exact_text(1, -1075);                      // 2^-1075
-    const std::string subnormal_top = exact_text((1ULL << 53) - 1, -1075);      // 768 digits
-    const std::string overflow_edge = exact_text((1ULL << 54) - 1, 970);        // DBL_MAX + half an ulp
-    const std::string integer_tie = "9007199254740993";                         // 2^53 + 1
+    const std::string one_half_up = exact_text((1ULL << 53) + 1, -53);      // 1 + 2^-53
+    const std::string zero_half_up = exact_text(1, -1075);                  // 2^-1075
+    const std::string subnormal_top = exact_text((1ULL << 53) - 1, -1075);  // 768 digits
+    const std::string overflow_edge = exact_text((1ULL << 54) - 1, 970);    // DBL_MAX + half an ulp
+    const std::string integer_tie = "9007199254740993";                     // 2^53 + 1
 
     struct Case {
         const char* name;
@@ -414,8 +434,8 @@ TEST_F(MoleculeFile, RereadClearsTheTable) {
 TEST_F(MoleculeFile, CannotOpen) {
     filename1 = (dir / "missing.mol").string();
     const std::string out = captured_stdout([] { get_sphere_vals(); });
-    EXPECT_EQ(out, "cannot open " + filename1 +
-                       " !\n\nMAKE SURE THE FILE SPECIFIED IS IN THE PRESENT DIRECTORY.....\n");
+    EXPECT_EQ(out,
+              "cannot open " + filename1 + " !\n\nMAKE SURE THE FILE SPECIFIED IS IN THE PRESENT DIRECTORY.....\n");
     EXPECT_EQ(filehere, 0);
 }
 
@@ -637,7 +657,7 @@ TEST_F(AttributeData, OutOfStepRecords) {
     EXPECT_EQ(ks[0], 1);          // light5's weight
     EXPECT_EQ(n[0], 3);           // a light5 coordinate
     EXPECT_EQ(background.r, 0.5);
-    EXPECT_EQ(inscreen, 0);       // "%d" of "0.7", the specular coefficient
+    EXPECT_EQ(inscreen, 0);  // "%d" of "0.7", the specular coefficient
 }
 
 TEST_F(AttributeData, FailedFieldTakesItsSignOrPoint) {
@@ -662,8 +682,8 @@ TEST_F(AttributeData, Depth) {
         const char* text;
         int depth;
     };
-    const Case cases[] = {{"700.5", 700}, {"-300", -300}, {"40000", 700}, {"-99999999999", 700}, {"x", 700},
-                           {"+x", 700}, {"-.5", 700}, {"+ 5", 700}};
+    const Case cases[] = {{"700.5", 700}, {"-300", -300}, {"40000", 700}, {"-99999999999", 700},
+                          {"x", 700},     {"+x", 700},    {"-.5", 700},   {"+ 5", 700}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         load_scene_defaults();

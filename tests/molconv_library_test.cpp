@@ -4,14 +4,14 @@
 // bit, also after each selection. The expectation is worked out here from
 // gemmi's own structure, atom by atom, not with the calls molconv makes.
 
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <gemmi/cif.hpp>
 #include <gemmi/gz.hpp>
 #include <gemmi/mmcif.hpp>
 #include <gemmi/pdb.hpp>
 #include <gemmi/select.hpp>
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <charconv>
 #include <cstdio>
@@ -80,10 +80,10 @@ std::vector<Expected> expected_from(const gemmi::Structure& st, const Case& c) {
 }
 
 std::vector<Expected> molconv_atoms(const Case& c) {
-    const std::string out = (std::filesystem::temp_directory_path() /
-                             ("molconv_library_" + std::to_string(getpid()) + ".mol")).string();
-    const std::string command = std::string(MOLCONV_EXE) + " " + c.args + " " + MOLCONV_FIXTURES + "/" + c.file +
-                                " " + out + " 2>/dev/null";
+    const std::string out =
+        (std::filesystem::temp_directory_path() / ("molconv_library_" + std::to_string(getpid()) + ".mol")).string();
+    const std::string command =
+        std::string(MOLCONV_EXE) + " " + c.args + " " + MOLCONV_FIXTURES + "/" + c.file + " " + out + " 2>/dev/null";
     const int raw = std::system(command.c_str());
     EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << command;
     std::ifstream in(out);

@@ -6,16 +6,16 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <zlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
 #include <csignal>
-#include <cstring>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -64,8 +64,8 @@ const char* const water_xyz =
     "H   0.000000  -0.757200  -0.469200\n";
 
 // A PDB line from its fields, each placed in its own columns.
-std::string pdb_line(const char* record, const char* name, char alt, double x, double y, double z,
-                     const char* element, const char* residue = "GLY", int number = 1) {
+std::string pdb_line(const char* record, const char* name, char alt, double x, double y, double z, const char* element,
+                     const char* residue = "GLY", int number = 1) {
     char line[100];
     std::snprintf(line, sizeof line, "%-6s%5d %-4s%c%3s %c%4d    %8.3f%8.3f%8.3f%6.2f%6.2f          %2s", record, 1,
                   name, alt, residue, 'A', number, x, y, z, 1.0, 0.0, element);
@@ -88,10 +88,13 @@ std::string molfile(int atoms, const std::string& atom_lines, const std::string&
 }  // namespace
 
 TEST(Elements, SymbolsInAnyCaseAndTheWholeTable) {
-    struct Case { const char* symbol; int code; };
+    struct Case {
+        const char* symbol;
+        int code;
+    };
     const Case cases[] = {
         {"H", 1}, {"c", 6}, {"Cl", 17}, {"CL", 17}, {"cl", 17}, {"Fe", 26}, {"Og", 118},
-        {"D", 1}, {"T", 1}, {"Xx", 0}, {"", 0}, {"CA", 20}, {"C1", 0},
+        {"D", 1}, {"T", 1}, {"Xx", 0},  {"", 0},    {"CA", 20}, {"C1", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.symbol);
@@ -103,13 +106,16 @@ TEST(Elements, SymbolsInAnyCaseAndTheWholeTable) {
 }
 
 TEST(Formats, FromExtensionAndFromName) {
-    struct Case { const char* name; std::optional<Format> format; };
+    struct Case {
+        const char* name;
+        std::optional<Format> format;
+    };
     const Case cases[] = {
-        {"water.xyz", Format::xyz}, {"DIR.X/1ABC.PDB", Format::pdb}, {"pdb1abc.ent", Format::pdb},
-        {"a.mol", Format::mol},     {"lig.sdf", Format::mol},        {"notes.txt", std::nullopt},
-        {"xyz", std::nullopt},      {"dir.pdb/file", std::nullopt},  {".xyz", std::nullopt},
-        {"1abc.cif", Format::cif},  {"1ABC.mmCIF", Format::cif},     {"1abc.cif.gz", Format::cif},
-        {"lib.SDF.GZ", Format::mol}, {"x.gz", std::nullopt},         {".gz", std::nullopt},
+        {"water.xyz", Format::xyz},  {"DIR.X/1ABC.PDB", Format::pdb}, {"pdb1abc.ent", Format::pdb},
+        {"a.mol", Format::mol},      {"lig.sdf", Format::mol},        {"notes.txt", std::nullopt},
+        {"xyz", std::nullopt},       {"dir.pdb/file", std::nullopt},  {".xyz", std::nullopt},
+        {"1abc.cif", Format::cif},   {"1ABC.mmCIF", Format::cif},     {"1abc.cif.gz", Format::cif},
+        {"lib.SDF.GZ", Format::mol}, {"x.gz", std::nullopt},          {".gz", std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -139,8 +145,8 @@ TEST(ReadXyz, WaterWithCrLfLabelsNumbersAndExtendedColumns) {
 TEST(ReadXyz, EveryFrameIsARecordAndABadFrameOnlyItself) {
     // Frame 2 has a bad atom but its count is right, so frame 3 is still
     // found; blank lines after the last frame are no frame.
-    const auto records = read_text("1\nfirst\nO 0 0 1\n2\nsecond\nQ 0 0 0\nH 1 1 1\n1\nthird\nS 9 9 9\n\n\n",
-                                   Format::xyz);
+    const auto records =
+        read_text("1\nfirst\nO 0 0 1\n2\nsecond\nQ 0 0 0\nH 1 1 1\n1\nthird\nS 9 9 9\n\n\n", Format::xyz);
     ASSERT_EQ(records.size(), 3u);
     EXPECT_EQ(records[0].title, "first");
     expect_atom(records[0].atoms.at(0), 8, 0, 0, 1);
@@ -160,7 +166,12 @@ TEST(ReadXyz, EveryFrameIsARecordAndABadFrameOnlyItself) {
 }
 
 TEST(ReadXyz, SaysWhichLineAndWhy) {
-    struct Case { const char* name; const char* text; int line; const char* reason; };
+    struct Case {
+        const char* name;
+        const char* text;
+        int line;
+        const char* reason;
+    };
     const Case cases[] = {
         {"empty", "", 1, "the file is empty"},
         {"no_count", "water\nO 0 0 0\n", 1, "expected the number of atoms, found 'water'"},
@@ -185,13 +196,12 @@ TEST(ReadXyz, SaysWhichLineAndWhy) {
 
 TEST(ReadStructure, ElementFromColumns77To78ElseFromTheAtomName) {
     const std::string text = "HEADER    TEST\n" +
-                             pdb_line("ATOM", " CA ", ' ', 1.5, -2.25, 3, " C") +   // C-alpha, column says C
-                             pdb_line("ATOM", " CB ", ' ', 7, 8, 9, "") +           // no column: carbon
-                             pdb_line("ATOM", " OG1", ' ', 0, 0, 0, "") +           // oxygen
+                             pdb_line("ATOM", " CA ", ' ', 1.5, -2.25, 3, " C") +       // C-alpha, column says C
+                             pdb_line("ATOM", " CB ", ' ', 7, 8, 9, "") +               // no column: carbon
+                             pdb_line("ATOM", " OG1", ' ', 0, 0, 0, "") +               // oxygen
                              pdb_line("HETATM", "CA  ", ' ', 4, 5, 6, "CA", "CA", 2) +  // calcium
-                             pdb_line("HETATM", "CA  ", ' ', 1, 2, 3, "", "CA", 3) +  // no column: calcium
-                             pdb_line("HETATM", "FE  ", ' ', -100.125, -200.5, -300.75, "", "FE", 4) +
-                             "END\n";
+                             pdb_line("HETATM", "CA  ", ' ', 1, 2, 3, "", "CA", 3) +    // no column: calcium
+                             pdb_line("HETATM", "FE  ", ' ', -100.125, -200.5, -300.75, "", "FE", 4) + "END\n";
     const auto r = read_one(text, Format::pdb);
     ASSERT_EQ(r.atoms.size(), 6u);
     const int codes[] = {6, 6, 8, 20, 20, 26};
@@ -209,8 +219,8 @@ TEST(ReadStructure, EveryModelAndTheFirstAtomOfEachNameAmongAlternates) {
                              // Converters name many atoms alike; without a
                              // location label every one of them stays.
                              pdb_line("HETATM", " C  ", ' ', 5, 0, 0, " C", "UNL", 2) +
-                             pdb_line("HETATM", " C  ", ' ', 6, 0, 0, " C", "UNL", 2) +
-                             "ENDMDL\nMODEL        2\n" + pdb_line("ATOM", " N  ", ' ', 9, 9, 9, " N") + "ENDMDL\n";
+                             pdb_line("HETATM", " C  ", ' ', 6, 0, 0, " C", "UNL", 2) + "ENDMDL\nMODEL        2\n" +
+                             pdb_line("ATOM", " N  ", ' ', 9, 9, 9, " N") + "ENDMDL\n";
     const auto records = read_text(text, Format::pdb);
     ASSERT_EQ(records.size(), 2u);
     ASSERT_FALSE(records[0].error);
@@ -224,7 +234,8 @@ TEST(ReadStructure, EveryModelAndTheFirstAtomOfEachNameAmongAlternates) {
 }
 
 TEST(ReadStructure, FiltersCombineAndSayWhenNothingIsLeft) {
-    const std::string text = pdb_line("ATOM", " N  ", ' ', 1, 0, 0, " N") + pdb_line("ATOM", " H  ", ' ', 2, 0, 0, " H") +
+    const std::string text = pdb_line("ATOM", " N  ", ' ', 1, 0, 0, " N") +
+                             pdb_line("ATOM", " H  ", ' ', 2, 0, 0, " H") +
                              pdb_line("HETATM", " O  ", ' ', 3, 0, 0, " O", "HOH", 2) +
                              pdb_line("HETATM", " C1 ", ' ', 4, 0, 0, " C", "GDP", 3) +
                              pdb_line("HETATM", " H1 ", ' ', 5, 0, 0, " H", "GDP", 3);
@@ -248,8 +259,7 @@ TEST(ReadStructure, FiltersCombineAndSayWhenNothingIsLeft) {
     ASSERT_TRUE(none[0].error);
     // What the file holds, to choose from: the chains, and the residues that
     // are no amino acid, nucleotide or water.
-    const std::string holds =
-        "; the file holds chain A; residues other than amino acids, nucleotides and water: GDP";
+    const std::string holds = "; the file holds chain A; residues other than amino acids, nucleotides and water: GDP";
     EXPECT_EQ(none[0].error->reason, "no atoms are left after --select '/1/B' --no-water" + holds);
     // A selection alone is a filter too.
     const auto unselected = read_structure(text, Format::pdb, "test", {"/1/B", {}, false, false});
@@ -312,7 +322,7 @@ TEST(ReadMolfile, V3000WithContinuedLines) {
         "M  V30 COUNTS 3 2 0 0 0\n"
         "M  V30 BEGIN ATOM\n"
         "M  V30 1 C -1.25 0.5 0 0\n"
-        "M  V30 2 C 0.25 -\n"      // continued on the next line
+        "M  V30 2 C 0.25 -\n"  // continued on the next line
         "M  V30 0.5 1e-1 0 CHG=0\n"
         "M  V30 3 Cl 1000.125 -2000.5 3 0\n"
         "M  V30 END ATOM\n"
@@ -328,23 +338,29 @@ TEST(ReadMolfile, V3000WithContinuedLines) {
 
 TEST(ReadMolfile, SaysWhichLineAndWhy) {
     const std::string v3000_head = "n\np\nc\n  0  0  0     0  0            999 V3000\nM  V30 BEGIN CTAB\n";
-    struct Case { const char* name; std::string text; int line; const char* reason; };
+    struct Case {
+        const char* name;
+        std::string text;
+        int line;
+        const char* reason;
+    };
     const Case cases[] = {
         {"header", "name\nprogram\n", 3, "the file ends within the three header lines"},
         {"counts", "name\nprogram\ncomment\n", 4, "the file ends before the counts line"},
         {"count", "n\np\nc\n  x  0  0  0  0  0  0  0  0  0999 V2000\n", 4,
          "the atom count in columns 1-3 of the counts line is not a number"},
         {"zero", "n\np\nc\n  0  0  0  0  0  0  0  0  0  0999 V2000\n", 4, "the atom count is 0"},
-        {"atoms_short", "n\np\nc\n  2  0\n" + mol_atom(0, 0, 0, "C"),
-         6, "the file ends after 1 of 2 atoms"},
+        {"atoms_short", "n\np\nc\n  2  0\n" + mol_atom(0, 0, 0, "C"), 6, "the file ends after 1 of 2 atoms"},
         {"symbol", molfile(1, mol_atom(0, 0, 0, "Xx")), 5, "unknown element 'Xx' in columns 32-34"},
         {"number", molfile(1, "    0.0000    abcdef    0.0000 C   0  0\n"), 5,
          "the coordinates in columns 1-30 are not numbers"},
         {"line_short", molfile(1, "0 0 0 C\n"), 5, "the atom line ends before its element symbol (columns 32-34)"},
-        {"v3000_count", v3000_head + "M  V30 COUNTS x 0 0 0 0\n", 6, "the atom count of the COUNTS line is not a number"},
+        {"v3000_count", v3000_head + "M  V30 COUNTS x 0 0 0 0\n", 6,
+         "the atom count of the COUNTS line is not a number"},
         {"v3000_zero", v3000_head + "M  V30 COUNTS 0 0 0 0 0\n", 6, "the atom count is 0"},
-        {"v3000_fewer", v3000_head + "M  V30 COUNTS 2 0 0 0 0\nM  V30 BEGIN ATOM\nM  V30 1 C 0 0 0 0\nM  V30 END ATOM\n",
-         9, "the atom block holds 1 atoms, the COUNTS line says 2"},
+        {"v3000_fewer",
+         v3000_head + "M  V30 COUNTS 2 0 0 0 0\nM  V30 BEGIN ATOM\nM  V30 1 C 0 0 0 0\nM  V30 END ATOM\n", 9,
+         "the atom block holds 1 atoms, the COUNTS line says 2"},
         {"v3000_element", v3000_head + "M  V30 COUNTS 1 0 0 0 0\nM  V30 BEGIN ATOM\nM  V30 1 [C,N] 0 0 0 0\n", 8,
          "unknown element '[C,N]'"},
         {"v3000_number", v3000_head + "M  V30 COUNTS 1 0 0 0 0\nM  V30 BEGIN ATOM\nM  V30 1 C 0 x 0 0\n", 8,
@@ -436,12 +452,22 @@ TEST(TextInput, LinesOfAtMostOneMebibyteCountedFromOne) {
 }
 
 TEST(FileNames, TitlesThatAreSafeAsTheyAre) {
-    struct Case { const char* title; std::optional<std::string> name; };
+    struct Case {
+        const char* title;
+        std::optional<std::string> name;
+    };
     const Case cases[] = {
-        {"MFCD02681585", "MFCD02681585"}, {" aspirin ", "aspirin"}, {"L-alanine_2+", "L-alanine_2+"},
-        {"a b", std::nullopt},           {"../etc", std::nullopt},  {"a/b", std::nullopt},
-        {".hidden", std::nullopt},       {"-rf", std::nullopt},     {"", std::nullopt},
-        {"caf\xc3\xa9", std::nullopt},   {"x*", std::nullopt},
+        {"MFCD02681585", "MFCD02681585"},
+        {" aspirin ", "aspirin"},
+        {"L-alanine_2+", "L-alanine_2+"},
+        {"a b", std::nullopt},
+        {"../etc", std::nullopt},
+        {"a/b", std::nullopt},
+        {".hidden", std::nullopt},
+        {"-rf", std::nullopt},
+        {"", std::nullopt},
+        {"caf\xc3\xa9", std::nullopt},
+        {"x*", std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
@@ -482,16 +508,18 @@ TEST(Warnings, TooManyAtomsUnknownElementsAndOffCentre) {
     auto w = drawing_warnings(atoms);
     ASSERT_EQ(w.size(), 3u);
     EXPECT_EQ(w[0], "the molecule has 201 atoms; molray draws only the first 200 (molray --atoms=201 draws them all)");
-    EXPECT_EQ(w[1], "2 atoms of Cl (17): molray has no radius or colour for it and draws it with radius 0, "
-                    "so it does not show (molray --elements gives it one)");
+    EXPECT_EQ(w[1],
+              "2 atoms of Cl (17): molray has no radius or colour for it and draws it with radius 0, "
+              "so it does not show (molray --elements gives it one)");
     EXPECT_EQ(w[2].substr(0, 9), "1 atom of");
 
     // A small molecule 90 units from the origin, as in many PDB files.
     atoms = {{6, 90, 0, 0}, {6, 91, 0, 0}};
     w = drawing_warnings(atoms);
     ASSERT_EQ(w.size(), 1u);
-    EXPECT_EQ(w[0], "the molecule's centre lies 90.5 from the origin, which molray scales and turns it about, "
-                    "so it is drawn off the image centre; --centre moves it there");
+    EXPECT_EQ(w[0],
+              "the molecule's centre lies 90.5 from the origin, which molray scales and turns it about, "
+              "so it is drawn off the image centre; --centre moves it there");
     centre_on_centroid(atoms);
     EXPECT_TRUE(drawing_warnings(atoms).empty());
 }
@@ -506,11 +534,10 @@ struct Outcome {
 };
 
 class Molconv : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() /
-               ("molconv_test_" + std::to_string(getpid()) + "_" + info->name());
+        dir_ = fs::temp_directory_path() / ("molconv_test_" + std::to_string(getpid()) + "_" + info->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
@@ -562,7 +589,9 @@ protected:
 const char* const water_records = "8 0 0 0.1173\n1 0 0.7572 -0.4692\n1 0 -0.7572 -0.4692\n";
 const char* const usage = "usage: molconv [options] INPUT [OUTPUT]\n       molconv [options] --split DIR INPUT\n";
 
-std::size_t lines_in(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
+std::size_t lines_in(const std::string& text) {
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
 
 }  // namespace
 
@@ -620,13 +649,17 @@ TEST_F(Molconv, HelpAndBadUsageExitTwo) {
 
     write("water.xyz", water_xyz);
     write("notes.txt", water_xyz);
-    struct Case { const char* args; const char* message; };
+    struct Case {
+        const char* args;
+        const char* message;
+    };
     const Case cases[] = {
         {"", "molconv: no input file\n"},
         {"--frobnicate water.xyz", "molconv: unknown option --frobnicate\n"},
         {"water.xyz a.mol b.mol", "molconv: too many file names: b.mol\n"},
-        {"notes.txt", "molconv: cannot tell the format of notes.txt from its extension (.xyz, .pdb, .ent, .cif, "
-                      ".mmcif, .mol, .sdf); name it with --format\n"},
+        {"notes.txt",
+         "molconv: cannot tell the format of notes.txt from its extension (.xyz, .pdb, .ent, .cif, "
+         ".mmcif, .mol, .sdf); name it with --format\n"},
         {"--format=png water.xyz", "molconv: unknown format 'png' (use xyz, pdb, cif or mol)\n"},
         {"water.xyz -f", "molconv: -f needs a format: xyz, pdb, cif or mol\n"},
         {"- ", "molconv: standard input needs --format (xyz, pdb, cif or mol)\n"},
@@ -838,8 +871,9 @@ TEST_F(Molconv, SplitGoesOnPastABadRecordAndNumbersWhatHasNoSafeTitle) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "out/aspirin.mol\nout/0002.mol\nout/0003.mol\nout/0006.mol\nout/0006-2.mol\n");
     // Seven lines a record: the broken atom line is line 3 * 7 + 5.
-    EXPECT_EQ(r.err, "molconv: mixed.sdf:26: unknown element 'Q' in columns 32-34 (record 4)\n"
-                     "molconv: 5 of 6 records of mixed.sdf written to out/\n");
+    EXPECT_EQ(r.err,
+              "molconv: mixed.sdf:26: unknown element 'Q' in columns 32-34 (record 4)\n"
+              "molconv: 5 of 6 records of mixed.sdf written to out/\n");
     EXPECT_EQ(slurp(path("out/0006.mol")), "7 0 0 0\n");
     EXPECT_EQ(slurp(path("out/0006-2.mol")), "8 0 0 0\n");
     EXPECT_EQ(listing("out"),
@@ -912,8 +946,9 @@ TEST_F(Molconv, PdbModelsAreParsedOneByOneAsTheFileHasThem) {
     // Nothing left in any model is said once, for the file.
     r = run(molconv("--select /*/Z frames.pdb"));
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "molconv: frames.pdb: no atoms are left after --select '/*/Z'; the file holds chain A; no "
-                     "residues other than amino acids, nucleotides and water\n");
+    EXPECT_EQ(r.err,
+              "molconv: frames.pdb: no atoms are left after --select '/*/Z'; the file holds chain A; no "
+              "residues other than amino acids, nucleotides and water\n");
 
     write("late.pdb", frame1 + frame2 + "ATOM      3  O   GLY A   1       3.000\nENDMDL\n");
     r = run(molconv("late.pdb out.mol"));
@@ -1000,15 +1035,19 @@ TEST_F(Molconv, OldPdbFilesWithSequenceNumbersInColumns73To80) {
     ASSERT_EQ(r.status, 0) << r.err;
     const auto atoms = parsed_records(r.out);
     ASSERT_EQ(atoms.size(), 18u);
-    struct Case { std::size_t index; int code; double x; };
+    struct Case {
+        std::size_t index;
+        int code;
+        double x;
+    };
     const Case cases[] = {
-        {0, 1, 14.881},   // HE of ARG, "H" in column 77
-        {8, 6, 19.592},   // " CA " of UKN, blank columns: carbon by the PDB convention
-        {9, 20, 23.592},  // "CA  " from column 13: calcium
-        {12, 8, 28.554},  // ABCD of NAP, "O" in column 78
-        {15, 15, 25.829}, // " PE " with "1AKE1839" in columns 73-80: phosphorus
-        {16, 8, 19.334},  // " O1B" with "1AKE1822"
-        {17, 89, 11.690}, // "AC5 " from column 13, as gemmi reads it
+        {0, 1, 14.881},    // HE of ARG, "H" in column 77
+        {8, 6, 19.592},    // " CA " of UKN, blank columns: carbon by the PDB convention
+        {9, 20, 23.592},   // "CA  " from column 13: calcium
+        {12, 8, 28.554},   // ABCD of NAP, "O" in column 78
+        {15, 15, 25.829},  // " PE " with "1AKE1839" in columns 73-80: phosphorus
+        {16, 8, 19.334},   // " O1B" with "1AKE1822"
+        {17, 89, 11.690},  // "AC5 " from column 13, as gemmi reads it
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.index);
@@ -1048,8 +1087,9 @@ TEST_F(Molconv, AnAtomWhoseElementCannotBeToldIsLeftOutOrWithStrictAnError) {
         << r.err;
     r = run(molconv("--strict untold.pdb out.mol"));
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "molconv: untold.pdb:2: atom XX1 of LIG 2 in chain A has no element that can be told (columns "
-                     "77-78 or the atom name)\n");
+    EXPECT_EQ(r.err,
+              "molconv: untold.pdb:2: atom XX1 of LIG 2 in chain A has no element that can be told (columns "
+              "77-78 or the atom name)\n");
     EXPECT_FALSE(fs::exists(path("out.mol")));
 
     // An SD file's R-group labels (RDKit's CHEMBL2321810_scaffold.mol has 3
@@ -1058,7 +1098,8 @@ TEST_F(Molconv, AnAtomWhoseElementCannotBeToldIsLeftOutOrWithStrictAnError) {
     r = run(molconv(scaffold));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(lines_in(r.out), 14u);
-    EXPECT_NE(r.err.find("molconv: warning: " + scaffold + ":17: the R-group label R# is an attachment point, not an "
+    EXPECT_NE(r.err.find("molconv: warning: " + scaffold +
+                         ":17: the R-group label R# is an attachment point, not an "
                          "atom; left out, 3 in all (--strict makes this an error)\n"),
               std::string::npos)
         << r.err;
@@ -1066,10 +1107,13 @@ TEST_F(Molconv, AnAtomWhoseElementCannotBeToldIsLeftOutOrWithStrictAnError) {
 }
 
 TEST_F(Molconv, SelectionsInOtherWordsGetGemmisForm) {
-    struct Case { const char* select; const char* meant; };
+    struct Case {
+        const char* select;
+        const char* meant;
+    };
     const Case cases[] = {
-        {"chain A", "/*/A"},         {"resn SKE", "'/*/*/(SKE)'"}, {"resi 10-20", "/*/*/10-20"},
-        {"name CA", "/*/*/*/CA"},    {"CHAIN B+C", "/*/B,C"},      {"elem Fe", "'/*/*/*/[Fe]'"},
+        {"chain A", "/*/A"},      {"resn SKE", "'/*/*/(SKE)'"}, {"resi 10-20", "/*/*/10-20"},
+        {"name CA", "/*/*/*/CA"}, {"CHAIN B+C", "/*/B,C"},      {"elem Fe", "'/*/*/*/[Fe]'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.select);
@@ -1140,10 +1184,13 @@ TEST_F(Molconv, ALigandKeptInSeveralCopiesIsSaid) {
 
 TEST_F(Molconv, AnOutputNamedLikeAStructureFileIsWarned) {
     write("water.xyz", water_xyz);
-    struct Case { const char* name; const char* extension; };
-    const Case cases[] = {{"out.xyz", ".xyz"}, {"out.PDB", ".PDB"}, {"out.cif", ".cif"},       {"out.sdf", ".sdf"},
-                          {"out.ent", ".ent"}, {"out.mmcif", ".mmcif"}, {"out.pdb.gz", ".pdb.gz"}, {"out.mol", nullptr},
-                          {"out.txt", nullptr}};
+    struct Case {
+        const char* name;
+        const char* extension;
+    };
+    const Case cases[] = {{"out.xyz", ".xyz"},       {"out.PDB", ".PDB"},  {"out.cif", ".cif"},
+                          {"out.sdf", ".sdf"},       {"out.ent", ".ent"},  {"out.mmcif", ".mmcif"},
+                          {"out.pdb.gz", ".pdb.gz"}, {"out.mol", nullptr}, {"out.txt", nullptr}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const Outcome r = run(molconv(std::string("water.xyz ") + c.name));
@@ -1185,7 +1232,7 @@ TEST_F(Molconv, ASignalRemovesTheTemporaryFileAndEndsTheRunByIt) {
         if (child == 0) {
             // What the test runner ignores the child would inherit; and no core files.
             for (const int s : signals) std::signal(s, SIG_DFL);
-            const struct rlimit no_core {0, 0};
+            const struct rlimit no_core { 0, 0 };
             setrlimit(RLIMIT_CORE, &no_core);
             if (chdir(dir_.c_str()) != 0) _exit(127);
             const int null = open("/dev/null", O_WRONLY);

@@ -4,11 +4,11 @@
 #include <cstring>
 #include <vector>
 
-#include "scene/numeric.h"
-#include "scene/scene.h"
+#include "dice.h"
 #include "placement/rotation.h"
 #include "placement/scaling.h"
-#include "dice.h"
+#include "scene/numeric.h"
+#include "scene/scene.h"
 #include "test_support.h"
 
 namespace molray {
@@ -165,7 +165,7 @@ TEST(RotatePoint, TurnsAboutXThenYThenZ) {
 TEST(DoCtm, EveryComponentFromTheOldPoint) {
     HomPoint p = {1, 2, 3, 1};
     // Rows: a permutation plus a translation in w.
-    const Matrix4 m = {0, 1, 0, 0,  0, 0, 1, 0,  1, 0, 0, 5,  0, 0, 0, 1};
+    const Matrix4 m = {0, 1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 5, 0, 0, 0, 1};
     do_ctm(p, m);
     EXPECT_EQ(p, (HomPoint{2, 3, 6, 1}));
 }

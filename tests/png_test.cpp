@@ -82,13 +82,12 @@ Rgb libpng_decoded(const std::string& file) {
 // Decoded by Pillow; empty when it refuses the file, or is not 8-bit RGB.
 Rgb pillow_decoded(const TempDir& dir, const std::string& file) {
     write_file(dir / "pillow.png", file);
-    const std::string command =
-        std::string(MOLRAY_PIL_PYTHON) +
-        " -c 'import sys; from PIL import Image; im = Image.open(sys.argv[1]); im.load(); "
-        "assert im.mode == \"RGB\"; print(im.size[0], im.size[1]); sys.stdout.flush(); "
-        "sys.stdout.buffer.write(im.tobytes())' " +
-        testing::shell_quote((dir / "pillow.png").string()) + " >" +
-        testing::shell_quote((dir / "pillow.out").string());
+    const std::string command = std::string(MOLRAY_PIL_PYTHON) +
+                                " -c 'import sys; from PIL import Image; im = Image.open(sys.argv[1]); im.load(); "
+                                "assert im.mode == \"RGB\"; print(im.size[0], im.size[1]); sys.stdout.flush(); "
+                                "sys.stdout.buffer.write(im.tobytes())' " +
+                                testing::shell_quote((dir / "pillow.png").string()) + " >" +
+                                testing::shell_quote((dir / "pillow.out").string());
     if (std::system(command.c_str()) != 0) return {};
     const std::string out = read_file(dir / "pillow.out");
     Rgb image;
@@ -169,7 +168,7 @@ std::string png_of(const Rows& rows, int threads = 1) {
 }
 
 class PngWriter : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (!png_available()) GTEST_SKIP() << "built without zlib";
         load_scene_defaults();
@@ -338,7 +337,8 @@ TEST_F(PngWriter, ProgramsPngShowsItsTarga) {
         ASSERT_EQ(png.status, 0);
         EXPECT_EQ(png.err, "");
         std::string expected_out = targa.out;
-        for (std::size_t at; (at = expected_out.find("m.tga")) != std::string::npos;) expected_out.replace(at, 5, "m.png");
+        for (std::size_t at; (at = expected_out.find("m.tga")) != std::string::npos;)
+            expected_out.replace(at, 5, "m.png");
         const std::size_t at = expected_out.rfind("Targa image file");
         expected_out.replace(at, 5, "PNG");
         EXPECT_EQ(png.out, expected_out);
@@ -367,8 +367,8 @@ TEST_F(PngWriter, ProgramsFailedPngKeepsTheEarlierImage) {
     // No pixels: PNG holds no such image, and nothing is touched.
     const auto empty = run_molray(dir, {"--png", "/I" + molecule, "/Tm.png", "/W0"});
     EXPECT_EQ(empty.status, 1);
-    EXPECT_EQ(empty.err, "molray: --png: a PNG image needs at least one column and one row, not 0 x 400\n" +
-                             testing::usage);
+    EXPECT_EQ(empty.err,
+              "molray: --png: a PNG image needs at least one column and one row, not 0 x 400\n" + testing::usage);
     EXPECT_EQ(read_file(dir / "m.png"), "earlier");
 }
 

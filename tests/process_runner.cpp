@@ -118,8 +118,7 @@ Process::Process(Process&& other) noexcept : pid_(other.pid_), out_(other.out_),
 Process::~Process() {
     if (pid_ > 0) {
         kill(pid_, SIGKILL);
-        while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
-        }
+        while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {}
     }
     if (out_ >= 0) close(out_);
     if (err_ >= 0) close(err_);
@@ -134,8 +133,7 @@ RunResult Process::wait() {
     if (pid_ <= 0) return r;
     int raw = 0;
     pid_t waited;
-    while ((waited = waitpid(pid_, &raw, 0)) < 0 && errno == EINTR) {
-    }
+    while ((waited = waitpid(pid_, &raw, 0)) < 0 && errno == EINTR) {}
     pid_ = -1;
     if (waited < 0) return r;
     if (WIFEXITED(raw)) r.status = WEXITSTATUS(raw);

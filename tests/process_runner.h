@@ -21,7 +21,7 @@ inline constexpr int closed_stream = -1;
 
 struct Launch {
     std::vector<std::string> args{};  // after the program's name
-    std::filesystem::path dir{};    // the working directory; empty keeps the test's
+    std::filesystem::path dir{};      // the working directory; empty keeps the test's
     std::string program = MOLRAY_EXE;
     std::vector<std::string> prefix{};  // words before the program, such as setpriv and its options
     // Each variable set to its value, or removed when it has none; the rest
@@ -52,7 +52,7 @@ struct RunResult : Ended {
 // A started process. One left running when it goes out of scope (a failed
 // assertion) is killed and reaped.
 class Process {
-public:
+  public:
     explicit Process(const Launch& launch);
     Process(Process&& other) noexcept;
     Process(const Process&) = delete;
@@ -65,7 +65,7 @@ public:
     // Waits for the end and collects what was captured; once only.
     RunResult wait();
 
-private:
+  private:
     pid_t pid_ = -1;
     int out_ = -1, err_ = -1;  // the capture files, unlinked
 };

@@ -31,7 +31,7 @@ inline void write_file(const std::filesystem::path& path, const std::string& tex
 
 // A fresh directory under the system's temporary one, removed afterwards.
 class TempDir {
-public:
+  public:
     TempDir() {
         std::string pattern = (std::filesystem::temp_directory_path() / "molray-test-XXXXXX").string();
         path_ = mkdtemp(pattern.data());
@@ -45,7 +45,7 @@ public:
     const std::filesystem::path& path() const { return path_; }
     std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
@@ -105,7 +105,7 @@ inline const std::string banner =
 // directory is not mixed up with them. A test may take away the run
 // directory's permissions.
 class ScratchRun : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string pattern = (std::filesystem::temp_directory_path() / "molray-run-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
@@ -115,8 +115,8 @@ protected:
     }
     void TearDown() override {
         std::error_code ignored;
-        std::filesystem::permissions(dir_, std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, ignored);
+        std::filesystem::permissions(dir_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                     ignored);
         std::filesystem::remove_all(root_, ignored);
     }
 

@@ -53,14 +53,22 @@ TEST(GetRay, PrimaryRays) {
     };
     const double len_odd = std::sqrt(200.5 * 200.5 + 200.0 * 200 + 1000.0 * 1000);
     const Case cases[] = {
-        {"corner_of_default_image", {200, 200, 1000}, 0, 0, {200, 200, 1000},
+        {"corner_of_default_image",
+         {200, 200, 1000},
+         0,
+         0,
+         {200, 200, 1000},
          {-0.19245008972987526, -0.19245008972987526, -0.9622504486493763}},
         {"centre_straight_down", {200, 200, 1000}, 200, 200, {200, 200, 1000}, {0, 0, -1}},
         // Width 401: the origin is truncated, the direction aimed from 200.5.
-        {"odd_width", {200.5, 200, 1000}, 0, 0, {200, 200, 1000},
-         {-200.5 / len_odd, -200 / len_odd, -1000 / len_odd}},
-        {"negative_eye_truncates_toward_zero", {-0.5, -1.5, 1000}, 0, 0, {0, -1, 1000},
-         {0.5 / std::sqrt(0.25 + 2.25 + 1e6), 1.5 / std::sqrt(0.25 + 2.25 + 1e6), -1000 / std::sqrt(0.25 + 2.25 + 1e6)}},
+        {"odd_width", {200.5, 200, 1000}, 0, 0, {200, 200, 1000}, {-200.5 / len_odd, -200 / len_odd, -1000 / len_odd}},
+        {"negative_eye_truncates_toward_zero",
+         {-0.5, -1.5, 1000},
+         0,
+         0,
+         {0, -1, 1000},
+         {0.5 / std::sqrt(0.25 + 2.25 + 1e6), 1.5 / std::sqrt(0.25 + 2.25 + 1e6),
+          -1000 / std::sqrt(0.25 + 2.25 + 1e6)}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -186,8 +194,14 @@ struct ShadeCase {
 TEST_F(CarbonShading, FirstLightAtThreePlaces) {
     const ShadeCase cases[] = {
         {"light_in_front", {0, 0, 1000}, 1, 1, {1.195, 0.495, 0.495}, 255, 126, 126},
-        {"light_at_45_degrees", {1000, 0, 1000}, 0.7071067811865475, 0.7071067811865476,
-         {0.5389087296526015, 4.4e-16, 4.4e-16}, 137, 0, 0},
+        {"light_at_45_degrees",
+         {1000, 0, 1000},
+         0.7071067811865475,
+         0.7071067811865476,
+         {0.5389087296526015, 4.4e-16, 4.4e-16},
+         137,
+         0,
+         0},
         // Behind the surface: no diffuse term, yet the full highlight.
         {"light_straight_behind", {0, 0, -1000}, 0, 1, {0.645, 0.495, 0.495}, 164, 126, 126},
     };
@@ -303,9 +317,7 @@ TEST(ShadeHits, SideBySideAsEachAlone) {
             default: return (engine.unit() - 0.5) * scale;
         }
     };
-    auto same = [](const Color& a, const Color& b) {
-        return std::memcmp(&a, &b, sizeof a) == 0;
-    };
+    auto same = [](const Color& a, const Color& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
     constexpr int spheres = 4;
     testing::size_sphere_tables(spheres);
     for (int round = 0; round < 400; ++round) {
@@ -336,8 +348,7 @@ TEST(ShadeHits, SideBySideAsEachAlone) {
                 light_s1 = {double(p.x), double(p.y), double(p.z)};
             }
             if (on_eye) p = ray.origin;
-            const Vec3 normal = engine() % 8 == 0 ? Vec3{0, 0, 0}
-                                                  : Vec3{any(500), any(500), any(500)};
+            const Vec3 normal = engine() % 8 == 0 ? Vec3{0, 0, 0} : Vec3{any(500), any(500), any(500)};
             hits[h] = {p, normal, s};
         }
         Color side_by_side[shade_batch];

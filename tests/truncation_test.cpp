@@ -23,13 +23,31 @@ std::int32_t x87_trunc(wide v) { return static_cast<std::int32_t>(v); }
 TEST(TruncInRange, EdgesOfIntegersAndOfTheRange) {
     const wide ulp_one = std::numeric_limits<wide>::epsilon();  // 2^-63
     const wide cases[] = {
-        0.0L, -0.0L, 1e-4000L, -1e-4000L, 0.5L, -0.5L,
-        1.0L, -1.0L, 1.0L - ulp_one / 2, -(1.0L - ulp_one / 2), 1.0L + ulp_one, -(1.0L + ulp_one),
+        0.0L,
+        -0.0L,
+        1e-4000L,
+        -1e-4000L,
+        0.5L,
+        -0.5L,
+        1.0L,
+        -1.0L,
+        1.0L - ulp_one / 2,
+        -(1.0L - ulp_one / 2),
+        1.0L + ulp_one,
+        -(1.0L + ulp_one),
         // Just beside an integer, closer than half a double's unit: the
         // nearest double is the integer itself.
-        200.0L - 200 * ulp_one, 200.0L + 200 * ulp_one, -200.0L + 200 * ulp_one, -200.0L - 200 * ulp_one,
-        32767.0L - 32767 * ulp_one, -32768.0L + 32768 * ulp_one, 254.99999999999999999L,
-        2147483647.0L - 0.25L, -2147483647.0L + 0.25L, 2147483646.5L, 1e9L + 0.9999999999L,
+        200.0L - 200 * ulp_one,
+        200.0L + 200 * ulp_one,
+        -200.0L + 200 * ulp_one,
+        -200.0L - 200 * ulp_one,
+        32767.0L - 32767 * ulp_one,
+        -32768.0L + 32768 * ulp_one,
+        254.99999999999999999L,
+        2147483647.0L - 0.25L,
+        -2147483647.0L + 0.25L,
+        2147483646.5L,
+        1e9L + 0.9999999999L,
     };
     for (const wide v : cases) {
         SCOPED_TRACE(testing::Message() << static_cast<double>(v));
@@ -99,10 +117,20 @@ TEST(TruncInRange, PixelBytesOfAnyComponent) {
     // and not numbers, against the wide product.
     molray::testing::Dice engine(11);
     const double inf = std::numeric_limits<double>::infinity();
-    const double specials[] = {0.0, -0.0, inf, -inf, std::numeric_limits<double>::quiet_NaN(),
-                               std::numeric_limits<double>::denorm_min(), -std::numeric_limits<double>::denorm_min(),
-                               std::numeric_limits<double>::min(), std::numeric_limits<double>::max(), 1.0,
-                               std::nextafter(1.0, 0.0), std::nextafter(1.0, 2.0), 255.0 / 256, 1.0 / 255};
+    const double specials[] = {0.0,
+                               -0.0,
+                               inf,
+                               -inf,
+                               std::numeric_limits<double>::quiet_NaN(),
+                               std::numeric_limits<double>::denorm_min(),
+                               -std::numeric_limits<double>::denorm_min(),
+                               std::numeric_limits<double>::min(),
+                               std::numeric_limits<double>::max(),
+                               1.0,
+                               std::nextafter(1.0, 0.0),
+                               std::nextafter(1.0, 2.0),
+                               255.0 / 256,
+                               1.0 / 255};
     for (const double c : specials) EXPECT_EQ(molray::component_byte(c), byte_of_wide_product(c)) << c;
     for (int i = 0; i < 300000; ++i) {
         double c = 0;

@@ -7,12 +7,12 @@
 #include <limits>
 #include <vector>
 
+#include "scene/split_work.h"
 #include "tracer/culling.h"
 #include "tracer/culling_tables.h"
 #include "tracer/finite_within.h"
 #include "tracer/primary_ray.h"
 #include "tracer/shading.h"
-#include "scene/split_work.h"
 
 namespace molray {
 
@@ -182,8 +182,8 @@ void prepare_bounded_search(int threads) {
     origin_bound[0] = slack * (std::fabs(double(origin.x)) + 1);
     origin_bound[1] = slack * (std::fabs(double(origin.y)) + 1);
     origin_bound[2] = slack * (std::fabs(double(origin.z)) + 1);
-    inside_roots = 32000.0 - std::max({std::fabs(double(origin.x)), std::fabs(double(origin.y)),
-                                       std::fabs(double(origin.z))});
+    inside_roots =
+        32000.0 - std::max({std::fabs(double(origin.x)), std::fabs(double(origin.y)), std::fabs(double(origin.z))});
     const CullingTables& tables = culling_tables;
     const std::size_t ranks = tables.sphere_of.size();
     bounds_of.assign(ranks, Bounds{});
@@ -200,8 +200,8 @@ RowDirections row_directions(std::int16_t y) {
     return {dy, dz, dy * dy + dz * dz, eye_on_half_pixels};
 }
 
-int bounded_intersections(const RowDirections& row, int x0, int m, const std::int32_t* candidates, int count,
-                          Hit* hits, bool* decided) {
+int bounded_intersections(const RowDirections& row, int x0, int m, const std::int32_t* candidates, int count, Hit* hits,
+                          bool* decided) {
     if (m > shade_batch) m = shade_batch;
     if (!row.usable || count == 0) {
         for (int j = 0; j < m; ++j) {
@@ -248,7 +248,8 @@ int bounded_intersections(const RowDirections& row, int x0, int m, const std::in
         }
         decided[j] = sure;
         undecided += sure ? 0 : 1;
-        hits[j] = {point, {0, 0, 0}, decltype(Hit::sphere)(best == -1 ? -1 : culling_tables.sphere_of[std::size_t(best)])};
+        hits[j] = {
+            point, {0, 0, 0}, decltype(Hit::sphere)(best == -1 ? -1 : culling_tables.sphere_of[std::size_t(best)])};
     }
     return undecided;
 }

@@ -29,7 +29,7 @@ RowDirections row_directions(std::int16_t y);
 /// out another sphere, another integer point or a tie; those are few, near
 /// silhouettes, near ties and near whole coordinates. Writes no work table.
 /// Returns the number undecided.
-int bounded_intersections(const RowDirections& row, int x0, int m, const std::int32_t* candidates, int count,
-                          Hit* hits, bool* decided);
+int bounded_intersections(const RowDirections& row, int x0, int m, const std::int32_t* candidates, int count, Hit* hits,
+                          bool* decided);
 
 }  // namespace molray

@@ -66,9 +66,8 @@ struct MaterialKey {
     bool operator==(const MaterialKey&) const = default;
 };
 MaterialKey key_of(const Color& kd, double ks_s, double n_s) {
-    return {{std::bit_cast<std::uint64_t>(kd.r), std::bit_cast<std::uint64_t>(kd.g),
-             std::bit_cast<std::uint64_t>(kd.b), std::bit_cast<std::uint64_t>(ks_s),
-             std::bit_cast<std::uint64_t>(n_s)}};
+    return {{std::bit_cast<std::uint64_t>(kd.r), std::bit_cast<std::uint64_t>(kd.g), std::bit_cast<std::uint64_t>(kd.b),
+             std::bit_cast<std::uint64_t>(ks_s), std::bit_cast<std::uint64_t>(n_s)}};
 }
 std::size_t hash_of(const MaterialKey& key) {
     std::uint64_t h = 0;
@@ -159,8 +158,8 @@ void prepare_bounded_shading() {
         const double exponent = n[i];
         m.kd = *kd_ptr[i];
         m.ks = ks[i];
-        m.served = lights_bounded && finite_within(m.kd, material_limit) &&
-                   finite_within(m.ks, material_limit) && exponent >= 0 && exponent <= highest_power && std::trunc(exponent) == exponent;
+        m.served = lights_bounded && finite_within(m.kd, material_limit) && finite_within(m.ks, material_limit) &&
+                   exponent >= 0 && exponent <= highest_power && std::trunc(exponent) == exponent;
         if (m.served) {
             m.power = int(exponent);
             m.bound = {margin(ambient_l.r, m.kd.r, m.ks, exponent, &Color::r),

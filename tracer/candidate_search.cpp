@@ -6,8 +6,8 @@
 
 namespace molray {
 
-void get_candidate_intersections(const Ray* rays, const double* as, int m, const std::int32_t* candidates,
-                                 int count, Hit* hits) {
+void get_candidate_intersections(const Ray* rays, const double* as, int m, const std::int32_t* candidates, int count,
+                                 Hit* hits) {
     // The same sphere as the two passes of the exhaustive search: the
     // smallest positive t, and of equals the highest index, whatever order
     // the candidates come in. They come nearest first: once a candidate's

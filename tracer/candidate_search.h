@@ -14,7 +14,7 @@ namespace molray {
 /// get_ray(x, y, 0) for a pixel of that run; as[j] is
 /// dot(rays[j].dir, rays[j].dir) as check_sphere_intersection stores it.
 /// Writes no work table.
-void get_candidate_intersections(const Ray* rays, const double* as, int m, const std::int32_t* candidates,
-                                 int count, Hit* hits);
+void get_candidate_intersections(const Ray* rays, const double* as, int m, const std::int32_t* candidates, int count,
+                                 Hit* hits);
 
 }  // namespace molray

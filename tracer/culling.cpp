@@ -6,12 +6,12 @@
 #include <limits>
 
 #include "scene/numeric.h"
+#include "scene/split_work.h"
 #include "scene/view.h"
 #include "tracer/culling_tables.h"
 #include "tracer/primary_ray.h"
 #include "tracer/row_spans.h"
 #include "tracer/sphere_visibility.h"
-#include "scene/split_work.h"
 #include "tracer/vector_ops.h"
 
 namespace molray {
@@ -175,8 +175,8 @@ void prepare_culling(int threads) {
             for (int ty = 0; ty < tables.tiles_y; ++ty) {
                 const Columns& columns = tables.across[j].tiles[ty];
                 if (columns.x0 > columns.x1) continue;
-                if (box.y0 > box.y1) box = {std::int16_t(columns.x0), std::int16_t(columns.x1),
-                                            std::int16_t(ty << tables.shift_y), 0};
+                if (box.y0 > box.y1)
+                    box = {std::int16_t(columns.x0), std::int16_t(columns.x1), std::int16_t(ty << tables.shift_y), 0};
                 box.x0 = std::min(box.x0, std::int16_t(columns.x0));
                 box.x1 = std::max(box.x1, std::int16_t(columns.x1));
                 box.y1 = std::int16_t(std::min(((ty + 1) << tables.shift_y) - 1, tables.extent_y - 1));

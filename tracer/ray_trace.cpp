@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 
 #include "scene/numeric.h"
 #include "scene/pixel_byte.h"
@@ -117,8 +117,7 @@ void shade_points(const Hit* hits, int count, Color* colours) {
 
 // The bytes of the batch's pixels from its runs, shading the points that
 // are new and remembering them.
-void shade_batch_runs(const Hit* hits, int batch_size, BatchRuns& runs, ShadedPoints& shaded,
-                      std::uint8_t* bytes) {
+void shade_batch_runs(const Hit* hits, int batch_size, BatchRuns& runs, ShadedPoints& shaded, std::uint8_t* bytes) {
     if (runs.unshaded_count > 0) {
         Hit unshaded_hits[shade_batch];
         Color colours[shade_batch];

@@ -21,13 +21,13 @@ struct RowScan {
         std::int32_t x;       // column from which it holds
         std::int32_t sphere;  // k >= 0: the band's k-th sphere joins; ~k: it leaves
     };
-    std::vector<Event> events, sorting;   // sorting: the radix sort's other half
-    const std::int32_t* band = nullptr;   // the ranks of the row's band, ascending
-    std::vector<std::uint64_t> in_run;    // which of them the run holds, a bit each
-    std::size_t words = 0;                // of in_run in use
-    std::vector<std::int32_t> active;     // the ranks in the run, ascending: nearest first
-    std::vector<std::int32_t> deferred;   // the band's spheres that leave within a merged run, after it
-    std::size_t count = 0, next = 0;      // events in use, and the first not yet passed
+    std::vector<Event> events, sorting;  // sorting: the radix sort's other half
+    const std::int32_t* band = nullptr;  // the ranks of the row's band, ascending
+    std::vector<std::uint64_t> in_run;   // which of them the run holds, a bit each
+    std::size_t words = 0;               // of in_run in use
+    std::vector<std::int32_t> active;    // the ranks in the run, ascending: nearest first
+    std::vector<std::int32_t> deferred;  // the band's spheres that leave within a merged run, after it
+    std::size_t count = 0, next = 0;     // events in use, and the first not yet passed
     std::size_t active_count = 0, deferred_count = 0;
     int x = 0;       // first column of the next run
     int extent = 0;  // columns of the row

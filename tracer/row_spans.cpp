@@ -79,8 +79,7 @@ bool ahead_span(const AcrossPlane& shifted, int y, int extent_x, int& lo, int& h
 
 RowFrame row_frame(int y) {
     const double dey = double(y) - viewer.y, dez = -viewer.z;
-    return {y, dey, dez, std::sqrt(dey * dey + dez * dez), viewer.x, viewer.y, viewer.z,
-            culling_tables.extent_x - 1};
+    return {y, dey, dez, std::sqrt(dey * dey + dez * dez), viewer.x, viewer.y, viewer.z, culling_tables.extent_x - 1};
 }
 
 Columns row_columns(std::int32_t rank, const RowFrame& row) {

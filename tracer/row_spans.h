@@ -47,7 +47,7 @@ inline Columns ball_row_columns(const ShiftedBall& ball, const Box& box, const R
     if (row.y < box.y0 || row.y > box.y1) return {1, 0};
     const Columns whole{box.x0, box.x1};
     const double wy = ball.cy - row.vy, wz = ball.cz - row.vz;
-    if (!(wz < 0)) return whole;  // not below the eye's plane
+    if (!(wz < 0)) return whole;                                  // not below the eye's plane
     const double depth = (row.dey * wy + row.dez * wz) / row.de;  // along the plane, away from the eye
     const double off = (row.dey * wz - row.dez * wy) / row.de;    // across it
     const double rho2 = ball.reach * ball.reach - off * off;

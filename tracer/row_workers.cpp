@@ -37,19 +37,19 @@ std::mutex lock;
 std::condition_variable band_done;  // a worker finished a band
 std::condition_variable room_free;  // the writer released a band, or stop
 std::vector<std::thread> workers;
-std::vector<std::uint8_t> rooms;    // rooms of rows_per_band rows each
+std::vector<std::uint8_t> rooms;  // rooms of rows_per_band rows each
 // Bands are counted in the file's order: band b holds rows b * rows_per_band
 // onwards of the file, and row k of the file is scene row k, or, top row
 // first, rows - 1 - k.
-std::vector<int> band_in_room;      // the band a room holds once traced, else -1
+std::vector<int> band_in_room;  // the band a room holds once traced, else -1
 int room_count = 1;
 bool from_top = false;
-int mean_of = 1;                    // each pixel the mean of mean_of x mean_of traced ones
-int rows = 0;                       // rows 0 .. rows - 1 are traced
+int mean_of = 1;  // each pixel the mean of mean_of x mean_of traced ones
+int rows = 0;     // rows 0 .. rows - 1 are traced
 int bands = 0;
-int next_band = 0;                  // the next band a worker takes
-int released = 0;                   // bands 0 .. released - 1 are written
-int asked = 0;                      // the band the writer asks for next
+int next_band = 0;  // the next band a worker takes
+int released = 0;   // bands 0 .. released - 1 are written
+int asked = 0;      // the band the writer asks for next
 bool stopping = false;
 bool exit_hook = false;
 
@@ -70,9 +70,7 @@ struct MeanRoom {
 };
 MeanRoom own_mean_room;  // the caller's, when no thread traces
 
-std::uint8_t* room_of(int band) {
-    return rooms.data() + std::size_t(band % room_count) * rows_per_band * row_bytes();
-}
+std::uint8_t* room_of(int band) { return rooms.data() + std::size_t(band % room_count) * rows_per_band * row_bytes(); }
 
 int rows_of(int band) {
     const int first = band * rows_per_band;
@@ -135,12 +133,14 @@ void start_row_workers(int threads, bool top_first, int antialias) {
     if (count > max_threads) count = max_threads;
     if (count > bands) count = bands < 1 ? 1 : bands;
     // A smoothing thread also holds a traced row and its sums.
-    const std::size_t mean_bytes = mean_of == 1 ? 0 : 3 * std::size_t(row_length()) + sizeof(std::uint32_t) * row_bytes();
-    const std::size_t thread_bytes = bytes_per_thread + row_scan_bytes() +
-                                     std::size_t(bands_per_thread) * rows_per_band * row_bytes() + mean_bytes;
+    const std::size_t mean_bytes =
+        mean_of == 1 ? 0 : 3 * std::size_t(row_length()) + sizeof(std::uint32_t) * row_bytes();
+    const std::size_t thread_bytes =
+        bytes_per_thread + row_scan_bytes() + std::size_t(bands_per_thread) * rows_per_band * row_bytes() + mean_bytes;
     const std::size_t scan_bytes = row_scan_bytes();
     auto affordable = int(memory_budget / thread_bytes);
-    if (scan_bytes > 0 && std::size_t(affordable) > scan_budget / scan_bytes) affordable = int(scan_budget / scan_bytes);
+    if (scan_bytes > 0 && std::size_t(affordable) > scan_budget / scan_bytes)
+        affordable = int(scan_budget / scan_bytes);
     if (count > affordable) count = affordable < 1 ? 1 : affordable;
     next_band = 0;
     released = 0;

@@ -44,7 +44,7 @@ inline PixelBytes unpacked(std::uint32_t pixel) {
 /// collisions were shaded again at 4000 x 4000. A point that lands on an
 /// occupied slot replaces it.
 class ShadedPoints {
-public:
+  public:
     struct Entry {
         PointKey key;         // no_key: empty
         std::uint32_t pixel;  // packed
@@ -62,13 +62,12 @@ public:
 
     void remember(const PointKey& key, std::uint32_t pixel) { entries_[slot_of(key)] = {key, pixel}; }
 
-private:
+  private:
     static constexpr int bits = 13;
     // The sphere's low 16 bits above the point, its high bits folded into
     // the low end; the product spreads them all over the slot's bits.
     static std::size_t slot_of(const PointKey& key) {
-        const std::uint64_t word =
-            (key.point | std::uint64_t(key.sphere) << 48) ^ std::uint64_t(key.sphere >> 16);
+        const std::uint64_t word = (key.point | std::uint64_t(key.sphere) << 48) ^ std::uint64_t(key.sphere >> 16);
         return std::size_t((word * 0x9E3779B97F4A7C15u) >> (64 - bits));
     }
     std::array<Entry, std::size_t{1} << bits> entries_{};

@@ -51,8 +51,8 @@ double highlight_of(std::int32_t s, double cp) {
 
 // The Phong sum over the given lights, in the given order, for sphere s,
 // with the diffuse cosine and the highlight of each light by its index.
-Color sum_terms(std::int32_t s, const Color& kd, const std::int16_t* lights, std::int16_t count,
-                const double* theta, const double* highlights) {
+Color sum_terms(std::int32_t s, const Color& kd, const std::int16_t* lights, std::int16_t count, const double* theta,
+                const double* highlights) {
     Color sum = {0, 0, 0};
     for (std::int16_t k = 0; k < count; ++k) {
         const std::int16_t i = lights[k];
@@ -70,8 +70,8 @@ Color sum_terms(std::int32_t s, const Color& kd, const std::int16_t* lights, std
 }
 
 // The Phong sum with the specular cosine of each light by its index.
-Color sum_lights(std::int32_t s, const Color& kd, const std::int16_t* lights, std::int16_t count,
-                 const double* theta, const double* phi) {
+Color sum_lights(std::int32_t s, const Color& kd, const std::int16_t* lights, std::int16_t count, const double* theta,
+                 const double* phi) {
     std::array<double, max_lights> highlights{};
     for (std::int16_t k = 0; k < count; ++k) {
         const std::size_t i = std::size_t(lights[k]);
@@ -108,16 +108,16 @@ void prepare_shading() {
     for (std::int32_t s = 0; s < num_spheres; ++s) {
         const Vec3& c = *sph_cptr[s];
         const Color& kd = *kd_ptr[s];
-        bounded = bounded && finite_within(c, no_limit) && finite_within(kd, 1e6) &&
-                  finite_within(ks[s], 1e6) && n[s] >= 0 && n[s] <= 200;
+        bounded = bounded && finite_within(c, no_limit) && finite_within(kd, 1e6) && finite_within(ks[s], 1e6) &&
+                  n[s] >= 0 && n[s] <= 200;
     }
     // 2. The lights that remain, in index order.
     num_active = 0;
     for (std::int16_t i = 0; i < num_lights && i < std::int16_t(max_lights); ++i) {
         const Vec3& place = *light_sptr[std::size_t(i)];
         const Color& intensity = *light_iptr[std::size_t(i)];
-        const bool adds_zero = bounded && ff[std::size_t(i)] == 0 && finite_within(place, no_limit) &&
-                               finite_within(intensity, no_limit);
+        const bool adds_zero =
+            bounded && ff[std::size_t(i)] == 0 && finite_within(place, no_limit) && finite_within(intensity, no_limit);
         if (!adds_zero) active_lights[std::size_t(num_active++)] = i;
     }
 }
@@ -148,8 +148,7 @@ void shade_hits(Ray ray, const Hit* hits, int count, Color* colours) {
         const Vec3& light = *light_sptr[std::size_t(i)];
         for (int h = 0; h < count; ++h) {
             const IntPoint& point = hits[h].point;
-            l[h] = {double(wide(light.x) - point.x), double(wide(light.y) - point.y),
-                    double(wide(light.z) - point.z)};
+            l[h] = {double(wide(light.x) - point.x), double(wide(light.y) - point.y), double(wide(light.z) - point.z)};
             normalize(l[h]);
             double c = dot(l[h], nn[h]);
             if (c < 0) c = 0;

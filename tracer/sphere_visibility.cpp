@@ -145,8 +145,7 @@ bool axis_span(wide v, wide eye_z, wide cc, wide h, wide reach, int extent, int&
 // of l, and the few-u turn of D away from p - V, move that line by under
 // 8u(|l| + r) more. So the reach 2e-7 (|l| + r) + 1e-3 beyond r is at least
 // three times what rounding can add, for any sphere and eye within 2^24.
-SphereView see_sphere(const Vec3& centre, double radius, double c, bool view_is_trusted,
-                      const CullingTables& tables) {
+SphereView see_sphere(const Vec3& centre, double radius, double c, bool view_is_trusted, const CullingTables& tables) {
     SphereView view;
     view.ball = {0, 0, 0, 0};
     const int ex = tables.extent_x, ey = tables.extent_y;
@@ -155,8 +154,7 @@ SphereView see_sphere(const Vec3& centre, double radius, double c, bool view_is_
     view.box = nowhere;
     view.seen = Seen::nowhere;
     if (ex <= 0 || ey <= 0) return view;
-    if (!view_is_trusted || !trusted(centre.x) || !trusted(centre.y) || !trusted(centre.z) ||
-        !trusted(radius)) {
+    if (!view_is_trusted || !trusted(centre.x) || !trusted(centre.y) || !trusted(centre.z) || !trusted(radius)) {
         view.seen = Seen::everywhere;
         view.box = everywhere;
         return view;

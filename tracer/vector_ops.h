@@ -21,8 +21,6 @@ inline void normalize(Vec3& v) {
     v.z = double(wide(v.z) / length);
 }
 
-inline double dot(const Vec3& a, const Vec3& b) {
-    return double(wide(a.x) * b.x + wide(a.y) * b.y + wide(a.z) * b.z);
-}
+inline double dot(const Vec3& a, const Vec3& b) { return double(wide(a.x) * b.x + wide(a.y) * b.y + wide(a.z) * b.z); }
 
 }  // namespace molray

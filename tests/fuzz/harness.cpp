@@ -16,9 +16,6 @@
 #include <type_traits>
 #include <vector>
 
-#include "scene/numeric.h"
-#include "scene/scene.h"
-#include "scene/view.h"
 #include "driver/switches.h"
 #include "input/atomic_data.h"
 #include "input/attribute_data.h"
@@ -27,6 +24,9 @@
 #include "input/molecule_file.h"
 #include "output/targa.h"
 #include "placement/scaling.h"
+#include "scene/numeric.h"
+#include "scene/scene.h"
+#include "scene/view.h"
 #include "tracer/primary_ray.h"
 #include "tracer/ray_trace.h"
 
@@ -101,8 +101,8 @@ State take() {
 
 // The element tables in the order of the atomic data file and of
 // load_fixed_molecule, and the tables of each light.
-constexpr double State::*element_radius[] = {&State::hydrogen_radius, &State::carbon_radius,
-                                             &State::nitrogen_radius, &State::oxygen_radius,
+constexpr double State::*element_radius[] = {&State::hydrogen_radius,   &State::carbon_radius,
+                                             &State::nitrogen_radius,   &State::oxygen_radius,
                                              &State::phosphorus_radius, &State::sulfur_radius};
 constexpr Color State::*element_colour[] = {&State::h_color, &State::c_color, &State::n_color,
                                             &State::o_color, &State::p_color, &State::s_color};
@@ -153,9 +153,9 @@ bool same(const std::array<T, N>& a, const std::array<T, N>& b) {
 
 // Which tables a step may write.
 enum Group : unsigned {
-    elements = 1u << 0,    // the atomic data file
-    attributes = 1u << 1,  // the attribute data file
-    noted_files = 1u << 2, // input_files, by any reader that opened a file
+    elements = 1u << 0,     // the atomic data file
+    attributes = 1u << 1,   // the attribute data file
+    noted_files = 1u << 2,  // input_files, by any reader that opened a file
     molecule_name = 1u << 3,
     output_name = 1u << 4,
     size_w = 1u << 5,
@@ -175,21 +175,50 @@ struct Writer {
 };
 
 const Writer writers[] = {
-    {"width", size_w}, {"width1", size_w}, {"height", size_h}, {"height1", size_h},
-    {"xyz_rotation", rot_x, 0}, {"xyz_rotation", rot_y, 1}, {"xyz_rotation", rot_z, 2},
-    {"xrot", rot_x}, {"yrot", rot_y}, {"zrot", rot_z},
-    {"filename1", molecule_name}, {"filename3", output_name}, {"input_files", noted_files},
-    {"hydrogen_radius", elements}, {"carbon_radius", elements}, {"oxygen_radius", elements},
-    {"nitrogen_radius", elements}, {"phosphorus_radius", elements}, {"sulfur_radius", elements},
-    {"h_color", elements}, {"c_color", elements}, {"n_color", elements},
-    {"o_color", elements}, {"p_color", elements}, {"s_color", elements}, {"set_by_atomic_data", elements},
-    {"viewer", attributes}, {"inscreen", attributes}, {"ambient_l", attributes}, {"ff", attributes},
-    {"light_s1", attributes}, {"light_s2", attributes}, {"light_s3", attributes},
-    {"light_s4", attributes}, {"light_s5", attributes},
-    {"light_i1", attributes}, {"light_i2", attributes}, {"light_i3", attributes},
-    {"light_i4", attributes}, {"light_i5", attributes},
+    {"width", size_w},
+    {"width1", size_w},
+    {"height", size_h},
+    {"height1", size_h},
+    {"xyz_rotation", rot_x, 0},
+    {"xyz_rotation", rot_y, 1},
+    {"xyz_rotation", rot_z, 2},
+    {"xrot", rot_x},
+    {"yrot", rot_y},
+    {"zrot", rot_z},
+    {"filename1", molecule_name},
+    {"filename3", output_name},
+    {"input_files", noted_files},
+    {"hydrogen_radius", elements},
+    {"carbon_radius", elements},
+    {"oxygen_radius", elements},
+    {"nitrogen_radius", elements},
+    {"phosphorus_radius", elements},
+    {"sulfur_radius", elements},
+    {"h_color", elements},
+    {"c_color", elements},
+    {"n_color", elements},
+    {"o_color", elements},
+    {"p_color", elements},
+    {"s_color", elements},
+    {"set_by_atomic_data", elements},
+    {"viewer", attributes},
+    {"inscreen", attributes},
+    {"ambient_l", attributes},
+    {"ff", attributes},
+    {"light_s1", attributes},
+    {"light_s2", attributes},
+    {"light_s3", attributes},
+    {"light_s4", attributes},
+    {"light_s5", attributes},
+    {"light_i1", attributes},
+    {"light_i2", attributes},
+    {"light_i3", attributes},
+    {"light_i4", attributes},
+    {"light_i5", attributes},
     {"element_table", element_table_file},
-    {"n", attributes}, {"ks", attributes}, {"background", attributes},
+    {"n", attributes},
+    {"ks", attributes},
+    {"background", attributes},
 };
 
 unsigned groups_writing(std::string_view table, std::size_t element) {
@@ -235,7 +264,7 @@ std::string unexpected_changes(const State& a, const State& b, unsigned allowed)
 // on the decimal forms that both accept.
 
 class Reference {
-public:
+  public:
     Reference(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
 
     // 1 stored, 0 nothing converted, -1 end of input; as one formatted field.
@@ -293,7 +322,7 @@ public:
         while (at(0) >= 0 && white(at(0))) ++pos_;
     }
 
-private:
+  private:
     int at(std::size_t ahead) const { return pos_ + ahead < size_ ? data_[pos_ + ahead] : -1; }
     static bool digit(int c) { return c >= '0' && c <= '9'; }
     static bool white(int c) { return c > 0 && std::strchr(" \t\n\v\f\r", c) != nullptr; }
@@ -305,7 +334,7 @@ private:
 // One record: a field after a failed one is not read, since even a failed
 // read consumes white space and a sign or point.
 class ReferenceRecord {
-public:
+  public:
     explicit ReferenceRecord(Reference& in) : in_(in) {}
     void real(double& out) {
         double v = 0;
@@ -322,7 +351,7 @@ public:
         if (!stopped_) in_.skip_white();
     }
 
-private:
+  private:
     bool go(int r) {
         stopped_ = r != 1;
         return r == 1;
@@ -331,9 +360,7 @@ private:
     bool stopped_ = false;
 };
 
-std::int16_t clamp16(long long v) {
-    return static_cast<std::int16_t>(v < -32768 ? -32768 : v > 32767 ? 32767 : v);
-}
+std::int16_t clamp16(long long v) { return static_cast<std::int16_t>(v < -32768 ? -32768 : v > 32767 ? 32767 : v); }
 
 // The atoms of a molecule file as the reading rules give them: one entry for
 // every record read that did not meet the end of the file first.
@@ -379,8 +406,16 @@ State reference_elements(const std::uint8_t* data, std::size_t size, State expec
 // The attribute values of an attribute data file, over the values `before` held.
 State reference_attributes(const std::uint8_t* data, std::size_t size, State expected) {
     Reference in(data, size);
-    auto vec = [](ReferenceRecord& r, Vec3& v) { r.real(v.x); r.real(v.y); r.real(v.z); };
-    auto col = [](ReferenceRecord& r, Color& c) { r.real(c.r); r.real(c.g); r.real(c.b); };
+    auto vec = [](ReferenceRecord& r, Vec3& v) {
+        r.real(v.x);
+        r.real(v.y);
+        r.real(v.z);
+    };
+    auto col = [](ReferenceRecord& r, Color& c) {
+        r.real(c.r);
+        r.real(c.g);
+        r.real(c.b);
+    };
     {
         ReferenceRecord r(in);
         r.word();
@@ -524,8 +559,8 @@ std::string check_molecule_file(const std::uint8_t* data, std::size_t size) {
         if (read.code != expected[i].code || !same(read.center, expected[i].center)) {
             char detail[200];
             std::snprintf(detail, sizeof detail, " (read %d %.17g %.17g %.17g, rules give %d %.17g %.17g %.17g)",
-                          read.code, read.center.x, read.center.y, read.center.z,
-                          expected[i].code, expected[i].center.x, expected[i].center.y, expected[i].center.z);
+                          read.code, read.center.x, read.center.y, read.center.z, expected[i].code,
+                          expected[i].center.x, expected[i].center.y, expected[i].center.z);
             return "atom " + std::to_string(i) + " differs from the reading rules" + detail;
         }
     }
@@ -567,7 +602,8 @@ std::string check_attribute_data(const std::uint8_t* data, std::size_t size) {
     if (!changed.empty()) return "the attribute data file changed " + changed;
     const State expected = reference_attributes(data, size, before);
     if (!unexpected_changes(expected, after, noted_files).empty()) {
-        return "the attribute values differ from the reading rules: " + unexpected_changes(expected, after, noted_files);
+        return "the attribute values differ from the reading rules: " +
+               unexpected_changes(expected, after, noted_files);
     }
 
     place_eye();
@@ -595,8 +631,8 @@ std::string check_element_table(const std::uint8_t* data, std::size_t size) {
     if (!said.empty()) return "a table that was read said something: " + said;
     for (const ElementEntry& e : element_table) {
         const bool in_range = std::isfinite(e.radius) && e.radius >= 0.0;
-        const bool colour = e.color.r >= 0 && e.color.r <= 1 && e.color.g >= 0 && e.color.g <= 1 && e.color.b >= 0 &&
-                            e.color.b <= 1;
+        const bool colour =
+            e.color.r >= 0 && e.color.r <= 1 && e.color.g >= 0 && e.color.g <= 1 && e.color.b >= 0 && e.color.b <= 1;
         if (e.listed && !(in_range && colour)) return "a listed element's radius or colour is out of range";
     }
     if (element_table[0].listed) return "code 0 was listed";
@@ -660,25 +696,32 @@ std::string check_argument(const std::uint8_t* data, std::size_t size) {
         unsigned allowed = 0;
         std::string wrong;
         switch (letter) {
-            case 'I': case 'i':
+            case 'I':
+            case 'i':
                 allowed = molecule_name;
                 if (filename1 != value) wrong = "filename1";
                 break;
-            case 'T': case 't':
+            case 'T':
+            case 't':
                 allowed = output_name;
                 if (filename3 != value) wrong = "filename3";
                 break;
-            case 'W': case 'w':
+            case 'W':
+            case 'w':
                 allowed = size_w;
                 if (width1 != value || !same(width, size_in_range ? double(number) : before.width)) wrong = "width";
                 break;
-            case 'H': case 'h':
+            case 'H':
+            case 'h':
                 allowed = size_h;
                 if (height1 != value || !same(height, size_in_range ? double(number) : before.height)) wrong = "height";
                 break;
-            case 'X': case 'x':
-            case 'Y': case 'y':
-            case 'Z': case 'z': {
+            case 'X':
+            case 'x':
+            case 'Y':
+            case 'y':
+            case 'Z':
+            case 'z': {
                 const std::size_t axis = letter == 'X' || letter == 'x' ? 0 : letter == 'Y' || letter == 'y' ? 1 : 2;
                 const std::string& text = axis == 0 ? xrot : axis == 1 ? yrot : zrot;
                 allowed = axis == 0 ? rot_x : axis == 1 ? rot_y : rot_z;
@@ -686,8 +729,10 @@ std::string check_argument(const std::uint8_t* data, std::size_t size) {
                 if (text != value || xyz_rotation[axis] != expect) wrong = "rotation";
                 break;
             }
-            case 'F': case 'f': allowed = elements | noted_files; break;
-            case 'C': case 'c': allowed = attributes | noted_files; break;
+            case 'F':
+            case 'f': allowed = elements | noted_files; break;
+            case 'C':
+            case 'c': allowed = attributes | noted_files; break;
             default: break;
         }
         if (!wrong.empty()) return "'" + arg + "' set " + wrong + " wrongly";

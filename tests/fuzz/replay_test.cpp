@@ -37,9 +37,7 @@ int replay(const std::string& target, Check check, bool with_examples = false) {
     return replayed;
 }
 
-TEST(FuzzReplay, MoleculeFile) {
-    EXPECT_GT(replay("molecule_file", molray::fuzz::check_molecule_file, true), 0);
-}
+TEST(FuzzReplay, MoleculeFile) { EXPECT_GT(replay("molecule_file", molray::fuzz::check_molecule_file, true), 0); }
 
 TEST(FuzzReplay, AtomicData) { EXPECT_GT(replay("atomic_data", molray::fuzz::check_atomic_data), 0); }
 

@@ -36,13 +36,12 @@ using molray::testing::write_file;
 
 // The program runs in the run directory.
 class BadInput : public molray::testing::ScratchRun {
-protected:
+  protected:
     // Every entry of the run directory with its size (directories as -1).
     std::map<std::string, std::intmax_t> listing() const {
         std::map<std::string, std::intmax_t> files;
         for (const fs::directory_entry& e : fs::directory_iterator(dir_)) {
-            files[e.path().filename().string()] =
-                e.is_regular_file() ? static_cast<std::intmax_t>(e.file_size()) : -1;
+            files[e.path().filename().string()] = e.is_regular_file() ? static_cast<std::intmax_t>(e.file_size()) : -1;
         }
         return files;
     }
@@ -64,13 +63,13 @@ std::string cannot_open_attribute(const std::string& name) {
 std::string too_far(const std::string& name) {
     return "cannot fit " + name + " into the image: an atom centre lies too far from the origin\n";
 }
-std::string created(const std::string& name) {
-    return "\n\nThe Targa image file " + name + " has been created  \n";
-}
+std::string created(const std::string& name) { return "\n\nThe Targa image file " + name + " has been created  \n"; }
 
 const std::string long_name(10000, 'n');
-const std::string odd_name = "mol\xC3\xA9""cule \xE6\xB0\xB4 1.mol";  // "molécule 水 1.mol"
-const std::string odd_out = "bild \xC3\xBC 2.tga";                   // "bild ü 2.tga"
+const std::string odd_name =
+    "mol\xC3\xA9"
+    "cule \xE6\xB0\xB4 1.mol";                      // "molécule 水 1.mol"
+const std::string odd_out = "bild \xC3\xBC 2.tga";  // "bild ü 2.tga"
 
 std::string garbage() {
     std::string bytes;
@@ -98,53 +97,110 @@ std::vector<Case> cases() {
     };
     return {
         {"directory_as_molecule", {{"d", dir_mark}}, args({"/Id", "/To.tga"}), {cannot_open_molecule("d")}, 1, ""},
-        {"directory_as_atomic_data", {{m, carbon_and_oxygen}, {"d", dir_mark}}, args({"/Fd", "/Im.mol", "/To.tga"}),
-         {cannot_open_atomic("d"), created("o.tga")}, 0, "o.tga"},
-        {"directory_as_attribute_data", {{m, carbon_and_oxygen}, {"d", dir_mark}},
-         args({"/Cd", "/Im.mol", "/To.tga"}), {cannot_open_attribute("d"), created("o.tga")}, 0, "o.tga"},
-        {"garbage_molecule", {{"g.mol", garbage()}}, args({"/Ig.mol", "/To.tga"}), {"no atoms to draw in g.mol\n"},
-         1, ""},
-        {"garbage_atomic_data", {{m, carbon_and_oxygen}, {"g.dat", garbage()}},
+        {"directory_as_atomic_data",
+         {{m, carbon_and_oxygen}, {"d", dir_mark}},
+         args({"/Fd", "/Im.mol", "/To.tga"}),
+         {cannot_open_atomic("d"), created("o.tga")},
+         0,
+         "o.tga"},
+        {"directory_as_attribute_data",
+         {{m, carbon_and_oxygen}, {"d", dir_mark}},
+         args({"/Cd", "/Im.mol", "/To.tga"}),
+         {cannot_open_attribute("d"), created("o.tga")},
+         0,
+         "o.tga"},
+        {"garbage_molecule",
+         {{"g.mol", garbage()}},
+         args({"/Ig.mol", "/To.tga"}),
+         {"no atoms to draw in g.mol\n"},
+         1,
+         ""},
+        {"garbage_atomic_data",
+         {{m, carbon_and_oxygen}, {"g.dat", garbage()}},
          args({"/Fg.dat", "/Im.mol", "/To.tga"}),
-         {"g.dat is opened for radius and color attributes !\n", created("o.tga")}, 0, "o.tga"},
-        {"garbage_attribute_data", {{m, carbon_and_oxygen}, {"g.dat", garbage()}},
+         {"g.dat is opened for radius and color attributes !\n", created("o.tga")},
+         0,
+         "o.tga"},
+        {"garbage_attribute_data",
+         {{m, carbon_and_oxygen}, {"g.dat", garbage()}},
          args({"/Cg.dat", "/Im.mol", "/To.tga"}),
-         {"g.dat is opened for image rendering attributes !\n", created("o.tga")}, 0, "o.tga"},
-        {"coordinate_of_400_digits", {{m, "6 " + std::string(400, '7') + " 0 0\n8 0 1 0\n"}},
-         args({"/Im.mol", "/To.tga"}), {too_far(m)}, 1, ""},
-        {"fraction_of_400_digits", {{m, "6 0." + std::string(400, '7') + " 0 0\n8 0 1 0\n"}},
-         args({"/Im.mol", "/To.tga"}), {created("o.tga")}, 0, "o.tga"},
-        {"code_of_400_digits", {{m, std::string(400, '9') + " 1 0 0\n"}}, args({"/Im.mol", "/To.tga"}),
-         {created("o.tga")}, 0, "o.tga"},
-        {"width_of_400_digits", {{m, carbon_and_oxygen}},
+         {"g.dat is opened for image rendering attributes !\n", created("o.tga")},
+         0,
+         "o.tga"},
+        {"coordinate_of_400_digits",
+         {{m, "6 " + std::string(400, '7') + " 0 0\n8 0 1 0\n"}},
+         args({"/Im.mol", "/To.tga"}),
+         {too_far(m)},
+         1,
+         ""},
+        {"fraction_of_400_digits",
+         {{m, "6 0." + std::string(400, '7') + " 0 0\n8 0 1 0\n"}},
+         args({"/Im.mol", "/To.tga"}),
+         {created("o.tga")},
+         0,
+         "o.tga"},
+        {"code_of_400_digits",
+         {{m, std::string(400, '9') + " 1 0 0\n"}},
+         args({"/Im.mol", "/To.tga"}),
+         {created("o.tga")},
+         0,
+         "o.tga"},
+        {"width_of_400_digits",
+         {{m, carbon_and_oxygen}},
          args({"/Im.mol", "/To.tga", "/W" + std::string(400, '9'), "/X-" + std::string(400, '9')}),
          {"the value " + std::string(400, '9') + " is out of range and is ignored\n",
           "the value -" + std::string(400, '9') + " is out of range and is ignored\n", created("o.tga")},
-         0, "o.tga"},
+         0,
+         "o.tga"},
         {"coordinate_1e400", {{m, "6 1e400 0 0\n8 0 1 0\n"}}, args({"/Im.mol", "/To.tga"}), {too_far(m)}, 1, ""},
-        {"coordinate_minus_1e400", {{m, "6 0 0 -1e400\n8 0 1 0\n"}}, args({"/Im.mol", "/To.tga"}), {too_far(m)},
-         1, ""},
+        {"coordinate_minus_1e400", {{m, "6 0 0 -1e400\n8 0 1 0\n"}}, args({"/Im.mol", "/To.tga"}), {too_far(m)}, 1, ""},
         {"coordinate_1e200", {{m, "6 1e200 0 0\n8 0 1 0\n"}}, args({"/Im.mol", "/To.tga"}), {too_far(m)}, 1, ""},
-        {"radius_and_colour_1e400", {{m, carbon_and_oxygen}, {"a.dat", "H 1 0 1 0\nC 1e400 1e400 -1e400 1\n"}},
-         args({"/Fa.dat", "/Im.mol", "/To.tga"}), {created("o.tga")}, 0, "o.tga"},
+        {"radius_and_colour_1e400",
+         {{m, carbon_and_oxygen}, {"a.dat", "H 1 0 1 0\nC 1e400 1e400 -1e400 1\n"}},
+         args({"/Fa.dat", "/Im.mol", "/To.tga"}),
+         {created("o.tga")},
+         0,
+         "o.tga"},
         {"lights_1e400",
          {{m, carbon_and_oxygen},
-          {"c.dat", "v 0 0 0\namb 1e400 -1e400 0\nl1 1e400 -1e400 1e400 1e400 1e400 -1e400 1\n"
-                    "l2 1 1e400 0 1e400 1 1 1\n"}},
-         args({"/Cc.dat", "/Im.mol", "/To.tga"}), {created("o.tga")}, 0, "o.tga"},
-        {"molecule_name_of_10000_characters", {}, args({"/I" + long_name, "/To.tga"}),
-         {cannot_open_molecule(long_name)}, 1, ""},
-        {"output_name_of_10000_characters", {{m, carbon_and_oxygen}}, args({"/Im.mol", "/T" + long_name}),
-         {"error opening file " + long_name + " \n"}, 1, ""},
-        {"data_file_names_of_10000_characters", {{m, carbon_and_oxygen}},
-         args({"/F" + long_name, "/C" + long_name, "/Im.mol", "/To.tga"}),
-         {cannot_open_atomic(long_name), cannot_open_attribute(long_name), created("o.tga")}, 0, "o.tga"},
-        {"names_with_blanks_and_other_letters", {{odd_name, carbon_and_oxygen}},
-         args({"/I" + odd_name, "/T" + odd_out}), {created(odd_out)}, 0, odd_out},
-        {"directory_as_molecule_and_output", {{"d", dir_mark}}, {"/Id", "/Td"}, {"error opening file d \n"}, 1,
+          {"c.dat",
+           "v 0 0 0\namb 1e400 -1e400 0\nl1 1e400 -1e400 1e400 1e400 1e400 -1e400 1\n"
+           "l2 1 1e400 0 1e400 1 1 1\n"}},
+         args({"/Cc.dat", "/Im.mol", "/To.tga"}),
+         {created("o.tga")},
+         0,
+         "o.tga"},
+        {"molecule_name_of_10000_characters",
+         {},
+         args({"/I" + long_name, "/To.tga"}),
+         {cannot_open_molecule(long_name)},
+         1,
          ""},
-        {"output_in_a_missing_directory", {{m, carbon_and_oxygen}}, args({"/Im.mol", "/Tno/such/o.tga"}),
-         {"error opening file no/such/o.tga \n"}, 1, ""},
+        {"output_name_of_10000_characters",
+         {{m, carbon_and_oxygen}},
+         args({"/Im.mol", "/T" + long_name}),
+         {"error opening file " + long_name + " \n"},
+         1,
+         ""},
+        {"data_file_names_of_10000_characters",
+         {{m, carbon_and_oxygen}},
+         args({"/F" + long_name, "/C" + long_name, "/Im.mol", "/To.tga"}),
+         {cannot_open_atomic(long_name), cannot_open_attribute(long_name), created("o.tga")},
+         0,
+         "o.tga"},
+        {"names_with_blanks_and_other_letters",
+         {{odd_name, carbon_and_oxygen}},
+         args({"/I" + odd_name, "/T" + odd_out}),
+         {created(odd_out)},
+         0,
+         odd_out},
+        {"directory_as_molecule_and_output", {{"d", dir_mark}}, {"/Id", "/Td"}, {"error opening file d \n"}, 1, ""},
+        {"output_in_a_missing_directory",
+         {{m, carbon_and_oxygen}},
+         args({"/Im.mol", "/Tno/such/o.tga"}),
+         {"error opening file no/such/o.tga \n"},
+         1,
+         ""},
     };
 }
 

@@ -71,14 +71,18 @@ TEST(FigureOptions, ScaledViewBeyondSixteenBitsKeepsTheEarlierImage) {
         std::string err;
     };
     const Case cases[] = {
-        {"size", {"/W400", "/H100", "--scale=82"},
+        {"size",
+         {"/W400", "/H100", "--scale=82"},
          "molray: --scale=82 makes the image 32800 x 8200 pixels; a side may have at most 32767\n"},
-        {"size_traced", {"/W10", "/H3000", "--antialias=6", "--scale=2"},
+        {"size_traced",
+         {"/W10", "/H3000", "--antialias=6", "--scale=2"},
          "molray: --scale=2 with --antialias=6 traces the image at 120 x 36000 pixels; a side may have at most "
          "32767\n"},
-        {"depth", {"/W10", "/H10", "--scale=47"},
+        {"depth",
+         {"/W10", "/H10", "--scale=47"},
          "molray: --scale=47 makes the depth 32900; it must stay from -32768 to 32767\n"},
-        {"depth_traced", {"/W10", "/H10", "--scale=8", "--antialias=6"},
+        {"depth_traced",
+         {"/W10", "/H10", "--scale=8", "--antialias=6"},
          "molray: --scale=8 with --antialias=6 traces the depth at 33600; it must stay from -32768 to 32767\n"},
     };
     for (const Case& c : cases) {

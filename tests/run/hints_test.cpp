@@ -124,10 +124,10 @@ TEST(Hints, MoleculeFilesOfOtherFormatsAreNamedWithTheirConversion) {
     const std::string gz("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03\xcb\x48\xcd\xc9\xc9\x07\x00", 17);
     const Case cases[] = {
         {"pdb", "1kxq.pdb", pdb, 1, advice("1kxq.pdb", "a PDB file", "1kxq.mol", "--centre ") + "\n"},
-        {"pdb_of_atoms_only", "a.ent", pdb.substr(pdb.find("ATOM")), 1, advice("a.ent", "a PDB file", "a.mol", "--centre ") + "\n"},
-        {"mmcif", "1kxq.cif",
-         "data_1KXQ\n#\n_entry.id 1KXQ\n#\nloop_\n_atom_site.group_PDB\n_atom_site.id\nATOM 1\n", 1,
-         advice("1kxq.cif", "an mmCIF file", "1kxq.mol", "--centre ") + "\n"},
+        {"pdb_of_atoms_only", "a.ent", pdb.substr(pdb.find("ATOM")), 1,
+         advice("a.ent", "a PDB file", "a.mol", "--centre ") + "\n"},
+        {"mmcif", "1kxq.cif", "data_1KXQ\n#\n_entry.id 1KXQ\n#\nloop_\n_atom_site.group_PDB\n_atom_site.id\nATOM 1\n",
+         1, advice("1kxq.cif", "an mmCIF file", "1kxq.mol", "--centre ") + "\n"},
         {"mmcif_after_a_comment", "x.mmcif", "# made by hand\n\ndata_x\n_cell.length_a 10\n", 1,
          advice("x.mmcif", "an mmCIF file", "x.mol", "--centre ") + "\n"},
         {"molfile", "formaldehyde.mol", "formaldehyde\n" + molfile_lines, 1,
@@ -192,17 +192,17 @@ TEST(Hints, FormatIsToldFromAnyBytes) {
 TEST(Hints, MoleculeThroughAPipeIsNotReadTwice) {
     TempDir dir;
     // A shell makes the pipe and its writer, then becomes the program.
-    const auto r = run_molray(dir, {"/Ip", "/Tout.tga", "/W4", "/H4"},
-                              {.prefix = {"/bin/sh", "-c",
-                                          "mkfifo p && { printf 'HEADER    X\\n' > p & } && exec \"$0\" \"$@\""}});
+    const auto r = run_molray(
+        dir, {"/Ip", "/Tout.tga", "/W4", "/H4"},
+        {.prefix = {"/bin/sh", "-c", "mkfifo p && { printf 'HEADER    X\\n' > p & } && exec \"$0\" \"$@\""}});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, usage);
 }
 
 TEST(Hints, ImageNamedAsAnotherFormatIsStillTarga) {
-    for (const std::string name : {"pic.JPG", "pic.jpeg", "pic.gif", "pic.tiff", "pic.tif", "pic.bmp",
-                                   "pic.ppm", "pic.pgm", "pic.pnm", "pic.webp", "pic.heic", "pic.avif", "pic.eps",
-                                   "pic.pdf", "pic.SVG"}) {
+    for (const std::string name :
+         {"pic.JPG", "pic.jpeg", "pic.gif", "pic.tiff", "pic.tif", "pic.bmp", "pic.ppm", "pic.pgm", "pic.pnm",
+          "pic.webp", "pic.heic", "pic.avif", "pic.eps", "pic.pdf", "pic.SVG"}) {
         SCOPED_TRACE(name);
         TempDir dir;
         write_file(dir / "m.mol", "6 1 0 0\n");
@@ -226,14 +226,16 @@ TEST(Hints, ImageNameAndPngOptionDisagree) {
     write_file(dir / "m.mol", "6 1 0 0\n");
     const auto targa = run_molray(dir, {"/Im.mol", "/Tpic.PNG", "/W3", "/H2"});
     EXPECT_EQ(targa.status, 0);
-    EXPECT_EQ(targa.err, "molray: pic.PNG holds a Targa image whatever its name says; add --png to write a PNG image\n");
+    EXPECT_EQ(targa.err,
+              "molray: pic.PNG holds a Targa image whatever its name says; add --png to write a PNG image\n");
     EXPECT_EQ(read_file(dir / "pic.PNG").substr(0, 3), std::string("\0\0\2", 3));
     if (!png_available()) GTEST_SKIP() << "built without PNG output";
     const auto png = run_molray(dir, {"/Im.mol", "--png", "/Tpic.tga", "/W3", "/H2"});
     EXPECT_EQ(png.status, 0);
     EXPECT_TRUE(png.out.ends_with("\n\nThe PNG image file pic.tga has been created  \n"));
-    EXPECT_EQ(png.err, "molray: pic.tga holds a PNG image whatever its name says; without --png molray writes a Targa "
-                       "image\n");
+    EXPECT_EQ(png.err,
+              "molray: pic.tga holds a PNG image whatever its name says; without --png molray writes a Targa "
+              "image\n");
     EXPECT_EQ(read_file(dir / "pic.tga").substr(0, 8), "\x89PNG\r\n\x1a\n");
     EXPECT_EQ(run_molray(dir, {"/Im.mol", "--png", "/Tpic.png", "/W3", "/H2"}).err, "");
 }
@@ -250,7 +252,8 @@ TEST(Hints, ImageAdviceMakesAPng) {
     const std::size_t at = made.err.find(marker);
     ASSERT_NE(at, std::string::npos);
     const std::string command = made.err.substr(at + marker.size(), made.err.size() - at - marker.size() - 1);
-    EXPECT_EQ(command, "mv 'sub dir/pic.gif' 'sub dir/pic.tga' && convert 'sub dir/pic.tga' -auto-orient 'sub dir/pic.png'");
+    EXPECT_EQ(command,
+              "mv 'sub dir/pic.gif' 'sub dir/pic.tga' && convert 'sub dir/pic.tga' -auto-orient 'sub dir/pic.png'");
     ASSERT_EQ(std::system(("cd " + shell_quote(dir.path().string()) + " && " + command).c_str()), 0);
     EXPECT_EQ(read_file(dir / "sub dir" / "pic.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
 }
@@ -298,50 +301,111 @@ TEST(Hints, EachTrapIsNamedWithWhatToType) {
     };
     const std::string opening_cut = "error opening file " + cut + " \n";
     const Case cases[] = {
-        {"empty_output_then_absolute_path", {"/Im.mol", "/T", abs, "/W2", "/H2"}, 1, opening_cut,
+        {"empty_output_then_absolute_path",
+         {"/Im.mol", "/T", abs, "/W2", "/H2"},
+         1,
+         opening_cut,
          "'/T' has an empty value, and '" + abs + "' is read as the switch letter '" + letter + "' with the value '" +
              cut + "'; a value goes straight after its letter, with no blank: molray /Im.mol /T" + abs + " /W2 /H2",
          true},
-        {"bare_absolute_path", {"/Im.mol", abs, "/W2", "/H2"}, 1, opening_cut,
+        {"bare_absolute_path",
+         {"/Im.mol", abs, "/W2", "/H2"},
+         1,
+         opening_cut,
          "'" + abs + "' is read as the switch letter '" + letter + "' with the value '" + cut +
              "', not as a path; a path goes straight after its switch's letter: molray /Im.mol /T" + abs + " /W2 /H2",
          true},
-        {"bare_absolute_data_file", {"/Im.mol", "/To.tga", dat}, 1, "",
+        {"bare_absolute_data_file",
+         {"/Im.mol", "/To.tga", dat},
+         1,
+         "",
          "'" + dat + "' is read as the switch letter '" + letter + "' with the value '" + dat.substr(2) +
              "', not as a path; a path goes straight after its switch's letter, as in " + slash_f + dat + " or " +
              slash_c + dat,
          false},
-        {"empty_output_then_name", {"/T", "o.tga", "/Im.mol", "/W2", "/H2"}, 1, "invalid parameter on command line",
+        {"empty_output_then_name",
+         {"/T", "o.tga", "/Im.mol", "/W2", "/H2"},
+         1,
+         "invalid parameter on command line",
          "'/T' has an empty value, and 'o.tga' after it is not a switch; a value goes straight after its letter, with "
          "no blank: molray /To.tga /Im.mol /W2 /H2",
          true},
-        {"width_with_equals", {"/Im.mol", "/To.tga", "/W=640", "/H2"}, 0, "the width is =640\n",
-         "'/W=640' has no whole number straight after its letter, so the width stays 400 (meant: /W640)", false},
-        {"width_of_letters_after_a_width", {"/W8", "/Wabc", "/Im.mol", "/To.tga", "/H2"}, 0, "the width is abc\n",
-         "'/Wabc' has no whole number straight after its letter, so the width stays 8", false},
-        {"height", {"/Im.mol", "/To.tga", "/W2", "/H"}, 0, "the height is \n",
-         "'/H' has no whole number straight after its letter, so the height stays 400", false},
-        {"x_angle", {"/Im.mol", "/To.tga", "/W2", "/H2", "/X:30"}, 0, "the x rotaion is :30\n",
-         "'/X:30' has no whole number straight after its letter, so the x angle stays 0 (meant: /X30)", false},
-        {"y_angle_after_an_angle", {"/Im.mol", "/To.tga", "/W2", "/H2", "/y90", "/yabc"}, 0, "the y rotaion is abc\n",
-         "'/yabc' has no whole number straight after its letter, so the y angle stays 90", false},
-        {"z_angle", {"/Im.mol", "/To.tga", "/W2", "/H2", "/Z=-5"}, 0, "the z rotaion is =-5\n",
-         "'/Z=-5' has no whole number straight after its letter, so the z angle stays 0 (meant: /Z-5)", false},
-        {"atomic_data_missing", {"/Fcpk.dat", "/Im.mol", "/To.tga", "/W2", "/H2"}, 0,
+        {"width_with_equals",
+         {"/Im.mol", "/To.tga", "/W=640", "/H2"},
+         0,
+         "the width is =640\n",
+         "'/W=640' has no whole number straight after its letter, so the width stays 400 (meant: /W640)",
+         false},
+        {"width_of_letters_after_a_width",
+         {"/W8", "/Wabc", "/Im.mol", "/To.tga", "/H2"},
+         0,
+         "the width is abc\n",
+         "'/Wabc' has no whole number straight after its letter, so the width stays 8",
+         false},
+        {"height",
+         {"/Im.mol", "/To.tga", "/W2", "/H"},
+         0,
+         "the height is \n",
+         "'/H' has no whole number straight after its letter, so the height stays 400",
+         false},
+        {"x_angle",
+         {"/Im.mol", "/To.tga", "/W2", "/H2", "/X:30"},
+         0,
+         "the x rotaion is :30\n",
+         "'/X:30' has no whole number straight after its letter, so the x angle stays 0 (meant: /X30)",
+         false},
+        {"y_angle_after_an_angle",
+         {"/Im.mol", "/To.tga", "/W2", "/H2", "/y90", "/yabc"},
+         0,
+         "the y rotaion is abc\n",
+         "'/yabc' has no whole number straight after its letter, so the y angle stays 90",
+         false},
+        {"z_angle",
+         {"/Im.mol", "/To.tga", "/W2", "/H2", "/Z=-5"},
+         0,
+         "the z rotaion is =-5\n",
+         "'/Z=-5' has no whole number straight after its letter, so the z angle stays 0 (meant: /Z-5)",
+         false},
+        {"atomic_data_missing",
+         {"/Fcpk.dat", "/Im.mol", "/To.tga", "/W2", "/H2"},
+         0,
          "cannot open cpk.dat !\n\nTHE ATOMIC DATA FILE IS NOT IN THE PRESENT DIRECTORY.....\n",
-         "cannot open cpk.dat; the built-in values are used", false},
-        {"attribute_data_missing_in_a_folder", {"/Cno/studio.dat", "/Im.mol", "/To.tga", "/W2", "/H2"}, 0,
-         "cannot open no/studio.dat !\n", "cannot open no/studio.dat; the built-in values are used", false},
-        {"atomic_data_missing_after_one_read", {"/Fa.dat", "/Fb.dat", "/Im.mol", "/To.tga", "/W2", "/H2"}, 0,
-         "cannot open b.dat !\n", "cannot open b.dat; the values read from a.dat are used", false},
-        {"atomic_data_without_a_name", {"/F", "/Im.mol", "/To.tga", "/W2", "/H2"}, 0, "cannot open  !\n",
-         "'/F' names no file; the built-in values are used", false},
-        {"dash_for_the_slash", {"-Iexamples/gdp.mol", "/To.tga"}, 1, "invalid parameter on command line",
+         "cannot open cpk.dat; the built-in values are used",
+         false},
+        {"attribute_data_missing_in_a_folder",
+         {"/Cno/studio.dat", "/Im.mol", "/To.tga", "/W2", "/H2"},
+         0,
+         "cannot open no/studio.dat !\n",
+         "cannot open no/studio.dat; the built-in values are used",
+         false},
+        {"atomic_data_missing_after_one_read",
+         {"/Fa.dat", "/Fb.dat", "/Im.mol", "/To.tga", "/W2", "/H2"},
+         0,
+         "cannot open b.dat !\n",
+         "cannot open b.dat; the values read from a.dat are used",
+         false},
+        {"atomic_data_without_a_name",
+         {"/F", "/Im.mol", "/To.tga", "/W2", "/H2"},
+         0,
+         "cannot open  !\n",
+         "'/F' names no file; the built-in values are used",
+         false},
+        {"dash_for_the_slash",
+         {"-Iexamples/gdp.mol", "/To.tga"},
+         1,
+         "invalid parameter on command line",
          "not a switch: '-Iexamples/gdp.mol' (a switch is a slash, a letter and its value: /Iexamples/gdp.mol)",
          false},
-        {"dash_for_the_slash_of_a_size", {"-W640"}, 1, "invalid parameter on command line",
-         "not a switch: '-W640' (a switch is a slash, a letter and its value: /W640)", false},
-        {"dash_and_a_word", {"-help"}, 1, "invalid parameter on command line",
+        {"dash_for_the_slash_of_a_size",
+         {"-W640"},
+         1,
+         "invalid parameter on command line",
+         "not a switch: '-W640' (a switch is a slash, a letter and its value: /W640)",
+         false},
+        {"dash_and_a_word",
+         {"-help"},
+         1,
+         "invalid parameter on command line",
          "not a switch: '-help' (a switch is a slash, a letter and its value, such as /Imolecule.mol; man molray "
          "lists them)",
          false},

@@ -119,10 +119,9 @@ TEST(Options, HelpAndVersionAnswerOnStandardOutputAndEndTheRun) {
     EXPECT_EQ(help.err, "");
     EXPECT_TRUE(help.out.starts_with("usage: molray /Ifile.mol /Tfile.tga ["));
     EXPECT_EQ(help.out.find("Ixo's"), std::string::npos);
-    for (const char* words :
-         {"\n  /Ifile.mol ", "\n  /Wwidth ", "(default: 400)", "\n  /Cattributes.dat ", "\n  --atoms=N ",
-          "(default: 200)", "\n  --elements[=FILE] ", "\n  --help ", "\n  --version ", "\n  MOLRAY_THREADS ",
-          "\n  molray /I", "man molray\n"}) {
+    for (const char* words : {"\n  /Ifile.mol ", "\n  /Wwidth ", "(default: 400)", "\n  /Cattributes.dat ",
+                              "\n  --atoms=N ", "(default: 200)", "\n  --elements[=FILE] ", "\n  --help ",
+                              "\n  --version ", "\n  MOLRAY_THREADS ", "\n  molray /I", "man molray\n"}) {
         EXPECT_NE(help.out.find(words), std::string::npos) << words;
     }
     std::istringstream lines(help.out);
@@ -145,8 +144,8 @@ TEST(Options, AnyOtherDoubleDashIsAnInvalidParameterThatTheHintNames) {
         SCOPED_TRACE(arg);
         const auto r = run_molray(dir, {"/Im.mol", arg, "/Tout.tga"});
         EXPECT_EQ(r.out, banner + "the input file name is m.mol\ninvalid parameter on command line");
-        EXPECT_EQ(r.err, "\nmolray: not an option: '" + arg + "' (molray --help lists the options and switches)\n" +
-                             usage);
+        EXPECT_EQ(r.err,
+                  "\nmolray: not an option: '" + arg + "' (molray --help lists the options and switches)\n" + usage);
         EXPECT_EQ(r.status, 1);
         EXPECT_FALSE(fs::exists(dir / "out.tga"));
     }
@@ -169,8 +168,8 @@ TEST(Options, AtomsSetsHowManyRecordsAreRead) {
     ASSERT_EQ(plain.status, 0);
 
     // --atoms=200 is no option at all, console included, wherever it stands.
-    for (const auto& args : {with({"--atoms=200"}), std::vector<std::string>{"--atoms=200", "/Im.mol", "/Tout.tga",
-                                                                             "/W100", "/H100"}}) {
+    for (const auto& args :
+         {with({"--atoms=200"}), std::vector<std::string>{"--atoms=200", "/Im.mol", "/Tout.tga", "/W100", "/H100"}}) {
         const auto r = run_molray(dir, args);
         EXPECT_EQ(r.out, plain.out);
         EXPECT_EQ(r.err, plain.err);
@@ -215,9 +214,9 @@ TEST(Options, AtomsCountsTheSpheresUpToTheLimit) {
         std::string option, file;
         std::int32_t spheres;
     };
-    for (const Case& c : {Case{"--atoms=200", "n.mol", 200}, Case{"--atoms=250", "n.mol", 250},
-                          Case{"--atoms=251", "n.mol", 250}, Case{"--atoms=1", "n.mol", 1},
-                          Case{"--atoms=250", "m.mol", 229}, Case{"--atoms=100", "m.mol", 100}}) {
+    for (const Case& c :
+         {Case{"--atoms=200", "n.mol", 200}, Case{"--atoms=250", "n.mol", 250}, Case{"--atoms=251", "n.mol", 250},
+          Case{"--atoms=1", "n.mol", 1}, Case{"--atoms=250", "m.mol", 229}, Case{"--atoms=100", "m.mol", 100}}) {
         SCOPED_TRACE(c.option + " " + c.file);
         load_scene_defaults();
         ASSERT_TRUE(set_max_atoms(c.option));

@@ -56,7 +56,7 @@ using molray::testing::RunResult;
 // The run directory holds the molecule. A run that hangs is ended by the
 // runner's time limit, so that the test fails instead.
 class OutputSafety : public molray::testing::ScratchRun {
-protected:
+  protected:
     void SetUp() override {
         ScratchRun::SetUp();
         write_file(path("m.mol"), molecule);
@@ -81,7 +81,6 @@ protected:
         fs::remove_all(root_ / "ref");
         return image;
     }
-
 };
 
 // A console pipe that holds only a page: a run whose console is not read
@@ -215,7 +214,7 @@ TEST_F(OutputSafety, SignalIgnoredAtTheStartStaysIgnored) {
     int console[2];
     ASSERT_EQ(pipe2(console, O_CLOEXEC), 0);
     Process render = start({"/Im.mol", "/To.tga", "/W2000", "/H2000"},
-                        {.out = console[1], .in_child = [] { std::signal(SIGHUP, SIG_IGN); }});
+                           {.out = console[1], .in_child = [] { std::signal(SIGHUP, SIG_IGN); }});
     close(console[1]);
     std::string seen;
     EXPECT_TRUE(read_until(console[0], "generating image file o.tga\n.", seen));
@@ -376,7 +375,8 @@ TEST_F(OutputSafety, DirectoryThatAllowsNoChange) {
     Launch nobody;
     if (geteuid() == 0 && !as_nobody(nobody)) GTEST_SKIP() << "root ignores permission bits and setpriv is missing";
     write_file(path("o.tga"), old_image);
-    fs::permissions(path("o.tga"), fs::perms::all & ~fs::perms::owner_exec & ~fs::perms::group_exec & ~fs::perms::others_exec);
+    fs::permissions(path("o.tga"),
+                    fs::perms::all & ~fs::perms::owner_exec & ~fs::perms::group_exec & ~fs::perms::others_exec);
     fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                               fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
 
@@ -406,8 +406,9 @@ TEST_F(OutputSafety, NoRoomForTheNewFileKeepsTheEarlierImage) {
     write_file(path("o.tga"), old_image);
     ASSERT_EQ(mkfifo(path("c.dat").c_str(), 0600), 0);
     const char* const options = std::getenv("ASAN_OPTIONS");
-    Process render = start({"/Im.mol", "/Cc.dat", "/To.tga", "/W40", "/H30"},
-                           {.environment = {{"ASAN_OPTIONS", std::string(options ? options : "") + ":detect_leaks=0"}}});
+    Process render =
+        start({"/Im.mol", "/Cc.dat", "/To.tga", "/W40", "/H30"},
+              {.environment = {{"ASAN_OPTIONS", std::string(options ? options : "") + ":detect_leaks=0"}}});
     const int writer = open(path("c.dat").c_str(), O_WRONLY | O_CLOEXEC);  // once the run reads it
     const struct rlimit three = {3, 3};
     EXPECT_EQ(prlimit(render.pid(), RLIMIT_NOFILE, &three, nullptr), 0);
@@ -415,8 +416,8 @@ TEST_F(OutputSafety, NoRoomForTheNewFileKeepsTheEarlierImage) {
     const RunResult r = render.wait();
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.out.ends_with("error opening file o.tga \n")) << r.out;
-    EXPECT_EQ(r.err, "molray: cannot create the new image file beside o.tga: too many open files in this process\n" +
-                         usage);
+    EXPECT_EQ(r.err,
+              "molray: cannot create the new image file beside o.tga: too many open files in this process\n" + usage);
     EXPECT_TRUE(same_bytes(read_file(path("o.tga")), old_image));
     EXPECT_EQ(names(), (std::set<std::string>{"m.mol", "c.dat", "o.tga"}));
 
@@ -432,8 +433,8 @@ TEST_F(OutputSafety, NoRoomForTheNewFileKeepsTheEarlierImage) {
     for (const fs::directory_entry& e : fs::directory_iterator(path("full"))) left.insert(e.path().filename().string());
     umount2(path("full").c_str(), MNT_DETACH);
     EXPECT_EQ(full.status, 1);
-    EXPECT_EQ(full.err, "molray: cannot create the new image file beside full/o.tga: no free inode on its file system\n" +
-                            usage);
+    EXPECT_EQ(full.err,
+              "molray: cannot create the new image file beside full/o.tga: no free inode on its file system\n" + usage);
     EXPECT_TRUE(same_bytes(kept, old_image));
     EXPECT_EQ(left, std::set<std::string>{"o.tga"});
 }
@@ -583,8 +584,9 @@ TEST_F(OutputSafety, EndlessInputIsAReadError) {
     write_file(path("o.tga"), old_image);
     const RunResult r = run({"/Im.mol", "/C/dev/zero", "/To.tga"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(r.out.ends_with("/dev/zero is opened for image rendering attributes !\n"
-                                "error reading file /dev/zero \n"))
+    EXPECT_TRUE(
+        r.out.ends_with("/dev/zero is opened for image rendering attributes !\n"
+                        "error reading file /dev/zero \n"))
         << r.out.substr(r.out.size() > 200 ? r.out.size() - 200 : 0);
     EXPECT_EQ(r.err, usage);
     EXPECT_TRUE(same_bytes(read_file(path("o.tga")), old_image));

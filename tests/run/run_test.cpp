@@ -48,9 +48,10 @@ TEST(Run, ArgumentThatIsNotASwitch) {
     write_file(dir / "m.mol", "6 1 0 0\n");
     const auto r = run_molray(dir, {"/Wx", "m.mol", "/Tout.tga"});
     EXPECT_EQ(r.out, banner + "the width is x\ninvalid parameter on command line");
-    EXPECT_EQ(r.err, "molray: '/Wx' has no whole number straight after its letter, so the width stays 400\n"
-                     "\nmolray: not a switch: 'm.mol' (a switch is a slash, a letter and its value: /Im.mol)\n" +
-                         usage);
+    EXPECT_EQ(r.err,
+              "molray: '/Wx' has no whole number straight after its letter, so the width stays 400\n"
+              "\nmolray: not a switch: 'm.mol' (a switch is a slash, a letter and its value: /Im.mol)\n" +
+                  usage);
     EXPECT_EQ(r.status, 1);
     EXPECT_FALSE(fs::exists(dir / "out.tga"));
 }
@@ -192,8 +193,9 @@ TEST(Run, OutputCannotBeOpened) {
     TempDir dir;
     write_file(dir / "m.mol", "6 1 0 0\n");
     const auto r = run_molray(dir, {"/Im.mol", "/Tno/such/dir/out.tga"});
-    EXPECT_TRUE(r.out.ends_with("the targa output file name is no/such/dir/out.tga\n"
-                                "error opening file no/such/dir/out.tga \n"));
+    EXPECT_TRUE(
+        r.out.ends_with("the targa output file name is no/such/dir/out.tga\n"
+                        "error opening file no/such/dir/out.tga \n"));
     EXPECT_EQ(r.err, usage);
     EXPECT_EQ(r.status, 1);
 }
@@ -268,7 +270,8 @@ TEST(Run, ExampleMolecules) {
         std::istringstream atoms(read_file(entry.path()));
         double farthest = 0;
         int code = 0;
-        for (double x, y, z; atoms >> code >> x >> y >> z;) farthest = std::max(farthest, std::sqrt(x * x + y * y + z * z));
+        for (double x, y, z; atoms >> code >> x >> y >> z;)
+            farthest = std::max(farthest, std::sqrt(x * x + y * y + z * z));
         char expected[96];
         std::snprintf(expected, sizeof expected, "The image scaling constant is calculated to be %f\n", 24 / farthest);
 
@@ -279,7 +282,7 @@ TEST(Run, ExampleMolecules) {
         EXPECT_TRUE(r.out.ends_with(dots(48) + "\n\nThe Targa image file out.tga has been created  \n"));
         const std::string image = read_file(dir / "out.tga");
         ASSERT_EQ(image.size(), 18u + 3 * 64 * 48);
-        EXPECT_EQ(pixel(image, 64, 0, 0), std::string(3, '\0'));  // corners stay background
+        EXPECT_EQ(pixel(image, 64, 0, 0), std::string(3, '\0'));          // corners stay background
         EXPECT_NE(image.find_first_not_of('\0', 18), std::string::npos);  // something is drawn
         ++rendered;
     }
@@ -342,15 +345,20 @@ TEST(Run, FileThatFailsOnRead) {
         std::string out;
     };
     const Case cases[] = {
-        {"atomic_data", {"/Im.mol", "/Tout.tga", "/F" + mem, "/W4"},
+        {"atomic_data",
+         {"/Im.mol", "/Tout.tga", "/F" + mem, "/W4"},
          "the input file name is m.mol\nthe targa output file name is out.tga\n" + mem +
              " is opened for radius and color attributes !\n" + error},
-        {"attribute_data", {"/Im.mol", "/Tout.tga", "/C" + mem, "/W4"},
+        {"attribute_data",
+         {"/Im.mol", "/Tout.tga", "/C" + mem, "/W4"},
          "the input file name is m.mol\nthe targa output file name is out.tga\n" + mem +
              " is opened for image rendering attributes !\n" + error},
-        {"molecule", {"/I" + mem, "/Tout.tga", "/W4", "/H4"},
-         "the input file name is " + mem + "\nthe targa output file name is out.tga\nthe width is 4\n"
-         "the height is 4\n" + error},
+        {"molecule",
+         {"/I" + mem, "/Tout.tga", "/W4", "/H4"},
+         "the input file name is " + mem +
+             "\nthe targa output file name is out.tga\nthe width is 4\n"
+             "the height is 4\n" +
+             error},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -397,7 +405,8 @@ TEST(Run, LongFieldsRunAsTheDoubleTheyRoundTo) {
         const auto attributes = [](const std::string& red) {
             return "v 0 0 0\na 0.15 0.15 0.15\nl1 0.55 0 0 1000 1 1 1\nl2 0 1000 0 1100 1 1 1\n"
                    "l3 0 0 0 1000 1 1 1\nl4 0 0 0 1000 1 1 1\nl5 0 0 0 1000 1 1 1\nks 0.9\nn 20\n"
-                   "background " + red + " 0 0\ndepth 700\n";
+                   "background " +
+                   red + " 0 0\ndepth 700\n";
         };
         write_file(long_dir / "c.dat", attributes(c.long_red));
         write_file(short_dir / "c.dat", attributes(c.short_red));

@@ -46,7 +46,8 @@ TEST(Threads, EveryCountGivesTheBytesAndTextOfOne) {
     // Sizes that no band of rows divides, fewer rows than threads, no
     // columns at all, and molecules near enough to the eye to fill the image.
     const Scene scenes[] = {
-        {"gdp at night", {"/I" + (examples / "gdp.mol").string(), "/W203", "/H157", "/C" + (examples / "night.dat").string()}},
+        {"gdp at night",
+         {"/I" + (examples / "gdp.mol").string(), "/W203", "/H157", "/C" + (examples / "night.dat").string()}},
         {"turned tryptophan",
          {"/I" + (examples / "tryptophan.mol").string(), "/W120", "/H301", "/X33", "/Y-71", "/Z5"}},
         {"atpair in the studio",
@@ -85,8 +86,8 @@ TEST(Threads, ACountThatIsNotAPositiveIntegerIsRefused) {
         TempDir dir;
         const auto r = run_molray(dir, {"/I" + (examples / "guanine.mol").string(), "/Tout.tga", "/W8", "/H8"},
                                   {.environment = {{"MOLRAY_THREADS", value}}});
-        EXPECT_EQ(r.err, std::string("molray: MOLRAY_THREADS must be a positive integer, not \"") + value + "\"\n" +
-                             usage);
+        EXPECT_EQ(r.err,
+                  std::string("molray: MOLRAY_THREADS must be a positive integer, not \"") + value + "\"\n" + usage);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out.find("generating image file"), std::string::npos);
         EXPECT_FALSE(fs::exists(dir / "out.tga"));

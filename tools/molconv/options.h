@@ -22,8 +22,8 @@ struct Options {
     std::optional<std::string> split;
     Filter filter;
     std::uint64_t max_input_size = default_max_cif_size;  // of an mmCIF file, after gzip
-    std::string input;                  // "-" is standard input
-    std::optional<std::string> output;  // none is standard output
+    std::string input;                                    // "-" is standard input
+    std::optional<std::string> output;                    // none is standard output
 
     bool from_stdin() const { return input == "-"; }
     bool structure() const { return *format == Format::pdb || *format == Format::cif; }

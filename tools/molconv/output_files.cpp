@@ -59,7 +59,7 @@ std::string records_text(const std::vector<Atom>& atoms) {
 // A file name for each record: its title when that is a safe name not
 // already taken in this run (libraries often repeat a name), else its number.
 class Namer {
-public:
+  public:
     std::string name(const Record& record, std::size_t number) {
         if (const auto title = safe_file_name(record.title); title && taken_.insert(*title + ".mol").second) {
             return *title + ".mol";
@@ -73,7 +73,7 @@ public:
         return candidate;
     }
 
-private:
+  private:
     std::set<std::string> taken_;
 };
 

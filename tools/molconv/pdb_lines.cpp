@@ -93,7 +93,6 @@ gemmi::El first_letter_element(std::string_view name) {
     return gemmi::El::X;
 }
 
-
 }  // namespace
 
 int element_from_first_letter(std::string_view name) {
@@ -113,7 +112,8 @@ char* PdbLines::gets(char* out, int size) {
         const std::string head = upper_head(line_);
         if (head == "MODE") model_record_ = true;
         if (head == "ENDM") model_ended_ = true;
-        if (head.substr(0, 3) == "END" && (line_.size() == 3 || line_[3] == ' ' || line_[3] == '\r' || line_[3] == '\t')) {
+        if (head.substr(0, 3) == "END" &&
+            (line_.size() == 3 || line_[3] == ' ' || line_[3] == '\r' || line_[3] == '\t')) {
             finished_ = true;
         }
         if (ended) line_ += '\n';

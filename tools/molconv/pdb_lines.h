@@ -29,7 +29,7 @@ int element_from_first_letter(std::string_view name);
 /// ends for gemmi until next_model(), so that a file of many models (an NMR
 /// ensemble, a trajectory) is parsed model by model.
 class PdbLines {
-public:
+  public:
     /// The first atom whose element cannot be told goes to `untold`.
     PdbLines(TextInput& in, std::vector<UntoldAtom>& untold) : in_(in), untold_(untold) {}
 
@@ -48,7 +48,7 @@ public:
     // gemmi passes over the rest of a line longer than it reads with this.
     int getc() { return position_ < line_.size() ? static_cast<unsigned char>(line_[position_++]) : EOF; }
 
-private:
+  private:
     void prepare();
 
     TextInput& in_;

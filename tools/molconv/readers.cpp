@@ -19,14 +19,13 @@ constexpr std::size_t max_drawn = 200;
 constexpr std::array<int, 6> drawn_elements = {1, 6, 7, 8, 15, 16};
 
 constexpr std::array<std::string_view, 119> symbols = {
-    "?",  "H",  "He", "Li", "Be", "B",  "C",  "N",  "O",  "F",  "Ne", "Na", "Mg", "Al", "Si",
-    "P",  "S",  "Cl", "Ar", "K",  "Ca", "Sc", "Ti", "V",  "Cr", "Mn", "Fe", "Co", "Ni", "Cu",
-    "Zn", "Ga", "Ge", "As", "Se", "Br", "Kr", "Rb", "Sr", "Y",  "Zr", "Nb", "Mo", "Tc", "Ru",
-    "Rh", "Pd", "Ag", "Cd", "In", "Sn", "Sb", "Te", "I",  "Xe", "Cs", "Ba", "La", "Ce", "Pr",
-    "Nd", "Pm", "Sm", "Eu", "Gd", "Tb", "Dy", "Ho", "Er", "Tm", "Yb", "Lu", "Hf", "Ta", "W",
-    "Re", "Os", "Ir", "Pt", "Au", "Hg", "Tl", "Pb", "Bi", "Po", "At", "Rn", "Fr", "Ra", "Ac",
-    "Th", "Pa", "U",  "Np", "Pu", "Am", "Cm", "Bk", "Cf", "Es", "Fm", "Md", "No", "Lr", "Rf",
-    "Db", "Sg", "Bh", "Hs", "Mt", "Ds", "Rg", "Cn", "Nh", "Fl", "Mc", "Lv", "Ts", "Og",
+    "?",  "H",  "He", "Li", "Be", "B",  "C",  "N",  "O",  "F",  "Ne", "Na", "Mg", "Al", "Si", "P",  "S",
+    "Cl", "Ar", "K",  "Ca", "Sc", "Ti", "V",  "Cr", "Mn", "Fe", "Co", "Ni", "Cu", "Zn", "Ga", "Ge", "As",
+    "Se", "Br", "Kr", "Rb", "Sr", "Y",  "Zr", "Nb", "Mo", "Tc", "Ru", "Rh", "Pd", "Ag", "Cd", "In", "Sn",
+    "Sb", "Te", "I",  "Xe", "Cs", "Ba", "La", "Ce", "Pr", "Nd", "Pm", "Sm", "Eu", "Gd", "Tb", "Dy", "Ho",
+    "Er", "Tm", "Yb", "Lu", "Hf", "Ta", "W",  "Re", "Os", "Ir", "Pt", "Au", "Hg", "Tl", "Pb", "Bi", "Po",
+    "At", "Rn", "Fr", "Ra", "Ac", "Th", "Pa", "U",  "Np", "Pu", "Am", "Cm", "Bk", "Cf", "Es", "Fm", "Md",
+    "No", "Lr", "Rf", "Db", "Sg", "Bh", "Hs", "Mt", "Ds", "Rg", "Cn", "Nh", "Fl", "Mc", "Lv", "Ts", "Og",
 };
 
 bool same_letters(std::string_view a, std::string_view b) {
@@ -240,21 +239,24 @@ Record read_v2000_atoms(const MolfileText& mol, int count, Record record) {
     for (int i = 0; i < count; ++i) {
         const std::size_t index = 4 + static_cast<std::size_t>(i);
         if (index >= mol.lines.size()) {
-            return {record.title, {}, ReadError{mol.number(index), "the file ends after " + std::to_string(i) + " of " +
-                                                                        std::to_string(count) + " atoms"}};
+            return {record.title,
+                    {},
+                    ReadError{mol.number(index),
+                              "the file ends after " + std::to_string(i) + " of " + std::to_string(count) + " atoms"}};
         }
         const int number = mol.number(index);
         // Fixed columns: a coordinate of -1000 or less fills its ten columns
         // and touches the one before it, so splitting at blanks would fail.
         const std::string_view atom = mol.lines[index];
         if (atom.size() < 32) {
-            return {record.title, {},
-                    ReadError{number, "the atom line ends before its element symbol (columns 32-34)"}};
+            return {
+                record.title, {}, ReadError{number, "the atom line ends before its element symbol (columns 32-34)"}};
         }
         const auto x = to_real(columns(atom, 1, 10));
         const auto y = to_real(columns(atom, 11, 20));
         const auto z = to_real(columns(atom, 21, 30));
-        if (!x || !y || !z) return {record.title, {}, ReadError{number, "the coordinates in columns 1-30 are not numbers"}};
+        if (!x || !y || !z)
+            return {record.title, {}, ReadError{number, "the coordinates in columns 1-30 are not numbers"}};
         const std::string_view symbol = trim(columns(atom, 32, 34));
         const int code = element_number(symbol);
         if (symbol == r_group) {
@@ -334,15 +336,18 @@ Record read_v3000_atoms(const MolfileText& mol, Record record) {
 
 Record read_one_molfile(const MolfileText& mol) {
     // Three header lines: name, program, comment; then the counts line.
-    if (mol.lines.size() < 3) return failure(mol.number(mol.lines.size()), "the file ends within the three header lines");
+    if (mol.lines.size() < 3)
+        return failure(mol.number(mol.lines.size()), "the file ends within the three header lines");
     Record record;
     record.title = std::string(trim(mol.lines[0]));
-    if (mol.lines.size() < 4) return {record.title, {}, ReadError{mol.number(3), "the file ends before the counts line"}};
+    if (mol.lines.size() < 4)
+        return {record.title, {}, ReadError{mol.number(3), "the file ends before the counts line"}};
     const std::string_view counts = mol.lines[3];
     if (counts.find("V3000") != std::string_view::npos) return read_v3000_atoms(mol, std::move(record));
     const auto count = to_int(columns(counts, 1, 3));
     if (!count || *count < 0) {
-        return {record.title, {},
+        return {record.title,
+                {},
                 ReadError{mol.number(3), "the atom count in columns 1-3 of the counts line is not a number"}};
     }
     if (*count == 0) return {record.title, {}, ReadError{mol.number(3), "the atom count is 0"}};

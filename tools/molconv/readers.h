@@ -31,7 +31,7 @@ struct ReadError {
 struct Record {
     std::string title;  // SDF: the first header line; XYZ: the comment line; PDB/mmCIF: none
     std::vector<Atom> atoms;
-    std::optional<ReadError> error;  // set when the record cannot be used
+    std::optional<ReadError> error;    // set when the record cannot be used
     std::vector<std::string> notes{};  // what the user should know, one a line
     // The first atom left out as its element cannot be told, and how many.
     std::optional<ReadError> left_out{};

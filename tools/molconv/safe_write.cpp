@@ -51,7 +51,7 @@ extern "C" void on_interruption(int sig) {
 // Holds off the caught signals while a temporary file is made or renamed and
 // the handler told of it, so that none falls between the two.
 class HeldSignals {
-public:
+  public:
     HeldSignals() {
         const sigset_t set = caught_set();
         ::sigprocmask(SIG_BLOCK, &set, &before_);
@@ -60,7 +60,7 @@ public:
     HeldSignals(const HeldSignals&) = delete;
     HeldSignals& operator=(const HeldSignals&) = delete;
 
-private:
+  private:
     sigset_t before_;
 };
 

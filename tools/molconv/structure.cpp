@@ -55,8 +55,12 @@ void complete_atom_sites(gemmi::cif::Document& document) {
             gemmi::cif::Loop& loop = item.loop;
             const auto column = [&](const char* tag) { return loop.find_tag_lc(std::string("_atom_site.") + tag); };
             const std::pair<const char*, const char*> needed[] = {
-                {"id", nullptr},           {"type_symbol", nullptr},      {"label_alt_id", nullptr},
-                {"label_asym_id", "auth_asym_id"}, {"occupancy", nullptr}, {"b_iso_or_equiv", nullptr},
+                {"id", nullptr},
+                {"type_symbol", nullptr},
+                {"label_alt_id", nullptr},
+                {"label_asym_id", "auth_asym_id"},
+                {"occupancy", nullptr},
+                {"b_iso_or_equiv", nullptr},
                 {"auth_seq_id", "label_seq_id"},
             };
             for (const auto& [tag, from] : needed) {
@@ -128,7 +132,8 @@ void keep_first_conformation(gemmi::Structure& structure) {
             std::set<gemmi::SeqId> seen;
             gemmi::vector_remove_if(chain.residues, [&](const gemmi::Residue& residue) {
                 const bool again = !seen.insert(residue.seqid).second;
-                return again && !residue.atoms.empty() && std::all_of(residue.atoms.begin(), residue.atoms.end(), alternate);
+                return again && !residue.atoms.empty() &&
+                       std::all_of(residue.atoms.begin(), residue.atoms.end(), alternate);
             });
             for (gemmi::Residue& residue : chain.residues) {
                 std::set<std::string> names;
@@ -309,8 +314,8 @@ std::vector<Record> read_structure(const std::string& text, Format format, const
     TextInput in;
     in.use_text(text);
     std::vector<Record> records;
-    if (const auto problem =
-            read_structure(in, format, name, filter, default_max_cif_size, [&](Record&& r) { records.push_back(std::move(r)); })) {
+    if (const auto problem = read_structure(in, format, name, filter, default_max_cif_size,
+                                            [&](Record&& r) { records.push_back(std::move(r)); })) {
         records = {{{}, {}, *problem}};
     }
     return records;
@@ -323,7 +328,7 @@ namespace {
 // until one with atoms comes: when none does, a filter left nothing, and
 // that alone is said.
 class StructureRecords {
-public:
+  public:
     StructureRecords(const Filter& filter, const std::vector<UntoldAtom>& untold, const RecordSink& sink)
         : filter_(filter), untold_(untold), sink_(sink) {}
 
@@ -331,7 +336,7 @@ public:
     // Returns the record to give when the file held nothing to hand on.
     void finish(Format format);
 
-private:
+  private:
     void hand_on(Record&& record);
     std::string holdings() const;
 
@@ -345,9 +350,9 @@ private:
 };
 
 std::string StructureRecords::holdings() const {
-    std::string out = chains_.empty()
-                          ? std::string("the file names no chains")
-                          : (chains_.size() == 1 ? "the file holds chain " : "the file holds chains ") + listed(chains_);
+    std::string out =
+        chains_.empty() ? std::string("the file names no chains")
+                        : (chains_.size() == 1 ? "the file holds chain " : "the file holds chains ") + listed(chains_);
     out += others_.empty() ? "; no residues other than amino acids, nucleotides and water"
                            : "; residues other than amino acids, nucleotides and water: " + listed(others_);
     return out;
@@ -406,9 +411,9 @@ void StructureRecords::add(gemmi::Structure& structure) {
             record.left_out_count = left_out;
         }
         if (record.atoms.empty()) {
-            record.error = ReadError{0, filtered(filter_)
-                                            ? "no atoms are left after " + filter_words(filter_) + "; " + holdings()
-                                            : std::string("the model has no atoms")};
+            record.error =
+                ReadError{0, filtered(filter_) ? "no atoms are left after " + filter_words(filter_) + "; " + holdings()
+                                               : std::string("the model has no atoms")};
         } else if (!filter_.ligands.empty()) {
             if (const auto note = copies_note(model, filter_)) record.notes.push_back(*note);
         }
@@ -446,7 +451,8 @@ std::optional<ReadError> read_structure(TextInput& in, Format format, const std:
         } else {
             do {
                 lines.next_model();
-                gemmi::Structure structure = gemmi::pdb_impl::read_pdb_from_stream(lines, name, gemmi::PdbReadOptions());
+                gemmi::Structure structure =
+                    gemmi::pdb_impl::read_pdb_from_stream(lines, name, gemmi::PdbReadOptions());
                 // gemmi gives a text without models one empty model: after
                 // the last ENDMDL that is no model of the file's.
                 if (!lines.model_record() && structure.models.size() == 1 && structure.models[0].chains.empty()) {

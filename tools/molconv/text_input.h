@@ -18,13 +18,13 @@ namespace molconv {
 /// What ends the reading of a file: its line (0 for the file as a whole)
 /// and why.
 class InputError : public std::runtime_error {
-public:
+  public:
     InputError(int where, const std::string& reason) : std::runtime_error(reason), line(where) {}
     int line;
 };
 
 class TextInput {
-public:
+  public:
     /// No molecule file has longer lines; a longer one ends the reading.
     static constexpr std::size_t longest_line = std::size_t{1} << 20;
 
@@ -54,7 +54,7 @@ public:
     /// when there is more.
     std::string rest(std::uint64_t limit);
 
-private:
+  private:
     // More bytes into the buffer; false at the end of the input.
     bool fill();
 
