@@ -22,7 +22,7 @@ constexpr int bands_per_thread = 2;  // one traced while the writer has the othe
 constexpr int max_threads = 256;
 
 // What the rows in flight and the threads tracing them may hold, whatever the
-// width and the thread count: a thread costs its rooms and what it holds
+// width and the thread count: a thread costs its slots and what it holds
 // itself (the tracer's memo of shaded points, 128 KiB, its stack, and the
 // scan of a row's band of spheres, which a million atoms in a small image
 // make megabytes large), so wide images and crowded bands get fewer threads
@@ -35,14 +35,14 @@ constexpr std::size_t scan_budget = std::size_t{16} << 20;
 
 std::mutex lock;
 std::condition_variable band_done;  // a worker finished a band
-std::condition_variable room_free;  // the writer released a band, or stop
+std::condition_variable slot_free;  // the writer released a band, or stop
 std::vector<std::thread> workers;
-std::vector<std::uint8_t> rooms;  // rooms of rows_per_band rows each
+std::vector<std::uint8_t> slots;  // slots of rows_per_band rows each
 // Bands are counted in the file's order: band b holds rows b * rows_per_band
 // onwards of the file, and row k of the file is scene row k, or, top row
 // first, rows - 1 - k.
-std::vector<int> band_in_room;  // the band a room holds once traced, else -1
-int room_count = 1;
+std::vector<int> band_in_slot;  // the band a slot holds once traced, else -1
+int slot_count = 1;
 bool from_top = false;
 int mean_of = 1;  // each pixel the mean of mean_of x mean_of traced ones
 int rows = 0;     // rows 0 .. rows - 1 are traced
@@ -59,7 +59,7 @@ std::size_t row_bytes() { return 3 * std::size_t(row_length() / mean_of); }
 
 // Where a row of the smoothed image is traced and added up, one for each
 // thread that traces: a traced row and its sums.
-struct MeanRoom {
+struct MeanRows {
     std::vector<std::uint8_t> traced;
     std::vector<std::uint32_t> sums;
     void make() {
@@ -68,40 +68,40 @@ struct MeanRoom {
         sums.assign(row_bytes(), 0);
     }
 };
-MeanRoom own_mean_room;  // the caller's, when no thread traces
+MeanRows own_mean_rows;  // the caller's, when no thread traces
 
-std::uint8_t* room_of(int band) { return rooms.data() + std::size_t(band % room_count) * rows_per_band * row_bytes(); }
+std::uint8_t* slot_of(int band) { return slots.data() + std::size_t(band % slot_count) * rows_per_band * row_bytes(); }
 
 int rows_of(int band) {
     const int first = band * rows_per_band;
     return rows - first < rows_per_band ? rows - first : rows_per_band;
 }
 
-// Band b's rows into its room, in the file's order.
-void trace_band(int band, MeanRoom& mean_room) {
-    std::uint8_t* bytes = room_of(band);
+// Band b's rows into its slot, in the file's order.
+void trace_band(int band, MeanRows& mean_rows) {
+    std::uint8_t* bytes = slot_of(band);
     for (int k = 0; k < rows_of(band); ++k) {
         const int row = band * rows_per_band + k;
         trace_mean_row(std::int16_t(from_top ? rows - 1 - row : row), mean_of, bytes + std::size_t(k) * row_bytes(),
-                       mean_room.traced.data(), mean_room.sums.data());
+                       mean_rows.traced.data(), mean_rows.sums.data());
     }
 }
 
-// One worker: takes bands, in order, while there are rooms for them.
+// One worker: takes bands, in order, while there are slots for them.
 void work() {
     prepare_tracing_thread();
-    MeanRoom mean_room;
-    mean_room.make();
+    MeanRows mean_rows;
+    mean_rows.make();
     std::unique_lock<std::mutex> held(lock);
     for (;;) {
-        // A band may be taken once the band that last used its room is written.
-        room_free.wait(held, [] { return stopping || next_band >= bands || next_band < released + room_count; });
+        // A band may be taken once the band that last used its slot is written.
+        slot_free.wait(held, [] { return stopping || next_band >= bands || next_band < released + slot_count; });
         if (stopping || next_band >= bands) return;
         const int band = next_band++;
         held.unlock();
-        trace_band(band, mean_room);
+        trace_band(band, mean_rows);
         held.lock();
-        band_in_room[std::size_t(band % room_count)] = band;
+        band_in_slot[std::size_t(band % slot_count)] = band;
         band_done.notify_one();
     }
 }
@@ -146,11 +146,11 @@ void start_row_workers(int threads, bool top_first, int antialias) {
     released = 0;
     asked = 0;
     stopping = false;
-    room_count = count == 1 ? 1 : count * bands_per_thread;
-    rooms.assign(std::size_t(room_count) * rows_per_band * row_bytes(), 0);
-    band_in_room.assign(std::size_t(room_count), -1);
+    slot_count = count == 1 ? 1 : count * bands_per_thread;
+    slots.assign(std::size_t(slot_count) * rows_per_band * row_bytes(), 0);
+    band_in_slot.assign(std::size_t(slot_count), -1);
     if (count == 1) {
-        own_mean_room.make();
+        own_mean_rows.make();
         return;
     }
     if (!exit_hook) exit_hook = std::atexit(stop_row_workers) == 0;
@@ -168,12 +168,12 @@ TracedBand get_traced_band() {
     const int band = asked;
     if (band >= bands) return {nullptr, 0};
     if (workers.empty()) {
-        trace_band(band, own_mean_room);
+        trace_band(band, own_mean_rows);
     } else {
         std::unique_lock<std::mutex> held(lock);
-        band_done.wait(held, [band] { return band_in_room[std::size_t(band % room_count)] == band; });
+        band_done.wait(held, [band] { return band_in_slot[std::size_t(band % slot_count)] == band; });
     }
-    return {room_of(band), rows_of(band)};
+    return {slot_of(band), rows_of(band)};
 }
 
 void release_traced_band() {
@@ -183,7 +183,7 @@ void release_traced_band() {
         std::lock_guard<std::mutex> held(lock);
         released = asked;
     }
-    room_free.notify_one();
+    slot_free.notify_one();
 }
 
 void stop_row_workers() {
@@ -191,7 +191,7 @@ void stop_row_workers() {
         std::lock_guard<std::mutex> held(lock);
         stopping = true;
     }
-    room_free.notify_all();
+    slot_free.notify_all();
     for (std::thread& worker : workers) worker.join();
     workers.clear();
 }

@@ -24,8 +24,8 @@ int threads_for_image(int most);
 
 /// Starts tracing the image's rows, bottom row first (or top row first),
 /// with `threads` threads (at least 1), in bands of rows_per_band rows, each
-/// band's pixel bytes into a room of its own. Two rooms a thread, and fewer
-/// threads than asked for where their rooms and their own memory would pass
+/// band's pixel bytes into a slot of its own. Two slots a thread, and fewer
+/// threads than asked for where their slots and their own memory would pass
 /// a fixed budget, so memory grows neither with the image's height nor with
 /// its width. With one thread no thread is started: each band is traced when
 /// it is asked for. The threads start with the calling thread's signal mask.
@@ -40,7 +40,7 @@ void start_row_workers(int threads, bool top_first = false, int antialias = 1);
 /// after the one before it was released.
 TracedBand get_traced_band();
 
-/// The band last asked for is written: its room may take a later band.
+/// The band last asked for is written: its slot may take a later band.
 void release_traced_band();
 
 /// Stops every thread and waits for it; harmless when none runs. Also runs
