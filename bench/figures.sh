@@ -30,7 +30,7 @@ mkdir -p "$out"
 build_molray
 all=$(nproc)
 mol="$here/mol200.mol"
-at() { echo "MOLRAY_THREADS=$all '$molray' $3 '/I$mol' /W$1 /H$1 '/T$out/$2'"; }
+at() { echo "MOLRAY_THREADS=$all '$molray' ${3:-} '/I$mol' /W$1 /H$1 '/T$out/$2'"; }
 
 echo "molray: $molray; $all threads; $runs pairs of runs in turn, a sync before each"
 echo
@@ -53,16 +53,19 @@ fi
 if has_option "$molray" --png; then
     pairs "$runs" "$(at 4000 x.png --png)" "$(at 4000 x.tga)"
     echo "| --png, 4000 | $a_secs | Targa, 4000 | $b_secs | $pair_ratio | at most 1.5 |"
-    if [ -x /usr/bin/convert ] && convert -version 2>/dev/null | grep -q ImageMagick; then
+    if [ ! -s "$out/x.png" ] || [ ! -s "$out/x.tga" ]; then
+        echo "| --png file | | the runs above left no picture to compare | | | |"
+    elif [ -x /usr/bin/convert ] && convert -version 2>/dev/null | grep -q ImageMagick; then
         # ImageMagick 6 shows a bottom-up Targa file upside down without
         # -auto-orient; for the size and the pixels, keep its default.
-        convert "$out/x.tga" "$out/magick.png"
+        convert "$out/x.tga" "$out/magick.png" || rm -f "$out/magick.png"
         ours=$(stat -c %s "$out/x.png")
-        theirs=$(stat -c %s "$out/magick.png")
-        convert "$out/x.tga" -auto-orient rgb:"$out/tga.rgb"
-        convert "$out/x.png" rgb:"$out/png.rgb"
+        theirs=$(stat -c %s "$out/magick.png" 2>/dev/null || echo -)
         same=no
-        cmp -s "$out/tga.rgb" "$out/png.rgb" && same=yes
+        if convert "$out/x.tga" -auto-orient rgb:"$out/tga.rgb" && convert "$out/x.png" rgb:"$out/png.rgb" &&
+            cmp -s "$out/tga.rgb" "$out/png.rgb"; then
+            same=yes
+        fi
         echo "| --png file, 4000 | $ours bytes | convert x.tga x.png | $theirs bytes | $(ratio "$ours" "$theirs") | at most 1 |"
         echo
         echo "The PNG file holds the Targa file's pixels: $same"

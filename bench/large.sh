@@ -83,7 +83,11 @@ done
 # and spheres (the number of atoms drawn).
 scene() {
     dir="$out/scenes/$1-$5-$4"
-    if [ ! -s "$dir/scene.dat" ] || [ "$here/scene.py" -nt "$dir/scene.dat" ] || [ "$2" -nt "$dir/scene.dat" ]; then
+    stale=0
+    for source in "$here/scene.py" "$2" "$table"; do
+        [ "$source" -nt "$dir/scene.dat" ] && stale=1
+    done
+    if [ ! -s "$dir/scene.dat" ] || [ "$stale" = 1 ]; then
         el=""
         [ "$5" = elements ] && el="--elements $table"
         # shellcheck disable=SC2086
