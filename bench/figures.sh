@@ -13,6 +13,7 @@
 # time and python3; Tachyon (tachyon-bin-nox) and ImageMagick (imagemagick)
 # for their rows.
 set -eu
+# shellcheck source-path=SCRIPTDIR
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")

@@ -12,7 +12,9 @@
 # pair taken in turn N times (default 3) with a `sync` before every timed
 # run; the medians, the median of the pairs' ratios and the peak memory.
 # Then the set-up time (a 16 x 16 picture) and the cost of a pixel against
-# the atom count. molray runs with --atoms=COUNT; with --elements=FILE too
+# the atom count. The column "drawn / Tachyon's" compares the pictures: the
+# pixels that molray drew over those that Tachyon drew (coverage.py), about 1
+# when both drew the same spheres. molray runs with --atoms=COUNT; with --elements=FILE too
 # where it has that option (examples/elements.dat, and scene.py gives the
 # peers the same table), unless --no-elements.
 #
@@ -20,6 +22,7 @@
 # Options that the program does not have are reported and left out. Needs
 # GNU time, python3, and Debian's tachyon-bin-nox and raster3d for the peers.
 set -eu
+# shellcheck source-path=SCRIPTDIR
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
@@ -98,8 +101,8 @@ scene() {
 }
 
 echo
-echo "| molecule | atoms | element table | size | molray all s | Tachyon all s | molray / Tachyon | molray 1 s | Raster3D s | molray 1 / Raster3D | molray all peak KB | Tachyon peak KB |"
-echo "|---|---|---|---|---|---|---|---|---|---|---|---|"
+echo "| molecule | atoms | element table | size | molray all s | Tachyon all s | molray / Tachyon | molray 1 s | Raster3D s | molray 1 / Raster3D | molray all peak KB | Tachyon peak KB | drawn / Tachyon's |"
+echo "|---|---|---|---|---|---|---|---|---|---|---|---|---|"
 : >"$out/costs.txt"
 tables=default
 [ "$has_elements" = 1 ] && tables="default elements"
@@ -124,12 +127,23 @@ for entry in $list; do
             elif [ "$has_r3d" = 1 ]; then
                 r3d_note="not run (it stops at 200,000 objects)"
             fi
+            rm -f "$out/molray.tga" "$dir/tachyon.tga"
             pairs "$runs" "$m_all" "$tach"
             all_secs=$a_secs all_kb=$a_kb tach_secs=$b_secs tach_kb=$b_kb all_ratio=$pair_ratio
+            drawn=-
+            if [ -s "$out/molray.tga" ] && [ -s "$dir/tachyon.tga" ]; then
+                drawn=$(python3 "$here/coverage.py" "$out/molray.tga" "$dir/tachyon.tga")
+                # The two sample the same points: a picture with less drawn than
+                # Tachyon's is not that of the whole molecule, and its time is no
+                # measure of it.
+                if awk "BEGIN { exit !($drawn < 0.99 || $drawn > 1.01) }"; then
+                    drawn="$drawn, not the same picture"
+                fi
+            fi
             pairs "$runs" "$m_one" "$r3d"
             r3d_secs=$b_secs
             [ -n "$r3d_note" ] && r3d_secs=$r3d_note
-            echo "| $name | $count | $tab | $size | $all_secs | $tach_secs | $all_ratio | $a_secs | $r3d_secs | $pair_ratio | $all_kb | $tach_kb |"
+            echo "| $name | $count | $tab | $size | $all_secs | $tach_secs | $all_ratio | $a_secs | $r3d_secs | $pair_ratio | $all_kb | $tach_kb | $drawn |"
             echo "$name $count $tab $size $all_secs $a_secs $all_kb $a_kb" >>"$out/costs.txt"
         done
     done
