@@ -44,6 +44,7 @@ if [ ! -x /usr/bin/time ]; then
     exit 1
 fi
 mkdir -p "$out" "$mols"
+# shellcheck source=lib.sh
 . "$here/lib.sh"
 build_molray
 all=$(nproc)
