@@ -18,7 +18,9 @@
 # where it has that option (examples/elements.dat, and scene.py gives the
 # peers the same table), unless --no-elements.
 #
-# MOLRAY=PROGRAM measures that program instead of building this tree's.
+# MOLRAY=PROGRAM measures that program instead of building this tree's; a
+# run that takes more than BENCH_TIMEOUT seconds (default 600) is ended and
+# reported.
 # Options that the program does not have are reported and left out. Needs
 # GNU time, python3, and Debian's tachyon-bin-nox and raster3d for the peers.
 set -eu

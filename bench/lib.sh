@@ -3,17 +3,24 @@
 # The caller sets `out`, a folder for scratch files.
 
 # timed CMD: one run of the shell command CMD, after a `sync` so that no other
-# program's write-back lands in this run's time. Sets secs (wall time to the
-# millisecond) and kb (peak memory, GNU time's %M); returns CMD's status.
+# program's write-back lands in this run's time, ended after BENCH_TIMEOUT
+# seconds (default 600). Sets secs (wall time to the millisecond) and kb (peak
+# memory, GNU time's %M, which covers the command's children); returns CMD's
+# status, 124 when it ran out of time.
 timed() {
     sync
     start=$(date +%s%N)
     run_status=0
-    /usr/bin/time -o "$out/time.txt" -f "%M" sh -c "$1" >"$out/run.log" 2>&1 </dev/null || run_status=$?
+    /usr/bin/time -o "$out/time.txt" -f "%M" timeout "${BENCH_TIMEOUT:-600}" sh -c "$1" \
+        >"$out/run.log" 2>&1 </dev/null || run_status=$?
     end=$(date +%s%N)
     secs=$(awk "BEGIN { printf \"%.3f\", ($end - $start) / 1e9 }")
     kb=$(tail -n 1 "$out/time.txt")
     return "$run_status"
+}
+
+failure() {
+    if [ "$1" = 124 ]; then echo "over ${BENCH_TIMEOUT:-600} s"; else echo "failed (status $1)"; fi
 }
 
 median() { sort -n "$1" | awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)]; else print "-" }'; }
@@ -23,7 +30,8 @@ ratio() { awk "BEGIN { if (\"$1\" != \"-\" && \"$2\" != \"-\" && $2 > 0) printf 
 # turn so that a load that comes and goes on the machine falls on both alike.
 # Either may be empty (only the other is timed). Sets a_secs and b_secs (the
 # medians), a_kb and b_kb (the peaks), pair_ratio (the median of A / B over
-# the pairs); a command that fails once gets "failed" and is not run again.
+# the pairs); a command that fails once gets "failed (status N)" or "over N
+# s" and is not run again (its output is kept in failed-a.log or failed-b.log).
 pairs() {
     runs=$1 cmd_a=$2 cmd_b=$3
     : >"$out/a.txt"
@@ -39,7 +47,7 @@ pairs() {
                 echo "$sa" >>"$out/a.txt"
                 [ "$kb" -gt "$a_kb" ] && a_kb=$kb
             else
-                a_failed=1
+                a_failed=$(failure "$run_status")
                 cp "$out/run.log" "$out/failed-a.log"
             fi
         fi
@@ -49,7 +57,7 @@ pairs() {
                 [ "$kb" -gt "$b_kb" ] && b_kb=$kb
                 [ -n "$sa" ] && ratio "$sa" "$secs" >>"$out/ab.txt" && echo >>"$out/ab.txt"
             else
-                b_failed=1
+                b_failed=$(failure "$run_status")
                 cp "$out/run.log" "$out/failed-b.log"
             fi
         fi
@@ -58,8 +66,8 @@ pairs() {
     a_secs=$(median "$out/a.txt")
     b_secs=$(median "$out/b.txt")
     pair_ratio=$(median "$out/ab.txt")
-    [ "$a_failed" = 1 ] && a_secs=failed a_kb=-
-    [ "$b_failed" = 1 ] && b_secs=failed b_kb=-
+    [ "$a_failed" != 0 ] && a_secs=$a_failed a_kb=-
+    [ "$b_failed" != 0 ] && b_secs=$b_failed b_kb=-
     [ -z "$cmd_a" ] && a_secs=- a_kb=-
     [ -z "$cmd_b" ] && b_secs=- b_kb=-
     return 0
