@@ -19,8 +19,13 @@ timed() {
     return "$run_status"
 }
 
+# failure STATUS: what the failed run was, with its last line of output.
 failure() {
-    if [ "$1" = 124 ]; then echo "over ${BENCH_TIMEOUT:-600} s"; else echo "failed (status $1)"; fi
+    if [ "$1" = 124 ]; then
+        echo "over ${BENCH_TIMEOUT:-600} s"
+    else
+        echo "failed (status $1: $(grep -v '^ *$' "$out/run.log" | tail -n 1 | sed 's/^ *//; s/|/\\|/g' | cut -c1-60))"
+    fi
 }
 
 median() { sort -n "$1" | awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)]; else print "-" }'; }
@@ -30,8 +35,8 @@ ratio() { awk "BEGIN { if (\"$1\" != \"-\" && \"$2\" != \"-\" && $2 > 0) printf 
 # turn so that a load that comes and goes on the machine falls on both alike.
 # Either may be empty (only the other is timed). Sets a_secs and b_secs (the
 # medians), a_kb and b_kb (the peaks), pair_ratio (the median of A / B over
-# the pairs); a command that fails once gets "failed (status N)" or "over N
-# s" and is not run again (its output is kept in failed-a.log or failed-b.log).
+# the pairs); a command that fails once gets "failed (status N: its last
+# line)" or "over N s" and is not run again (its output is kept in failed-a.log or failed-b.log).
 pairs() {
     runs=$1 cmd_a=$2 cmd_b=$3
     : >"$out/a.txt"
