@@ -155,12 +155,14 @@ done
 [ "$has_atoms" = 1 ] || exit 0
 
 # Set-up against the atom count: a 16 x 16 picture is almost all reading,
-# binding, placing and the culling's set-up; the cost of a pixel is the
-# difference between the 4000 and 2000 runs over the 12 M pixels between.
+# binding, placing and the culling's set-up; the cost of a pixel is the rest
+# of a run's time over its pixels (4 M at 2000, 16 M at 4000). At 4000 the
+# front atoms come up to the eye, so a pixel there is not a pixel at 2000.
 echo
-echo "| molecule | atoms | element table | set-up s, 1 thread | set-up s, all | ns a pixel, 1 thread | ns a pixel, all | peak KB 1 thread, 4000 | peak KB all, 4000 |"
+echo "| molecule | atoms | element table | set-up s, 1 thread | set-up s, all | ns a pixel, 1 thread, 2000 / 4000 | ns a pixel, all, 2000 / 4000 | peak KB 1 thread, 4000 | peak KB all, 4000 |"
 echo "|---|---|---|---|---|---|---|---|---|"
-pixel_ns() { awk "BEGIN { if (\"$1\" ~ /^[0-9.]+$/ && \"$2\" ~ /^[0-9.]+$/) printf \"%.1f\", ($2 - $1) * 1e9 / 12e6; else print \"-\" }"; }
+# pixel_ns SECS SETUP PIXELS
+pixel_ns() { awk "BEGIN { if (\"$1\" ~ /^[0-9.]+$/ && \"$2\" ~ /^[0-9.]+$/) printf \"%.1f\", ($1 - $2) * 1e9 / $3; else print \"-\" }"; }
 while read -r name count tab size all_secs one_secs all_kb one_kb; do
     if [ "$size" = 2000 ]; then
         all_2000=$all_secs one_2000=$one_secs
@@ -172,5 +174,7 @@ while read -r name count tab size all_secs one_secs all_kb one_kb; do
     [ -f "$file" ] || file=$mols/$name.mol
     small="'$molray' $opts '/I$file' /W16 /H16 '/T$out/molray.tga'"
     pairs "$runs" "MOLRAY_THREADS=1 $small" "MOLRAY_THREADS=$all $small"
-    echo "| $name | $count | $tab | $a_secs | $b_secs | $(pixel_ns "$one_2000" "$one_secs") | $(pixel_ns "$all_2000" "$all_secs") | $one_kb | $all_kb |"
+    one="$(pixel_ns "$one_2000" "$a_secs" 4e6) / $(pixel_ns "$one_secs" "$a_secs" 16e6)"
+    every="$(pixel_ns "$all_2000" "$b_secs" 4e6) / $(pixel_ns "$all_secs" "$b_secs" 16e6)"
+    echo "| $name | $count | $tab | $a_secs | $b_secs | $one | $every | $one_kb | $all_kb |"
 done <"$out/costs.txt"
