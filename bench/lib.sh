@@ -1,5 +1,5 @@
 # shellcheck shell=sh disable=SC2034,SC2154
-# Timing helpers of the bench scripts, sourced by large.sh and figures.sh.
+# Timing helpers of bench/large.sh, sourced.
 # The caller sets `out`, a folder for scratch files.
 
 # timed CMD: one run of the shell command CMD, after a `sync` so that no other

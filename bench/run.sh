@@ -12,9 +12,9 @@
 # in this run. molray runs with MOLRAY_THREADS=1 and with every core the
 # process may use; the other renderers likewise where they have threads.
 # --quick leaves out the exhaustive 2000 and 4000 renders (a minute and more
-# each). Then it runs bench/large.sh (molecules of up to a million atoms) and
-# bench/figures.sh (antialiasing and PNG), which --small leaves out. Every
-# timed run follows a `sync`. Needs GNU time (apt-get install time); the other renderers are
+# each). Then it runs bench/large.sh (molecules of up to a million atoms) and,
+# where the program has --png and --antialias, bench/figures.sh (the figure
+# options); --small leaves them out. Every timed run follows a `sync`. Needs GNU time (apt-get install time); the other renderers are
 # Debian's raster3d, tachyon-bin-nox, povray and pymol (run with /usr/bin first
 # in PATH, so that its wrapper finds the system Python).
 set -eu
@@ -220,4 +220,13 @@ echo
 echo
 echo "## Figures"
 echo
-"$here/figures.sh"
+# probe OPTION: whether the program takes it (an unknown option ends the run
+# with status 1).
+probe() { "$culled" "$1" "/I$here/one_atom.mol" /W4 /H4 "/T$out/probe.tga" >/dev/null 2>&1 </dev/null; }
+if [ ! -f "$here/figures.sh" ]; then
+    echo "bench/figures.sh is not in this tree: the figure options are not timed"
+elif ! probe --png || ! probe --antialias=3; then
+    echo "this molray has no --png or no --antialias: the figure options are not timed"
+else
+    "$here/figures.sh" "$culled"
+fi
