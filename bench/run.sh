@@ -2,7 +2,7 @@
 # Times molray against its exhaustive reference build and against other
 # renderers of the same scene, on one thread and on all of them.
 #
-#   bench/run.sh [--quick]
+#   bench/run.sh [--quick] [--small]
 #
 # Builds two release programs under build/ (bench: as shipped; bench-exhaustive:
 # with MOLRAY_EXHAUSTIVE_SEARCH, every sphere tested for every pixel), renders
@@ -12,7 +12,9 @@
 # in this run. molray runs with MOLRAY_THREADS=1 and with every core the
 # process may use; the other renderers likewise where they have threads.
 # --quick leaves out the exhaustive 2000 and 4000 renders (a minute and more
-# each). Needs GNU time (apt-get install time); the other renderers are
+# each). Then it runs bench/large.sh (molecules of up to a million atoms) and,
+# where the program has --png and --antialias, bench/figures.sh (the figure
+# options); --small leaves them out. Every timed run follows a `sync`. Needs GNU time (apt-get install time); the other renderers are
 # Debian's raster3d, tachyon-bin-nox, povray and pymol (run with /usr/bin first
 # in PATH, so that its wrapper finds the system Python).
 set -eu
@@ -21,7 +23,14 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 out="$root/build/bench-out"
 quick=0
-[ "${1:-}" = "--quick" ] && quick=1
+small=0
+for arg in "$@"; do
+    case $arg in
+        --quick) quick=1 ;;
+        --small) small=1 ;;
+        *) echo "usage: bench/run.sh [--quick] [--small]" >&2; exit 2 ;;
+    esac
+done
 
 if [ ! -x /usr/bin/time ]; then
     echo "bench/run.sh needs GNU time: apt-get install time" >&2
@@ -50,6 +59,8 @@ measure() {
     : >"$out/times.txt"
     i=0
     while [ "$i" -lt "$runs" ]; do
+        # Another program's write-back would otherwise land in this run's sync.
+        sync
         start=$(date +%s%N)
         /usr/bin/time -o "$out/time.txt" -f "%M" "$@" >/dev/null 2>&1 </dev/null
         end=$(date +%s%N)
@@ -172,6 +183,8 @@ pairs=9
 molray_at() { echo "MOLRAY_THREADS=$2 '$culled' '/I$here/mol200.mol' /W$1 /H$1 '/T$out/culled.tga'"; }
 alternate "$pairs" "$(molray_at 4000 1)" "$(molray_at 2000 1)"
 alt_sizes=$alternated
+alternate "$pairs" "$(molray_at 400 "$all")" "$(molray_at 400 1)"
+alt_400=$alternated
 for size in 2000 4000; do
     alt_r3d=-
     alt_tach=-
@@ -194,5 +207,26 @@ for size in 2000 4000; do
     echo "- $size, all threads: molray / Tachyon $(ratio "$(eval echo "\$t_all_mol200_$size")" "$(eval echo "\${tachall_$size:-0}")"); $(eval echo "\$alt_tach_$size") (goal below 1.0)"
 done
 echo "- 4000 / 2000, 200 atoms: one thread $(ratio "$t_one_mol200_4000" "$t_one_mol200_2000"); $alt_sizes, all threads $(ratio "$t_all_mol200_4000" "$t_all_mol200_2000") (goal at most 4.5)"
+echo "- 400 x 400, 200 atoms, all threads / one thread: $(ratio "$t_all_mol200_400" "$t_one_mol200_400"); $alt_400 (goal at most 1.0)"
 echo "- one small atom, 2000, one thread: $t_one_one_atom_2000 s"
 echo "- peak memory at 4000 minus 400, 200 atoms: one thread $((kb_one_mol200_4000 - kb_one_mol200_400)) KB, all threads $((kb_all_mol200_4000 - kb_all_mol200_400)) KB"
+
+[ "$small" = 1 ] && exit 0
+export MOLRAY="$culled"
+echo
+echo "## Large molecules"
+echo
+"$here/large.sh"
+echo
+echo "## Figures"
+echo
+# probe OPTION: whether the program takes it (an unknown option ends the run
+# with status 1).
+probe() { "$culled" "$1" "/I$here/one_atom.mol" /W4 /H4 "/T$out/probe.tga" >/dev/null 2>&1 </dev/null; }
+if [ ! -f "$here/figures.sh" ]; then
+    echo "bench/figures.sh is not in this tree: the figure options are not timed"
+elif ! probe --png || ! probe --antialias=3; then
+    echo "this molray has no --png or no --antialias: the figure options are not timed"
+else
+    "$here/figures.sh" "$culled"
+fi
