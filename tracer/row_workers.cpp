@@ -110,13 +110,14 @@ void work() {
 
 int threads_for_image(int most) {
     // The trace's time on one thread, t: about 40 ns a pixel, and 4 ns for
-    // each sphere in each row's set-up; and what each thread costs to start
-    // and to warm, about 0.1 ms. k threads then take about t / k + 0.1 ms k,
-    // least for k = sqrt(t / 0.1 ms). Measured on 200 atoms, 1 to 15 threads:
-    // at 200 x 200 4 threads are best, at 400 x 400 and 800 x 800 8 or more.
+    // each sphere in each row's set-up; and what each thread costs to start,
+    // to warm and to hand its bands over, about 0.3 ms on a busy machine. k
+    // threads then take about t / k + 0.3 ms k, least for k = sqrt(t / 0.3
+    // ms). Measured on 200 atoms at 400 x 400, medians of 21 runs in turn:
+    // 1 thread 11.0 ms, 4 threads 9.3, 6 threads 9.1, 10 threads 10.6.
     const double image_rows = double(image_extent(height));
     const double seconds = double(row_length()) * image_rows * 40e-9 + image_rows * double(num_spheres) * 4e-9;
-    const double best = std::sqrt(seconds / 1e-4);
+    const double best = std::sqrt(seconds / 3e-4);
     if (!(best >= 2)) return 1;
     return best < double(most) ? int(best) : most;
 }
