@@ -63,7 +63,8 @@ void prepare_image(int threads) {
     prepare_bounded_search(threads);
     prepare_shading();
     prepare_bounded_shading();
-    size_work_tables();
+    // The culled search writes no root table: the exhaustive one alone sizes
+    // it (in prepare_tracing_thread), which a million atoms would make 8 MB.
     prepare_tracing_thread();
 }
 
