@@ -17,18 +17,7 @@
 namespace molray {
 namespace {
 
-// What the writers put into a scratch stream, as bytes.
-template <class F>
-std::string written(F body) {
-    file3 = std::tmpfile();
-    body();
-    std::string bytes;
-    std::rewind(file3);
-    for (int c; (c = std::fgetc(file3)) != EOF;) bytes += static_cast<char>(c);
-    std::fclose(file3);
-    file3 = nullptr;
-    return bytes;
-}
+using testing::written;
 
 TEST(WritePixelBytes, BlueGreenRed) {
     struct Case {

@@ -30,6 +30,8 @@
 namespace molray {
 namespace {
 
+using testing::written;
+
 using testing::captured_stdout;
 using testing::read_file;
 using testing::run_molray;
@@ -109,20 +111,6 @@ void expect_decodes_to(const std::string& png, const Rgb& expected) {
         TempDir dir;
         EXPECT_TRUE(pillow_decoded(dir, png) == expected) << "Pillow";
     }
-}
-
-// What `body` writes to file3, as bytes.
-template <class F>
-std::string written(F body) {
-    file3 = std::tmpfile();
-    body();
-    std::fflush(file3);
-    std::string bytes;
-    std::rewind(file3);
-    for (int c; (c = std::fgetc(file3)) != EOF;) bytes += static_cast<char>(c);
-    std::fclose(file3);
-    file3 = nullptr;
-    return bytes;
 }
 
 // Scene rows given as the tracer gives them, bottom row 0, blue, green, red:

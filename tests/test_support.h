@@ -15,6 +15,7 @@
 
 #include "driver/switch_table.h"
 #include "process_runner.h"
+#include "scene/scene.h"
 
 namespace molray::testing {
 
@@ -151,5 +152,19 @@ class ScratchRun : public ::testing::Test {
 
     std::filesystem::path root_, dir_;
 };
+
+// What `body` writes to file3, through a scratch stream, as bytes.
+template <class F>
+std::string written(F body) {
+    file3 = std::tmpfile();
+    body();
+    std::fflush(file3);
+    std::string bytes;
+    std::rewind(file3);
+    for (int c; (c = std::fgetc(file3)) != EOF;) bytes += static_cast<char>(c);
+    std::fclose(file3);
+    file3 = nullptr;
+    return bytes;
+}
 
 }  // namespace molray::testing

@@ -74,6 +74,21 @@ void fill_tile_columns(AcrossPlane& shifted, const CullingTables& tables, long l
     for (int ty = tables.tiles_y; ty < grid_max; ++ty) shifted.tiles[ty] = {1, 0};
 }
 
+// pixel_span in the format the tangents were worked out in: the double path
+// and the wide one cut and round their columns alike.
+template <class Real>
+bool span_between(Real p1, Real p2, int extent, int& lo, int& hi) {
+    if (!std::isfinite(p1) || !std::isfinite(p2)) return false;
+    if (p2 < 0 || p1 > Real(extent - 1)) {
+        lo = 1;
+        hi = 0;
+        return true;
+    }
+    lo = p1 <= 0 ? 0 : int(std::floor(p1));
+    hi = p2 >= Real(extent - 1) ? extent - 1 : int(std::ceil(p2));
+    return true;
+}
+
 // axis_span for the rounded ball in doubles, which are several times
 // quicker than the wide format; false where they are not known to be close
 // enough, and the wide one decides. The ball holds the wide one, and a larger
@@ -91,15 +106,7 @@ bool double_axis_span(double v, double eye_z, double cc, double h, double reach,
     const double root = std::sqrt(h * h + d * d - reach * reach);
     const double p1 = v + (h * d - reach * root) / den * eye_z - 1;
     const double p2 = v + (h * d + reach * root) / den * eye_z + 1;
-    if (!std::isfinite(p1) || !std::isfinite(p2)) return false;
-    if (p2 < 0 || p1 > double(extent - 1)) {
-        lo = 1;
-        hi = 0;
-        return true;
-    }
-    lo = p1 <= 0 ? 0 : int(std::floor(p1));
-    hi = p2 >= double(extent - 1) ? extent - 1 : int(std::ceil(p2));
-    return true;
+    return span_between(p1, p2, extent, lo, hi);
 }
 
 }  // namespace
@@ -108,17 +115,7 @@ bool trusted(wide v) { return std::isfinite(v) && std::fabs(v) <= trusted_limit;
 
 bool view_trusted() { return trusted(viewer.x) && trusted(viewer.y) && trusted(viewer.z) && viewer.z > 0; }
 
-bool pixel_span(wide p1, wide p2, int extent, int& lo, int& hi) {
-    if (!std::isfinite(p1) || !std::isfinite(p2)) return false;
-    if (p2 < 0 || p1 > wide(extent - 1)) {
-        lo = 1;
-        hi = 0;
-        return true;
-    }
-    lo = p1 <= 0 ? 0 : int(std::floor(p1));
-    hi = p2 >= wide(extent - 1) ? extent - 1 : int(std::ceil(p2));
-    return true;
-}
+bool pixel_span(wide p1, wide p2, int extent, int& lo, int& hi) { return span_between(p1, p2, extent, lo, hi); }
 
 // The tangents of the circle of radius reach seen from the eye in the plane
 // of this axis and z. A line that meets the sphere meets that circle, so the
