@@ -31,8 +31,9 @@ bool well_formed(const SwitchRow& row, const std::string& arg) {
     return true;
 }
 
-// An option's whole number from `lowest` to `highest`, plain digits only;
-// otherwise said on standard error, with what the option takes.
+// An option's whole number from `lowest` to `highest`, plain digits only (no
+// sign, blank or fraction that a reader of the command line could take for
+// something else); otherwise said on standard error, with what it takes.
 bool read_whole_number(const std::string& arg, std::int64_t lowest, std::int64_t highest, std::int32_t& out) {
     const std::string value = value_of(arg);
     std::int64_t number = 0;
@@ -71,25 +72,7 @@ Options apply_long_options(int argc, char** argv) {
 }
 
 bool set_max_atoms(const std::string& arg) {
-    // Plain digits only: no sign, blank or fraction that a reader of the
-    // command line could take for something else.
-    const std::string value = value_of(arg);
-    std::int64_t limit = 0;
-    bool digits = !value.empty();
-    for (char c : value) {
-        if (c < '0' || c > '9') {
-            digits = false;
-            break;
-        }
-        limit = limit * 10 + (c - '0');
-        if (limit > std::numeric_limits<std::int32_t>::max()) break;
-    }
-    if (!digits || limit < 1 || limit > std::numeric_limits<std::int32_t>::max()) {
-        std::fprintf(stderr, "molray: --atoms takes a whole number from 1 to 2147483647, not '%s'\n", value.c_str());
-        return false;
-    }
-    max_atoms = static_cast<std::int32_t>(limit);
-    return true;
+    return read_whole_number(arg, 1, std::numeric_limits<std::int32_t>::max(), max_atoms);
 }
 
 bool choose_element_table(const std::string& arg) {
