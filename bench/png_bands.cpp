@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "targa_image.h"
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -66,15 +68,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: png_bands IMAGE.tga LEVEL FILTER STRATEGY BAND [GOOD,LAZY,NICE,CHAIN]\n");
         return 2;
     }
-    std::FILE* in = std::fopen(argv[1], "rb");
-    unsigned char header[18];
-    if (in == nullptr || std::fread(header, 1, 18, in) != 18) return 1;
-    const int width = header[12] | header[13] << 8;
-    const int height = header[14] | header[15] << 8;
+    TargaImage image;
+    if (!read_targa_image(argv[1], image)) return 1;
+    const int width = image.width;
+    const int height = image.height;
     const std::size_t length = 3 * std::size_t(width);
-    Bytes targa(length * std::size_t(height));
-    if (std::fread(targa.data(), 1, targa.size(), in) != targa.size()) return 1;
-    std::fclose(in);
+    const Bytes& targa = image.pixels;
     const int level = std::atoi(argv[2]);
     const std::string choice = argv[3];
     const int strategy = std::atoi(argv[4]);

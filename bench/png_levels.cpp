@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "targa_image.h"
+
 namespace {
 
 int filters_of(const std::string& name) {
@@ -31,14 +33,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: png_levels IMAGE.tga OUT.png LEVEL FILTERS STRATEGY\n");
         return 2;
     }
-    std::FILE* in = std::fopen(argv[1], "rb");
-    unsigned char header[18];
-    if (in == nullptr || std::fread(header, 1, 18, in) != 18) return 1;
-    const int width = header[12] | header[13] << 8;
-    const int height = header[14] | header[15] << 8;
-    std::vector<unsigned char> image(std::size_t(width) * std::size_t(height) * 3);
-    if (std::fread(image.data(), 1, image.size(), in) != image.size()) return 1;
-    std::fclose(in);
+    TargaImage targa;
+    if (!read_targa_image(argv[1], targa)) return 1;
+    const int width = targa.width;
+    const int height = targa.height;
+    const std::vector<unsigned char>& image = targa.pixels;
 
     const auto start = std::chrono::steady_clock::now();
     std::FILE* out = std::fopen(argv[2], "wb");
