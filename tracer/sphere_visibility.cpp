@@ -132,6 +132,32 @@ bool axis_span(wide v, wide eye_z, wide cc, wide h, wide reach, int extent, int&
     return pixel_span(p1, p2, extent, lo, hi);
 }
 
+namespace {
+
+// A sphere as the lines through the eye see it, from its squared distance
+// to the rays' origin O: its reach beyond r (see see_sphere), the gap behind
+// O's plane a line must meet it by to be safe, and its centre shifted by
+// V - O. see_sphere and across_plane must see a sphere alike.
+struct ShiftedReach {
+    wide l2, reach, gap, cx, cy, cz;
+};
+
+ShiftedReach shifted_reach(const Vec3& centre, double radius, IntPoint origin) {
+    const wide lx = wide(origin.x) - centre.x;
+    const wide ly = wide(origin.y) - centre.y;
+    const wide lz = wide(origin.z) - centre.z;
+    const wide l2 = lx * lx + ly * ly + lz * lz;
+    const wide r = std::fabs(wide(radius));
+    return {l2,
+            r + (std::sqrt(l2) + r) * 2e-7L + 1e-3L,
+            std::sqrt(l2) * 1e-6L + 1e-3L,
+            wide(centre.x) + (wide(viewer.x) - origin.x),
+            wide(centre.y) + (wide(viewer.y) - origin.y),
+            wide(centre.z) + (wide(viewer.z) - origin.z)};
+}
+
+}  // namespace
+
 // The ray of pixel p starts at the truncated eye O and runs along p - V from
 // the untruncated eye V, so it is the line through V and p moved by O - V:
 // it meets the sphere exactly when the line through V and p meets the sphere
@@ -157,12 +183,9 @@ SphereView see_sphere(const Vec3& centre, double radius, double c, bool view_is_
         return view;
     }
     const IntPoint origin = tables.origin;
-    const wide lx = wide(origin.x) - centre.x;
-    const wide ly = wide(origin.y) - centre.y;
-    const wide lz = wide(origin.z) - centre.z;
-    const wide l2 = lx * lx + ly * ly + lz * lz;
-    const wide r = std::fabs(wide(radius));
-    const wide reach = r + (std::sqrt(l2) + r) * 2e-7L + 1e-3L;
+    const ShiftedReach shifted = shifted_reach(centre, radius, origin);
+    const wide l2 = shifted.l2;
+    const wide reach = shifted.reach;
 
     // A sphere that clearly holds the rays' origin: c < 0 by more than 2^-30
     // of |l|^2 makes disc exceed b * b by more than rounding can take away, so
@@ -172,12 +195,11 @@ SphereView see_sphere(const Vec3& centre, double radius, double c, bool view_is_
     // every line from the origin that comes within reach of it does so behind
     // the origin, where b = l . D >= g |D|, far above b's rounding, so
     // b > 0 and the root is negative again.
-    const wide gap = std::sqrt(l2) * 1e-6L + 1e-3L;
-    if (wide(centre.z) - reach - origin.z > gap) return view;
+    if (wide(centre.z) - reach - origin.z > shifted.gap) return view;
 
-    const wide cx = wide(centre.x) + (wide(viewer.x) - origin.x);
-    const wide cy = wide(centre.y) + (wide(viewer.y) - origin.y);
-    const wide cz = wide(centre.z) + (wide(viewer.z) - origin.z);
+    const wide cx = shifted.cx;
+    const wide cy = shifted.cy;
+    const wide cz = shifted.cz;
     const wide h = wide(viewer.z) - cz;
     // A sphere that reaches across the eye's own plane is seen in no bounded
     // part of the image; each tile is tried against it instead.
@@ -205,19 +227,13 @@ SphereView see_sphere(const Vec3& centre, double radius, double c, bool view_is_
 }
 
 AcrossPlane across_plane(const Vec3& centre, double radius, const CullingTables& tables, long long& entries) {
-    // The same values as see_sphere's.
-    const IntPoint origin = tables.origin;
-    const wide lx = wide(origin.x) - centre.x;
-    const wide ly = wide(origin.y) - centre.y;
-    const wide lz = wide(origin.z) - centre.z;
-    const wide l2 = lx * lx + ly * ly + lz * lz;
-    const wide r = std::fabs(wide(radius));
+    const ShiftedReach seen = shifted_reach(centre, radius, tables.origin);
     AcrossPlane shifted;
-    shifted.reach = r + (std::sqrt(l2) + r) * 2e-7L + 1e-3L;
-    shifted.gap = std::sqrt(l2) * 1e-6L + 1e-3L;
-    shifted.cx = wide(centre.x) + (wide(viewer.x) - origin.x);
-    shifted.cy = wide(centre.y) + (wide(viewer.y) - origin.y);
-    shifted.cz = wide(centre.z) + (wide(viewer.z) - origin.z);
+    shifted.reach = seen.reach;
+    shifted.gap = seen.gap;
+    shifted.cx = seen.cx;
+    shifted.cy = seen.cy;
+    shifted.cz = seen.cz;
     fill_tile_columns(shifted, tables, entries);
     return shifted;
 }
