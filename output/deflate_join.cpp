@@ -9,55 +9,84 @@ namespace {
 // every code of the stream, but copies nothing, so it costs a little of
 // what compressing did.
 
-// Deflate's bits, least significant first within each byte.
+// Deflate's bits, least significant first within each byte, through a
+// buffer of up to 64 of them.
 class BitReader {
   public:
-    BitReader(const std::uint8_t* data, std::size_t size) : data_(data), limit_(8 * size) {}
+    BitReader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
 
-    // The next `count` (up to 16) bits, the first as the lowest; past the
-    // end it gives zeros and the reader is no longer good.
-    unsigned take(int count) {
-        if (count == 0) return 0;
-        if (position_ + std::size_t(count) > limit_) {
+    // The next `count` (up to 16) bits, the first as the lowest, left in
+    // place; zeros past the end.
+    unsigned peek(int count) {
+        while (held_ <= 56 && next_ < size_) {
+            buffer_ |= std::uint64_t{data_[next_++]} << held_;
+            held_ += 8;
+        }
+        return unsigned(buffer_ & ((std::uint64_t{1} << count) - 1));
+    }
+
+    // Past the end the reader is no longer good.
+    void drop(int count) {
+        if (count > held_) {
             good_ = false;
-            position_ = limit_;
-            return 0;
+            buffer_ = 0;
+            held_ = 0;
+            return;
         }
-        unsigned value = 0;
-        for (int i = 0; i < count; ++i, ++position_) {
-            value |= unsigned(data_[position_ >> 3] >> (position_ & 7) & 1u) << i;
-        }
+        buffer_ >>= count;
+        held_ -= count;
+    }
+
+    unsigned take(int count) {
+        const unsigned value = peek(count);
+        drop(count);
         return value;
     }
 
-    void skip_to_byte() { position_ = (position_ + 7) & ~std::size_t{7}; }
+    void skip_to_byte() { drop(held_ % 8); }
 
+    // Whole bytes, once at a byte boundary.
     void skip_bytes(std::size_t count) {
-        if (count > (limit_ - position_) / 8) {
-            good_ = false;
-            position_ = limit_;
+        const std::size_t buffered = std::size_t(held_) / 8;
+        if (count <= buffered) {
+            drop(int(8 * count));
             return;
         }
-        position_ += 8 * count;
+        count -= buffered;
+        buffer_ = 0;
+        held_ = 0;
+        if (count > size_ - next_) {
+            good_ = false;
+            next_ = size_;
+            return;
+        }
+        next_ += count;
     }
 
-    std::size_t position() const { return position_; }
+    std::size_t position() const { return 8 * next_ - std::size_t(held_); }
     bool good() const { return good_; }
 
   private:
     const std::uint8_t* data_;
-    std::size_t limit_;
-    std::size_t position_ = 0;
+    std::size_t size_;
+    std::size_t next_ = 0;  // the first byte not yet in the buffer
+    std::uint64_t buffer_ = 0;
+    int held_ = 0;
     bool good_ = true;
 };
 
 constexpr int max_code_bits = 15;
+// Codes up to this long decode by one look-up; longer ones, which are rare,
+// bit by bit.
+constexpr int quick_bits = 9;
 
-// A canonical Huffman code: how many codes each length has, and the symbols
-// in code order.
+// A canonical Huffman code: how many codes each length has, the symbols in
+// code order, and for each value of the next quick_bits bits the symbol
+// and length of a code that short.
 struct Code {
     int counts[max_code_bits + 1] = {};
     int symbols[288] = {};
+    std::uint16_t quick[1 << quick_bits] = {};  // symbol << 4 | length, 0 for none
     bool valid = false;
 
     Code() = default;
@@ -74,11 +103,29 @@ struct Code {
         for (int s = 0; s < count; ++s) {
             if (lengths[s] != 0) symbols[offsets[lengths[s]]++] = s;
         }
+        // Each code's bits come first bit first, the reverse of how it
+        // counts; a short code fills every entry that it begins.
+        int code = 0, index = 0;
+        for (int bits = 1; bits <= quick_bits; ++bits) {
+            for (int k = 0; k < counts[bits]; ++k, ++code, ++index) {
+                int reversed = 0;
+                for (int b = 0; b < bits; ++b) reversed |= (code >> b & 1) << (bits - 1 - b);
+                for (int fill = reversed; fill < (1 << quick_bits); fill += 1 << bits) {
+                    quick[fill] = std::uint16_t(symbols[index] << 4 | bits);
+                }
+            }
+            code <<= 1;
+        }
         valid = true;
     }
 
     // The next symbol, or -1 for a code this one does not have.
     int decode(BitReader& bits) const {
+        const std::uint16_t entry = quick[bits.peek(quick_bits)];
+        if (entry != 0) {
+            bits.drop(entry & 15);
+            return entry >> 4;
+        }
         int code = 0, first = 0, index = 0;
         for (int length = 1; length <= max_code_bits; ++length) {
             code |= int(bits.take(1));
