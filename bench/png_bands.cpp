@@ -8,9 +8,12 @@
 // FILTER: none, sub, up, paeth, rows (each row's smallest sum of the five,
 // as libpng's heuristic), band-sum (each band Sub or Up by the smaller sum),
 // band-bits (each band Sub or Up by the fewer bits its bytes' frequencies
-// code into: the writer's). STRATEGY: a zlib strategy number (0 default,
-// 1 filtered, 3 RLE). The last, if given, are zlib's search parameters
-// (deflateTune), which replace those of the level.
+// code into), band-trial (each band Sub or Up by the smaller of libdeflate's
+// level 1 on its middle tenth of rows: the writer's). STRATEGY: a zlib
+// strategy number (0 default, 1 filtered, 3 RLE), or libdeflate for
+// libdeflate at LEVEL (the writer's). The last, if given, are zlib's search
+// parameters (deflateTune), which replace those of the level.
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <chrono>
@@ -76,7 +79,8 @@ int main(int argc, char** argv) {
     const Bytes& targa = image.pixels;
     const int level = std::atoi(argv[2]);
     const std::string choice = argv[3];
-    const int strategy = std::atoi(argv[4]);
+    const bool libdeflate = std::string(argv[4]) == "libdeflate";
+    const int strategy = libdeflate ? 0 : std::atoi(argv[4]);
     const int band = std::atoi(argv[5]) < 1 ? 1 : std::atoi(argv[5]);
     int tune[4] = {0, 0, 0, 0};
     const bool tuned = argc == 7 && std::sscanf(argv[6], "%d,%d,%d,%d", &tune[0], &tune[1], &tune[2], &tune[3]) == 4;
@@ -109,6 +113,23 @@ int main(int argc, char** argv) {
                 }
             }
             band_type = cost[0] <= cost[1] ? 1 : 2;
+        }
+        if (choice == "band-trial") {
+            static libdeflate_compressor* trial_compressor = libdeflate_alloc_compressor(1);
+            const int count = (end - first) / 10 < 1 ? 1 : (end - first) / 10;
+            const int middle = first + (end - first - count) / 2;
+            Bytes sample(std::size_t(count) * (length + 1));
+            Bytes out(libdeflate_deflate_compress_bound(nullptr, sample.size()));
+            std::size_t size[2] = {0, 0};
+            for (int t = 0; t < 2; ++t) {
+                for (int y = middle; y < middle + count; ++y) {
+                    filter(t + 1, rows[std::size_t(y)].data(), y > 0 ? rows[std::size_t(y) - 1].data() : nullptr,
+                           length, sample.data() + std::size_t(y - middle) * (length + 1));
+                }
+                size[t] =
+                    libdeflate_deflate_compress(trial_compressor, sample.data(), sample.size(), out.data(), out.size());
+            }
+            band_type = size[0] <= size[1] ? 1 : 2;
         }
         for (int y = first; y < end; ++y) {
             const std::uint8_t* above = y > 0 ? rows[std::size_t(y) - 1].data() : nullptr;
@@ -143,9 +164,22 @@ int main(int argc, char** argv) {
 
     std::size_t bytes = 2 + 4;  // the zlib header and the checksum
     Bytes piece(1 << 16);
+    if (libdeflate) {
+        // Each band a whole stream; making it joinable adds about 5 bytes.
+        libdeflate_compressor* compressor = libdeflate_alloc_compressor(level);
+        if (compressor == nullptr) return 1;
+        Bytes out(libdeflate_deflate_compress_bound(nullptr, std::size_t(band) * (length + 1)));
+        for (int first = 0; first < height; first += band) {
+            const int end = first + band < height ? first + band : height;
+            bytes += libdeflate_deflate_compress(compressor, filtered.data() + std::size_t(first) * (length + 1),
+                                                 std::size_t(end - first) * (length + 1), out.data(), out.size());
+            if (end != height) bytes += 5;
+        }
+        libdeflate_free_compressor(compressor);
+    }
     z_stream z{};
     if (deflateInit2(&z, level, Z_DEFLATED, -15, 9, strategy) != Z_OK) return 1;
-    for (int first = 0; first < height; first += band) {
+    for (int first = 0; first < height && !libdeflate; first += band) {
         const int end = first + band < height ? first + band : height;
         deflateReset(&z);
         if (tuned) deflateTune(&z, tune[0], tune[1], tune[2], tune[3]);

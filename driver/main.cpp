@@ -125,7 +125,7 @@ int render(int argc, char** argv) {
     const int rows = image_extent(height) / mean_of;
     if (png && !png_available()) {
         std::fflush(stdout);
-        std::fputs("molray: --png: this molray was built without PNG output (it needs zlib)\n", stderr);
+        std::fputs("molray: --png: this molray was built without PNG output (it needs zlib and libdeflate)\n", stderr);
         return end_without_image();
     }
     if (png && (columns == 0 || rows == 0)) {

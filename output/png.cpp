@@ -1,17 +1,19 @@
 #include "output/png.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
-#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
 
+#include "output/deflate_join.h"
 #include "output/interruption.h"
 #include "scene/scene.h"
 
@@ -20,23 +22,23 @@ namespace molray {
 namespace {
 
 // The image data is one zlib stream cut into bands of rows. Each band is
-// compressed on its own as raw deflate, ended by a sync flush (the last by
-// the stream's end), so the pieces join end to end into one stream; their
-// checksums join with adler32_combine. Starting each band without the
+// compressed on its own as a whole raw deflate stream, then made joinable
+// (output/deflate_join.h), so the pieces join end to end into one stream;
+// their checksums join with adler32_combine. Starting each band without the
 // window of the one before costs about 0.2 % of the file.
 //
-// Each band is filtered all Sub or all Up, whichever the bytes' frequencies
-// say codes into fewer bits: a picture of flat background and smoothly
-// shaded spheres is mostly small equal differences along a row or down a
-// column, and mixing the two row by row breaks the matches that one kind
-// makes across rows. zlib's level 7 is told to stop looking for a longer
-// match only at the longest that deflate codes (258, not its 128): at no
-// cost in time that makes the file 0.5 to 1.5 % smaller. bench/README.md
-// measures these against the other levels and ImageMagick's default.
+// libdeflate's level 7 makes files about as small as zlib's level 7 with
+// its longest matches in half the time. Each band is filtered all Sub or
+// all Up: a picture of flat background and smoothly shaded spheres is
+// mostly small equal differences along a row or down a column, and mixing
+// the two row by row breaks the matches that one kind makes across rows.
+// Which of the two a band takes, a fast compression of a few of its rows
+// each way tells better than the bytes' frequencies do. bench/README.md
+// measures these against the other choices and ImageMagick's default.
 constexpr int compression_level = 7;
-constexpr int good_match = 8, lazy_match = 32, nice_match = 258, max_chain = 256;
-constexpr int memory_level = 9;
-constexpr int compression_strategy = Z_DEFAULT_STRATEGY;
+constexpr int trial_level = 1;
+// The rows of a band that the trial compresses, taken from its middle.
+constexpr int trial_share = 10;
 // About this many bytes of filtered rows make a band: many bands, so that
 // all threads have work from early on, each long enough for its matches.
 constexpr std::size_t band_bytes = std::size_t{1} << 19;
@@ -50,7 +52,7 @@ enum class State { free, filling, queued, done };
 struct Band {
     std::vector<std::uint8_t> rows;   // a filter byte and the row's red, green, blue, for each row
     std::vector<std::uint8_t> above;  // the row above the band, unfiltered; zeros for the first
-    // Both as they come (blue, green, red) until a compressor takes the band.
+    // Both as they come (blue, green, red) until a compressor filters the band.
     std::vector<std::uint8_t> chunk;  // the band's IDAT chunk, once compressed
     int count = 0;                    // rows held
     bool first = false;               // the zlib header goes before it
@@ -103,78 +105,121 @@ bool write_bytes(const std::uint8_t* bytes, std::size_t length) {
     return std::fwrite(bytes, 1, length, file3) == length;
 }
 
-// The bits a row's filtered bytes take when each is coded by its
-// frequency in the row: what an entropy coder could make of them.
-double coded_bits(const std::uint32_t* counts, std::size_t length) {
-    double bits = double(length) * std::log2(double(length));
-    for (int value = 0; value < 256; ++value) {
-        if (counts[value] != 0) bits -= double(counts[value]) * std::log2(double(counts[value]));
+// A thread's two compressors, and room for what they write.
+class Deflater {
+  public:
+    Deflater()
+        : full_(libdeflate_alloc_compressor(compression_level)), trial_(libdeflate_alloc_compressor(trial_level)) {}
+    ~Deflater() {
+        libdeflate_free_compressor(full_);
+        libdeflate_free_compressor(trial_);
     }
-    return bits;
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
+
+    bool ready() const { return full_ != nullptr && trial_ != nullptr; }
+
+    // The bytes a trial compression of `length` bytes takes.
+    std::size_t trial_size(const std::uint8_t* data, std::size_t length) {
+        std::uint8_t* out = room(length);
+        return libdeflate_deflate_compress(trial_, data, length, out, room_.size());
+    }
+
+    // Compresses `length` bytes as a whole raw deflate stream after the end
+    // of `out`.
+    bool compress(const std::uint8_t* data, std::size_t length, std::vector<std::uint8_t>& out) {
+        std::uint8_t* room_start = room(length);
+        const std::size_t size = libdeflate_deflate_compress(full_, data, length, room_start, room_.size());
+        if (size == 0) return false;
+        out.insert(out.end(), room_.data(), room_.data() + size);
+        return true;
+    }
+
+    // Where the trial filters a band's middle rows.
+    std::vector<std::uint8_t> sample;
+
+  private:
+    std::uint8_t* room(std::size_t length) {
+        const std::size_t bound = libdeflate_deflate_compress_bound(nullptr, length);
+        if (room_.size() < bound) room_.resize(bound);
+        return room_.data();
+    }
+
+    libdeflate_compressor* full_;
+    libdeflate_compressor* trial_;
+    std::vector<std::uint8_t> room_;
+};
+
+// Writes the row `pixels` filtered by `filter` against `above`, the row
+// above it, to `out`, which may be `pixels` itself. Both rows come as
+// trace_row gives them, blue, green, red, and the filtered row is red,
+// green, blue, as PNG takes it: one pass, front to back, each pixel read
+// before it is written.
+void filter_row(std::uint8_t filter, const std::uint8_t* pixels, const std::uint8_t* above, std::uint8_t* out) {
+    if (filter == filter_up) {
+        for (std::size_t i = 0; i < row_bytes; i += 3) {
+            const std::uint8_t blue = std::uint8_t(pixels[i] - above[i]);
+            out[i + 1] = std::uint8_t(pixels[i + 1] - above[i + 1]);
+            out[i] = std::uint8_t(pixels[i + 2] - above[i + 2]);
+            out[i + 2] = blue;
+        }
+    } else {
+        std::uint8_t red = 0, green = 0, blue = 0;  // of the pixel to the left
+        for (std::size_t i = 0; i < row_bytes; i += 3) {
+            const std::uint8_t b = pixels[i], g = pixels[i + 1], r = pixels[i + 2];
+            out[i] = std::uint8_t(r - red);
+            out[i + 1] = std::uint8_t(g - green);
+            out[i + 2] = std::uint8_t(b - blue);
+            red = r;
+            green = g;
+            blue = b;
+        }
+    }
 }
 
-// Rows come as trace_row gives them, blue, green, red; PNG takes red,
-// green, blue.
-void to_rgb(std::uint8_t* pixels) {
-    for (std::size_t i = 0; i < row_bytes; i += 3) {
-        const std::uint8_t blue = pixels[i];
-        pixels[i] = pixels[i + 2];
-        pixels[i + 2] = blue;
-    }
+const std::uint8_t* pixels_of(const Band& band, int r) {
+    return band.rows.data() + std::size_t(r) * (row_bytes + 1) + 1;
 }
 
-// The filter of a whole band: Sub or Up, whichever rows take fewer bits
-// coded by their bytes' frequencies.
-std::uint8_t band_filter(const Band& band) {
-    double sub = 0, up = 0;
-    const std::uint8_t* above = band.above.data();
-    std::uint32_t sub_counts[256], up_counts[256];
-    for (int r = 0; r < band.count; ++r) {
-        const std::uint8_t* row = band.rows.data() + std::size_t(r) * (row_bytes + 1) + 1;
-        std::memset(sub_counts, 0, sizeof sub_counts);
-        std::memset(up_counts, 0, sizeof up_counts);
-        for (std::size_t i = 0; i < 3; ++i) {
-            ++sub_counts[row[i]];
-            ++up_counts[std::uint8_t(row[i] - above[i])];
+const std::uint8_t* above_of(const Band& band, int r) { return r == 0 ? band.above.data() : pixels_of(band, r - 1); }
+
+// The filter of a whole band: Sub or Up, whichever a trial compression of
+// its middle rows makes the smaller.
+std::uint8_t band_filter(const Band& band, Deflater& deflater) {
+    int count = band.count / trial_share;
+    if (count < 1) count = 1;
+    const int first = (band.count - count) / 2;
+    const std::size_t length = std::size_t(count) * (row_bytes + 1);
+    deflater.sample.resize(length);
+    std::size_t sizes[2] = {0, 0};
+    const std::uint8_t filters[2] = {filter_sub, filter_up};
+    for (int f = 0; f < 2; ++f) {
+        for (int r = 0; r < count; ++r) {
+            std::uint8_t* out = deflater.sample.data() + std::size_t(r) * (row_bytes + 1);
+            out[0] = filters[f];
+            filter_row(filters[f], pixels_of(band, first + r), above_of(band, first + r), out + 1);
         }
-        for (std::size_t i = 3; i < row_bytes; ++i) {
-            ++sub_counts[std::uint8_t(row[i] - row[i - 3])];
-            ++up_counts[std::uint8_t(row[i] - above[i])];
-        }
-        sub += coded_bits(sub_counts, row_bytes);
-        up += coded_bits(up_counts, row_bytes);
-        above = row;
+        sizes[f] = deflater.trial_size(deflater.sample.data(), length);
     }
-    return sub <= up ? filter_sub : filter_up;
+    return sizes[0] <= sizes[1] ? filter_sub : filter_up;
 }
 
 // Filters the band's rows in place, the last first, so that the row above
-// each one is still unfiltered.
+// each one is still as it came.
 void filter_band(Band& band, std::uint8_t filter) {
     for (int r = band.count - 1; r >= 0; --r) {
         std::uint8_t* row = band.rows.data() + std::size_t(r) * (row_bytes + 1);
         row[0] = filter;
-        std::uint8_t* pixels = row + 1;
-        if (filter == filter_up) {
-            const std::uint8_t* above = r == 0 ? band.above.data() : pixels - (row_bytes + 1);
-            for (std::size_t i = 0; i < row_bytes; ++i) pixels[i] = std::uint8_t(pixels[i] - above[i]);
-        } else {
-            for (std::size_t i = row_bytes; i-- > 3;) pixels[i] = std::uint8_t(pixels[i] - pixels[i - 3]);
-        }
+        filter_row(filter, row + 1, above_of(band, r), row + 1);
     }
 }
 
-// Filters and compresses one band into its chunk, with the stream's deflate
-// state `z` of the calling thread.
-bool compress_band(Band& band, z_stream& z) {
-    if (!band.first) to_rgb(band.above.data());
-    for (int r = 0; r < band.count; ++r) to_rgb(band.rows.data() + std::size_t(r) * (row_bytes + 1) + 1);
-    filter_band(band, band_filter(band));
+// Filters and compresses one band into its chunk, with the calling
+// thread's compressors.
+bool compress_band(Band& band, Deflater& deflater) {
+    filter_band(band, band_filter(band, deflater));
     const std::size_t length = std::size_t(band.count) * (row_bytes + 1);
-    band.adler = adler32(adler32(0, Z_NULL, 0), band.rows.data(), uInt(length));
-    if (deflateReset(&z) != Z_OK) return false;
-    // After each reset, which puts back the level's own search.
-    if (deflateTune(&z, good_match, lazy_match, nice_match, max_chain) != Z_OK) return false;
+    band.adler = libdeflate_adler32(1, band.rows.data(), length);
     std::vector<std::uint8_t>& chunk = band.chunk;
     chunk.resize(8);
     if (band.first) {
@@ -186,63 +231,40 @@ bool compress_band(Band& band, z_stream& z) {
         chunk.push_back(std::uint8_t(cmf));
         chunk.push_back(std::uint8_t(flg));
     }
-    // Out through a piece of the thread's own, so that the chunk holds only
-    // what the band compressed to: a few percent of its rows.
-    z.next_in = band.rows.data();
-    z.avail_in = uInt(length);
-    const int flush = band.last ? Z_FINISH : Z_SYNC_FLUSH;
-    std::uint8_t piece[1 << 14];
-    for (;;) {
-        z.next_out = piece;
-        z.avail_out = sizeof piece;
-        const int result = deflate(&z, flush);
-        chunk.insert(chunk.end(), piece, piece + (sizeof piece - z.avail_out));
-        if (result == Z_STREAM_END) break;
-        if (result != Z_OK && result != Z_BUF_ERROR) return false;
-        // A flush is complete once deflate leaves room unused.
-        if (flush == Z_SYNC_FLUSH && z.avail_in == 0 && z.avail_out > 0) break;
-    }
+    const std::size_t start = chunk.size();
+    if (!deflater.compress(band.rows.data(), length, chunk)) return false;
+    if (!band.last && !make_joinable(chunk, start)) return false;
     seal_chunk(chunk, "IDAT");
     return true;
 }
 
-bool compress_safely(Band& band, z_stream& z) {
+bool compress_safely(Band& band, Deflater& deflater) {
     try {
-        return compress_band(band, z);
+        return deflater.ready() && compress_band(band, deflater);
     } catch (const std::bad_alloc&) {
         return false;
     }
 }
 
-bool start_deflate(z_stream& z) {
-    z = z_stream{};
-    if (deflateInit2(&z, compression_level, Z_DEFLATED, -15, memory_level, compression_strategy) != Z_OK) return false;
-    return true;
-}
-
 void compress_bands() {
-    z_stream z;
-    const bool ready = start_deflate(z);
+    Deflater deflater;
     std::unique_lock<std::mutex> held(lock);
     for (;;) {
         band_queued.wait(held, [] { return stopping || next_to_compress < queued_bands; });
         if (stopping) break;
         Band& band = band_of(next_to_compress++);
         held.unlock();
-        const bool compressed = ready && compress_safely(band, z);
+        const bool compressed = compress_safely(band, deflater);
         held.lock();
         band.compressed = compressed;
         band.state = State::done;
         band_done.notify_all();
     }
-    held.unlock();
-    if (ready) deflateEnd(&z);
 }
 
-// The deflate state of the caller's thread, for an image without
-// compressor threads.
-z_stream own_z;
-bool own_z_ready = false;
+// The compressors of the caller's thread, for an image without compressor
+// threads.
+std::unique_ptr<Deflater> own_deflater;
 
 // Writes to file3 every band that is compressed, in order; with `wait_for`,
 // first waits until band `wait_for` is written too.
@@ -277,7 +299,7 @@ void queue_band(Band& band) {
     const std::uint8_t* tail = band.rows.data() + std::size_t(band.count - 1) * (row_bytes + 1) + 1;
     last_row.assign(tail, tail + row_bytes);
     if (compressors.empty()) {
-        band.compressed = own_z_ready && compress_safely(band, own_z);
+        band.compressed = compress_safely(band, *own_deflater);
         std::lock_guard<std::mutex> held(lock);
         band.state = State::done;
         ++queued_bands;
@@ -311,7 +333,9 @@ bool begin(int columns, int rows, int threads) {
     stopping = false;
     failed = false;
     stream_adler = adler32(0, Z_NULL, 0);
-    int count = threads < 1 ? 1 : threads;
+    // Half as many compressors as the tracer has threads: with as many, the
+    // two sets of threads take turns on the cores and the run is slower.
+    int count = threads < 1 ? 1 : (threads + 1) / 2;
     if (count > max_threads) count = max_threads;
     const long band_count = (long(rows) + band_rows - 1) / band_rows;
     if (count > band_count) count = int(band_count);
@@ -356,8 +380,8 @@ bool begin(int columns, int rows, int threads) {
     }
     if (compressors.empty()) {
         bands.resize(1);
-        own_z_ready = start_deflate(own_z);
-        if (!own_z_ready) return false;
+        own_deflater = std::make_unique<Deflater>();
+        if (!own_deflater->ready()) return false;
     }
     return true;
 }
@@ -416,8 +440,7 @@ bool finish_png() {
 void discard_png() {
     stop_compressors();
     bands.clear();
-    if (own_z_ready) deflateEnd(&own_z);
-    own_z_ready = false;
+    own_deflater.reset();
     image_rows = 0;
     rows_taken = 0;
 }

@@ -15,7 +15,7 @@ namespace molray {
 /// this order, scene_row(png_row_order, k, rows) for k = 0, 1, ...
 inline constexpr RowOrder png_row_order = RowOrder::top_first;
 
-/// Whether this build can write PNG at all (it was built with zlib).
+/// Whether this build can write PNG at all (it was built with zlib and libdeflate).
 bool png_available();
 
 /// Starts a PNG image of `columns` x `rows` pixels on file3: writes the

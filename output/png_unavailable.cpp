@@ -1,4 +1,4 @@
-// A build without zlib: the program is whole, only PNG cannot be asked for.
+// A build without zlib or libdeflate: the program is whole, only PNG cannot be asked for.
 #include "output/png.h"
 
 namespace molray {

@@ -158,7 +158,7 @@ std::string png_of(const Rows& rows, int threads = 1) {
 class PngWriter : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!png_available()) GTEST_SKIP() << "built without zlib";
+        if (!png_available()) GTEST_SKIP() << "built without zlib or libdeflate";
         load_scene_defaults();
     }
     void TearDown() override { discard_png(); }
