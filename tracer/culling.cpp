@@ -20,6 +20,33 @@ CullingTables culling_tables;
 
 namespace {
 
+// The smallest float at least v.
+float float_above(double v) {
+    const float f = float(v);
+    return double(f) >= v ? f : std::nextafter(f, std::numeric_limits<float>::infinity());
+}
+
+}  // namespace
+
+// Each coordinate's move to its float is exact in doubles (the two are
+// within a factor of 2 of each other), and their sum bounds the distance the
+// centre moved; a reach larger by that, rounded up twice, holds the ball.
+SphereShape::SphereShape(Seen seen, const ShiftedBall& in_box_ball, const Box& pixels) : ball{0, 0, 0, 0}, box(pixels) {
+    if (seen != Seen::in_box) {
+        ball.reach = -1.0f - float(int(seen));
+        return;
+    }
+    const ShiftedBall& b = in_box_ball;
+    ball.cx = float(b.cx);
+    ball.cy = float(b.cy);
+    ball.cz = float(b.cz);
+    const double moved =
+        std::fabs(double(ball.cx) - b.cx) + std::fabs(double(ball.cy) - b.cy) + std::fabs(double(ball.cz) - b.cz);
+    ball.reach = float_above(std::nextafter(b.reach + moved, std::numeric_limits<double>::infinity()));
+}
+
+namespace {
+
 int shift_for(int extent) {
     int shift = 0;
     while (((extent + (1 << shift) - 1) >> shift) > grid_max) ++shift;
@@ -27,14 +54,14 @@ int shift_for(int extent) {
 }
 
 // The ray-independent parts of sphere i's root, stored as the root stores
-// them, and its bound.
-FromEye terms_of(std::size_t i, IntPoint origin, bool view_is_trusted) {
+// them; its bound is left to the caller.
+FromEye root_terms_of(std::size_t i, IntPoint origin) {
     const Vec3& centre = *sph_cptr[i];
     FromEye terms;
     terms.to_origin = {double(wide(origin.x) - centre.x), double(wide(origin.y) - centre.y),
                        double(wide(origin.z) - centre.z)};
     terms.c = double(wide(dot(terms.to_origin, terms.to_origin)) - wide(sph_radius[i]) * sph_radius[i]);
-    terms.nearest = nearest_root(centre, sph_radius[i], view_is_trusted, origin);
+    terms.nearest = 0;
     return terms;
 }
 
@@ -120,33 +147,32 @@ void prepare_culling(int threads) {
     for (std::size_t k = 0; k < spheres; ++k) position[std::size_t(order[k].sphere)] = std::int32_t(k);
     std::vector<DepthKey>().swap(order);
 
-    // 3. The root's parts, and where each sphere can be seen, into its place
-    //    in that order. Taken in index order, so that the spheres' own tables
-    //    are read in order and only the writes land all over; then the
-    //    spheres that no pixel can see are left out, and the others keep
-    //    their order as their ranks.
+    // 3. Where each sphere can be seen, into its place in that order. Taken
+    //    in index order, so that the spheres' own tables are read in order
+    //    and only the writes land all over; then the spheres that no pixel
+    //    can see are left out, and the others keep their order as their
+    //    ranks.
     tables.sphere_of.resize(spheres);
-    tables.from_eye.resize(spheres);
     tables.shapes.resize(spheres);
     split_work(spheres, threads, thread_share, [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) {
             const std::size_t k = std::size_t(position[i]);
-            const FromEye terms = terms_of(i, origin, view_is_trusted);
-            const SphereView view = see_sphere(*sph_cptr[i], sph_radius[i], terms.c, view_is_trusted, tables);
+            const double c = root_terms_of(i, origin).c;
+            const SphereView view = see_sphere(*sph_cptr[i], sph_radius[i], c, view_is_trusted, tables);
             tables.sphere_of[k] = std::int32_t(i);
-            tables.from_eye[k] = terms;
             tables.shapes[k] = SphereShape(view.seen, view.ball, view.box);
         }
     });
-    std::vector<std::int32_t>().swap(position);
     std::size_t kept = 0;
     tables.across_ranks.clear();
     tables.across.clear();
     for (std::size_t k = 0; k < spheres; ++k) {
         const Seen seen = tables.shapes[k].seen();
+        const std::size_t i = std::size_t(tables.sphere_of[k]);
+        position[i] = -1;
         if (seen == Seen::nowhere) continue;
+        position[i] = std::int32_t(kept);
         tables.sphere_of[kept] = tables.sphere_of[k];
-        tables.from_eye[kept] = tables.from_eye[k];
         tables.shapes[kept] = tables.shapes[k];
         const Box& box = tables.shapes[kept].box;
         if (seen == Seen::by_tile) {
@@ -160,6 +186,26 @@ void prepare_culling(int threads) {
         ++kept;
     }
     summary.nowhere = int(spheres - kept);
+    // Every table by rank holds the spheres kept and no more, for the whole
+    // image: the two made so far are cut to them before the root's parts
+    // are made for the kept spheres alone, so that no table is held twice
+    // over beside the others.
+    tables.sphere_of.resize(kept);
+    tables.shapes.resize(kept);
+    tables.sphere_of.shrink_to_fit();
+    tables.shapes.shrink_to_fit();
+    tables.from_eye.clear();
+    tables.from_eye.shrink_to_fit();
+    tables.from_eye.resize(kept);
+    split_work(spheres, threads, thread_share, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            if (position[i] < 0) continue;
+            FromEye terms = root_terms_of(i, origin);
+            terms.nearest = nearest_root(*sph_cptr[i], sph_radius[i], view_is_trusted, origin);
+            tables.from_eye[std::size_t(position[i])] = terms;
+        }
+    });
+    std::vector<std::int32_t>().swap(position);
     // The spheres across the eye's plane keep their tile columns aside, and
     // their box becomes the tiles that can see them, so that only the bands
     // of those tiles list them.
@@ -185,9 +231,6 @@ void prepare_culling(int threads) {
         }
     });
     for (const long long entries : across_entries) summary.tile_entries += entries;
-    tables.sphere_of.resize(kept);
-    tables.from_eye.resize(kept);
-    tables.shapes.resize(kept);
 
     // 4. Per band of rows, the ranks whose box meets it, ascending: counted,
     //    then placed.
@@ -198,6 +241,22 @@ void prepare_culling(int threads) {
         if (box.y0 > box.y1) continue;
         for (int b = box.y0 >> band_shift; b <= box.y1 >> band_shift; ++b) ++tables.band_start[std::size_t(b) + 1];
     }
+    // And the most spheres whose box holds one row, which bounds what a
+    // row's scan holds but for its bit a band sphere.
+    std::vector<std::int32_t> row_change(std::size_t(tables.extent_y) + 1, 0);
+    for (std::size_t k = 0; k < kept; ++k) {
+        const Box& box = tables.shapes[k].box;
+        if (box.y0 > box.y1) continue;
+        ++row_change[std::size_t(box.y0)];
+        --row_change[std::size_t(box.y1) + 1];
+    }
+    tables.largest_row = 0;
+    std::int64_t in_row = 0;
+    for (std::size_t y = 0; y < row_change.size(); ++y) {
+        in_row += row_change[y];
+        tables.largest_row = std::max(tables.largest_row, in_row);
+    }
+    std::vector<std::int32_t>().swap(row_change);
     tables.largest_band = 0;
     for (std::size_t b = 0; b < bands; ++b) {
         tables.largest_band = std::max(tables.largest_band, tables.band_start[b + 1]);

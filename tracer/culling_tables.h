@@ -42,21 +42,30 @@ struct ShiftedBall {
     double reach;       // radius and rounding margin
 };
 
-// What a row's spans read of a sphere, in one record of 40 bytes so that a
-// row of a large molecule reads one cache line a sphere. How the sphere is
-// seen rides in its ball's reach, which is positive (at least 1e-3) for a
-// sphere seen in_box, the only one whose ball is read.
+// The ball the row spans test, in floats: a ShiftedBall's centre to the
+// nearest float and its reach rounded up by more than that moved the centre,
+// so that it holds the ShiftedBall, and with it the wide ball. A larger ball
+// only widens the spans; at the magnitudes of a scene (a few thousand) it is
+// larger by under 2^-10 of a pixel, and it takes 16 bytes, not 32.
+struct SpanBall {
+    float cx, cy, cz;  // centre
+    float reach;       // radius and rounding margin
+};
+
+// What a row's spans read of a sphere, in one record of 24 bytes so that a
+// row of a large molecule reads one cache line a sphere, mostly, and a
+// million spheres take 24 MB. How the sphere is seen rides in its ball's
+// reach, which is positive (at least 1e-3) for a sphere seen in_box, the
+// only one whose ball is read.
 struct SphereShape {
-    ShiftedBall ball;
+    SpanBall ball;
     Box box;
 
     SphereShape() = default;
-    SphereShape(Seen seen, const ShiftedBall& in_box_ball, const Box& pixels) : ball(in_box_ball), box(pixels) {
-        if (seen != Seen::in_box) ball.reach = -1.0 - double(seen);
-    }
-    Seen seen() const { return ball.reach > 0 ? Seen::in_box : Seen(int(-1.0 - ball.reach)); }
+    SphereShape(Seen seen, const ShiftedBall& in_box_ball, const Box& pixels);
+    Seen seen() const { return ball.reach > 0 ? Seen::in_box : Seen(int(-1.0f - ball.reach)); }
 };
-static_assert(sizeof(SphereShape) == 40);
+static_assert(sizeof(SphereShape) == 24);
 
 // The columns of one row of tiles that a sphere across the eye's plane may be
 // seen in.
@@ -97,6 +106,7 @@ struct CullingTables {
     std::vector<std::int64_t> band_start;
     std::vector<std::int32_t> band_ranks;
     std::int64_t largest_band = 0;  // the most entries of any band
+    std::int64_t largest_row = 0;   // the most spheres whose box holds one row
 
     CullingSummary summary{};
     unsigned image = 0;  // counts the images prepared

@@ -64,8 +64,12 @@ void prepare_image(int threads) {
     prepare_shading();
     prepare_bounded_shading();
     // The culled search writes no root table: the exhaustive one alone sizes
-    // it (in prepare_tracing_thread), which a million atoms would make 8 MB.
-    prepare_tracing_thread();
+    // it, which a million atoms would make 8 MB. The calling thread's row
+    // scan is sized when it traces rows itself (start_row_workers, or the
+    // first row's start), not while worker threads trace them.
+#ifdef MOLRAY_EXHAUSTIVE_SEARCH
+    size_work_tables();
+#endif
 }
 
 namespace {

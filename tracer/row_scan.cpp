@@ -52,19 +52,26 @@ void leave(RowScan& scan, std::int32_t k) { scan.in_run[std::size_t(k) / 64] &= 
 
 }  // namespace
 
+// A row's events, candidates and leaves put off come from the spheres whose
+// box holds the row, at most largest_row of them; only the bits go by the
+// band. In a band of crowded rows, most spheres' boxes hold a few of its
+// rows, not all.
 void size_row_scan(RowScan& scan) {
-    const std::size_t room = std::size_t(culling_tables.largest_band);
-    if (scan.active.size() >= room) return;
-    scan.events.resize(2 * room);
-    scan.sorting.resize(2 * room);
-    scan.active.resize(room);
-    scan.in_run.resize((room + 63) / 64);
-    scan.deferred.resize(room);
+    const std::size_t room = std::size_t(culling_tables.largest_row);
+    const std::size_t words = (std::size_t(culling_tables.largest_band) + 63) / 64;
+    if (scan.active.size() < room) {
+        scan.events.resize(2 * room);
+        scan.sorting.resize(2 * room);
+        scan.active.resize(room);
+        scan.deferred.resize(room);
+    }
+    if (scan.in_run.size() < words) scan.in_run.resize(words);
 }
 
 std::size_t row_scan_bytes() {
-    const std::size_t room = std::size_t(culling_tables.largest_band);
-    return room * (4 * sizeof(RowScan::Event) + 2 * sizeof(std::int32_t)) + (room + 63) / 64 * sizeof(std::uint64_t);
+    const std::size_t room = std::size_t(culling_tables.largest_row);
+    const std::size_t words = (std::size_t(culling_tables.largest_band) + 63) / 64;
+    return room * (4 * sizeof(RowScan::Event) + 2 * sizeof(std::int32_t)) + words * sizeof(std::uint64_t);
 }
 
 void start_row_scan(int y, RowScan& scan) {

@@ -31,7 +31,8 @@ RowFrame row_frame(int y);
 /// distance that rounding can move a ray's line (see_sphere), so a ray that
 /// rounding lets meet the sphere runs within reach - 6e-4 of its centre, and
 /// its column lies within the tangents of that smaller circle. The doubles
-/// here lose far less: with u = 2^-53 and every value within 2^26, `off` is
+/// here (the ball's floats taken as doubles) lose far less: with u = 2^-53
+/// and every value within 2^26, `off` is
 /// within 4u (|wy| + |wz|) < 3e-8 of its exact value, so rho2 within
 /// 2 reach 3e-8 + 6u reach^2, while the smaller circle's is 1.2e-3 reach
 /// less. A larger circle only widens the tangents. The differences w and d
@@ -43,19 +44,22 @@ RowFrame row_frame(int y);
 /// s <= 2^30 and s (|wy| + |wz|) <= 2^40 depth, when both stay under 2^-9
 /// pixels, and a pixel is added each side. Otherwise, or where a value is
 /// not finite or the eye is not clear of the circle, the box holds.
-inline Columns ball_row_columns(const ShiftedBall& ball, const Box& box, const RowFrame& row) {
+inline Columns ball_row_columns(const SpanBall& ball, const Box& box, const RowFrame& row) {
     if (row.y < box.y0 || row.y > box.y1) return {1, 0};
     const Columns whole{box.x0, box.x1};
-    const double wy = ball.cy - row.vy, wz = ball.cz - row.vz;
+    // Each float of the ball becomes a double, exactly, before any
+    // arithmetic: the bounds below are for doubles.
+    const double wy = double(ball.cy) - row.vy, wz = double(ball.cz) - row.vz;
     if (!(wz < 0)) return whole;                                  // not below the eye's plane
     const double depth = (row.dey * wy + row.dez * wz) / row.de;  // along the plane, away from the eye
     const double off = (row.dey * wz - row.dez * wy) / row.de;    // across it
-    const double rho2 = ball.reach * ball.reach - off * off;
+    const double reach = ball.reach;
+    const double rho2 = reach * reach - off * off;
     if (!std::isfinite(rho2) || !std::isfinite(depth)) return whole;
     if (rho2 <= 0) return {1, 0};
     const double rho = std::sqrt(rho2);
     if (!(depth >= 2 * rho)) return whole;
-    const double d = ball.cx - row.vx;
+    const double d = double(ball.cx) - row.vx;
     const double s = (std::fabs(d) + depth) * row.de / depth;
     if (!(s <= 0x1p30) || !(s * (std::fabs(wy) + std::fabs(wz)) <= 0x1p40 * depth)) return whole;
     const double den = depth * depth - rho * rho;  // >= 3/4 depth^2
