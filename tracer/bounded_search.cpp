@@ -51,14 +51,13 @@ constexpr double largest = 0x1p24;
 
 // This search's bounds on a sphere's root terms, by depth rank beside the
 // culling's FromEye. Floats, rounded up: a larger bound only leaves more
-// pixels to the exact search, and the table takes 16 bytes a sphere, not 32.
-// A sphere the bound does not cover has an infinite disc_bound, which
-// leaves every pixel that tests it undecided.
+// pixels to the exact search, and the table takes 8 bytes a sphere, not 32.
+// One bound serves for both b and disc, the larger of the two; a sphere the
+// bound does not cover has an infinite one, which leaves every pixel that
+// tests it undecided.
 struct Bounds {
-    float b_bound;     // how far the two b can differ
-    float disc_bound;  // how far the two disc can differ
-    float steep;       // from this disc on, root_term bounds the root's part
-    float root_term;   // 2 disc_bound / sqrt(steep), rounded up
+    float bound;      // how far the two b, and the two disc, can differ
+    float root_term;  // bounds the root's part where root * root_term >= 2 bound (1 + slack)
 };
 std::vector<Bounds> bounds_of;
 IntPoint origin{0, 0, 0};
@@ -122,15 +121,18 @@ struct Nearest {
 
     void consider(const Bounds& s, std::int32_t rank, const RootParts& parts) {
         const auto [b, disc, root] = parts;
-        const double disc_bound = s.disc_bound;
+        const double disc_bound = s.bound;
         if (disc < -disc_bound) return;  // both miss it
         if (!(disc > 2 * disc_bound)) {
             sure = false;
             return;
         }
         const double along = -b - root;
-        const double from_root = disc >= double(s.steep) ? double(s.root_term) : 2 * disc_bound / root;
-        const double along_bound = double(s.b_bound) + from_root + slack * (std::fabs(along) + root);
+        // The root's part, 2 disc_bound / root, needs a division; where
+        // root_term is at least that by the products, rounded, it serves.
+        const double root_term = s.root_term;
+        const double from_root = root * root_term >= 2 * disc_bound * (1 + slack) ? root_term : 2 * disc_bound / root;
+        const double along_bound = disc_bound + from_root + slack * (std::fabs(along) + root);
         if (!(along - along_bound > 0)) {
             sure = along + along_bound < 0;  // behind the eye either way
             return;
@@ -159,18 +161,17 @@ float float_above(double v) {
 Bounds bounds_for(const FromEye& s, double r) {
     const bool usable = finite_within(s.to_origin, largest) && finite_within(r, largest) && std::isfinite(s.c) &&
                         !std::isnan(s.nearest);
-    if (!usable) return {0, std::numeric_limits<float>::infinity(), 0, 0};
+    if (!usable) return {std::numeric_limits<float>::infinity(), 0};
     const Vec3& l = s.to_origin;
     const double l2 = l.x * l.x + l.y * l.y + l.z * l.z;
+    // b's bound is slack |l|, disc's slack (|l|^2 + r^2): the first is the
+    // less unless |l| < 1, and then at most slack.
     Bounds b;
-    b.b_bound = float_above(slack * std::sqrt(l2) + floor_term);
-    b.disc_bound = float_above(slack * (l2 + r * r) + floor_term);
-    // The root's part of the bound, 2 disc_bound / sqrt(disc), needs a
-    // division; where the half chord is at least 1/64 of the radius, its
-    // value at that chord serves instead, a little larger. Both from the
-    // stored floats, so that the threshold and the value agree.
-    b.steep = float_above(r * r / 4096);
-    b.root_term = float_above(2 * double(b.disc_bound) / std::sqrt(double(b.steep)) * (1 + slack));
+    b.bound = float_above(std::max(slack * (l2 + r * r), slack * std::sqrt(l2)) + floor_term);
+    // Where the half chord is at least 1/64 of the radius, the root's part
+    // at that chord, a little larger than at any longer one.
+    const double steep = double(float_above(r * r / 4096));
+    b.root_term = float_above(2 * double(b.bound) / std::sqrt(steep) * (1 + slack));
     return b;
 }
 
