@@ -28,21 +28,27 @@ float float_above(double v) {
 
 }  // namespace
 
-// Each coordinate's move to its float is exact in doubles (the two are
-// within a factor of 2 of each other), and their sum bounds the distance the
-// centre moved; a reach larger by that, rounded up twice, holds the ball.
-SphereShape::SphereShape(Seen seen, const ShiftedBall& in_box_ball, const Box& pixels) : ball{0, 0, 0, 0}, box(pixels) {
+// The ball the spans test is centred at V - l, which the wide arithmetic
+// below takes away from the ShiftedBall's centre within 2^-60 of the three
+// magnitudes; the sum of the differences, larger by that, bounds how far the
+// centre moved, and a reach larger by it, rounded up, holds the ball.
+SphereShape::SphereShape(Seen seen, const ShiftedBall& in_box_ball, const Vec3& to_origin, const Box& pixels)
+    : reach(0), box(pixels) {
     if (seen != Seen::in_box) {
-        ball.reach = -1.0f - float(int(seen));
+        reach = -1.0f - float(int(seen));
         return;
     }
     const ShiftedBall& b = in_box_ball;
-    ball.cx = float(b.cx);
-    ball.cy = float(b.cy);
-    ball.cz = float(b.cz);
-    const double moved =
-        std::fabs(double(ball.cx) - b.cx) + std::fabs(double(ball.cy) - b.cy) + std::fabs(double(ball.cz) - b.cz);
-    ball.reach = float_above(std::nextafter(b.reach + moved, std::numeric_limits<double>::infinity()));
+    const wide vx = viewer.x, vy = viewer.y, vz = viewer.z;
+    const wide moved =
+        std::fabs(vx - to_origin.x - b.cx) + std::fabs(vy - to_origin.y - b.cy) + std::fabs(vz - to_origin.z - b.cz) +
+        (std::fabs(vx) + std::fabs(vy) + std::fabs(vz) + std::fabs(wide(to_origin.x)) + std::fabs(wide(to_origin.y)) +
+         std::fabs(wide(to_origin.z)) + std::fabs(wide(b.cx)) + std::fabs(wide(b.cy)) + std::fabs(wide(b.cz))) *
+            0x1p-60L;
+    const wide larger = wide(b.reach) + moved;
+    double up = double(larger);
+    if (wide(up) < larger) up = std::nextafter(up, std::numeric_limits<double>::infinity());
+    reach = float_above(up);
 }
 
 namespace {
@@ -157,10 +163,10 @@ void prepare_culling(int threads) {
     split_work(spheres, threads, thread_share, [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) {
             const std::size_t k = std::size_t(position[i]);
-            const double c = root_terms_of(i, origin).c;
-            const SphereView view = see_sphere(*sph_cptr[i], sph_radius[i], c, view_is_trusted, tables);
+            const FromEye terms = root_terms_of(i, origin);
+            const SphereView view = see_sphere(*sph_cptr[i], sph_radius[i], terms.c, view_is_trusted, tables);
             tables.sphere_of[k] = std::int32_t(i);
-            tables.shapes[k] = SphereShape(view.seen, view.ball, view.box);
+            tables.shapes[k] = SphereShape(view.seen, view.ball, terms.to_origin, view.box);
         }
     });
     std::size_t kept = 0;

@@ -42,30 +42,23 @@ struct ShiftedBall {
     double reach;       // radius and rounding margin
 };
 
-// The ball the row spans test, in floats: a ShiftedBall's centre to the
-// nearest float and its reach rounded up by more than that moved the centre,
-// so that it holds the ShiftedBall, and with it the wide ball. A larger ball
-// only widens the spans; at the magnitudes of a scene (a few thousand) it is
-// larger by under 2^-10 of a pixel, and it takes 16 bytes, not 32.
-struct SpanBall {
-    float cx, cy, cz;  // centre
-    float reach;       // radius and rounding margin
-};
-
-// What a row's spans read of a sphere, in one record of 24 bytes so that a
-// row of a large molecule reads one cache line a sphere, mostly, and a
-// million spheres take 24 MB. How the sphere is seen rides in its ball's
-// reach, which is positive (at least 1e-3) for a sphere seen in_box, the
-// only one whose ball is read.
+// What a row's spans read of a sphere besides its root terms: 12 bytes. The
+// ball they test is centred, in the frame of the lines through the eye V, at
+// V - l, l the root terms' to_origin, which is the sphere's own centre
+// shifted by V - O but for the rounding of l; `reach` is rounded up by more
+// than that and the ShiftedBall's rounding moved the centre, so that the
+// ball holds the ShiftedBall, and with it the wide ball. How the sphere is
+// seen rides in the reach, which is positive (at least 1e-3) for a sphere
+// seen in_box, the only one whose ball is read.
 struct SphereShape {
-    SpanBall ball;
+    float reach;  // radius and rounding margin, or -1 - how the sphere is seen
     Box box;
 
     SphereShape() = default;
-    SphereShape(Seen seen, const ShiftedBall& in_box_ball, const Box& pixels);
-    Seen seen() const { return ball.reach > 0 ? Seen::in_box : Seen(int(-1.0f - ball.reach)); }
+    SphereShape(Seen seen, const ShiftedBall& in_box_ball, const Vec3& to_origin, const Box& pixels);
+    Seen seen() const { return reach > 0 ? Seen::in_box : Seen(int(-1.0f - reach)); }
 };
-static_assert(sizeof(SphereShape) == 24);
+static_assert(sizeof(SphereShape) == 12);
 
 // The columns of one row of tiles that a sphere across the eye's plane may be
 // seen in.

@@ -92,6 +92,7 @@ void start_row_scan(int y, RowScan& scan) {
     const std::size_t band = std::size_t(y >> band_shift);
     const std::int32_t* ranks = tables.band_ranks.data();
     const SphereShape* shapes = tables.shapes.data();
+    const FromEye* terms = tables.from_eye.data();
     const std::int64_t first = tables.band_start[band], last = tables.band_start[band + 1];
     scan.band = ranks + first;
     scan.words = std::size_t(last - first + 63) / 64;
@@ -99,11 +100,13 @@ void start_row_scan(int y, RowScan& scan) {
     for (std::int64_t k = first; k < last; ++k) {
         // The records lie all over a large molecule's tables: asking for one
         // a few spheres ahead lets its read overlap this one's arithmetic.
-        if (k + prefetch_ahead < last) __builtin_prefetch(&shapes[ranks[k + prefetch_ahead]]);
+        if (k + prefetch_ahead < last) {
+            __builtin_prefetch(&shapes[ranks[k + prefetch_ahead]]);
+            __builtin_prefetch(&terms[ranks[k + prefetch_ahead]]);
+        }
         const std::int32_t rank = ranks[k];
         const SphereShape& shape = shapes[rank];
-        const Columns columns =
-            shape.ball.reach > 0 ? ball_row_columns(shape.ball, shape.box, row) : row_columns(rank, row);
+        const Columns columns = shape.reach > 0 ? ball_row_columns(terms[rank], shape, row) : row_columns(rank, row);
         if (columns.x0 > columns.x1) continue;
         const std::int32_t in_band = std::int32_t(k - first);
         scan.events[scan.count++] = {columns.x0, in_band};

@@ -107,7 +107,7 @@ Columns row_columns(std::int32_t rank, const RowFrame& row) {
         }
         case Seen::in_box: break;
     }
-    return ball_row_columns(shape.ball, box, row);
+    return ball_row_columns(tables.from_eye[s], shape, row);
 }
 
 }  // namespace molray
