@@ -49,17 +49,17 @@ constexpr double floor_term = 0x1p-900;
 // the headroom the bound assumes.
 constexpr double largest = 0x1p24;
 
-// This search's bounds on a sphere's root terms, by depth rank beside the
-// culling's FromEye. Floats, rounded up: a larger bound only leaves more
-// pixels to the exact search, and the table takes 8 bytes a sphere, not 32.
-// One bound serves for both b and disc, the larger of the two; a sphere the
-// bound does not cover has an infinite one, which leaves every pixel that
-// tests it undecided.
+// This search's bounds on a sphere's root terms, floats rounded up: a
+// larger bound only leaves more pixels to the exact search. One bound serves
+// for both b and disc, the larger of the two, kept in the culling's FromEye
+// beside the terms; the root's part, by depth rank, in a table of 4 bytes a
+// sphere. A sphere the bound does not cover has an infinite one, which
+// leaves every pixel that tests it undecided.
 struct Bounds {
     float bound;      // how far the two b, and the two disc, can differ
     float root_term;  // bounds the root's part where root * root_term >= 2 bound (1 + slack)
 };
-std::vector<Bounds> bounds_of;
+std::vector<float> root_term_of;
 IntPoint origin{0, 0, 0};
 double origin_bound[3] = {0, 0, 0};
 // Where a root and its bound together stay below it, the point and its
@@ -119,7 +119,7 @@ struct Nearest {
     double best_t = 0, best_bound = 0;  // best's root and its bound
     bool sure = true;
 
-    void consider(const Bounds& s, std::int32_t rank, const RootParts& parts) {
+    void consider(const FromEye& s, float root_term_s, std::int32_t rank, const RootParts& parts) {
         const auto [b, disc, root] = parts;
         const double disc_bound = s.bound;
         if (disc < -disc_bound) return;  // both miss it
@@ -130,7 +130,7 @@ struct Nearest {
         const double along = -b - root;
         // The root's part, 2 disc_bound / root, needs a division; where
         // root_term is at least that by the products, rounded, it serves.
-        const double root_term = s.root_term;
+        const double root_term = root_term_s;
         const double from_root = root * root_term >= 2 * disc_bound * (1 + slack) ? root_term : 2 * disc_bound / root;
         const double along_bound = disc_bound + from_root + slack * (std::fabs(along) + root);
         if (!(along - along_bound > 0)) {
@@ -185,12 +185,14 @@ void prepare_bounded_search(int threads) {
     origin_bound[2] = slack * (std::fabs(double(origin.z)) + 1);
     inside_roots =
         32000.0 - std::max({std::fabs(double(origin.x)), std::fabs(double(origin.y)), std::fabs(double(origin.z))});
-    const CullingTables& tables = culling_tables;
+    CullingTables& tables = culling_tables;
     const std::size_t ranks = tables.sphere_of.size();
-    bounds_of.assign(ranks, Bounds{});
+    root_term_of.assign(ranks, 0.0f);
     split_work(ranks, threads, 4096, [&](std::size_t begin, std::size_t end) {
         for (std::size_t k = begin; k < end; ++k) {
-            bounds_of[k] = bounds_for(tables.from_eye[k], sph_radius[std::size_t(tables.sphere_of[k])]);
+            const Bounds b = bounds_for(tables.from_eye[k], sph_radius[std::size_t(tables.sphere_of[k])]);
+            tables.from_eye[k].bound = b.bound;
+            root_term_of[k] = b.root_term;
         }
     });
 }
@@ -221,7 +223,7 @@ int bounded_intersections(const RowDirections& row, int x0, int m, const std::in
         d[j] = {dx * inverse, row.dy * inverse, row.dz * inverse};
     }
     const FromEye* terms_of = culling_tables.from_eye.data();
-    const Bounds* bounds = bounds_of.data();
+    const float* root_terms = root_term_of.data();
     const FromEye& first = terms_of[candidates[0]];
     RootParts first_parts[shade_batch];
     for (int j = 0; j < m; ++j) first_parts[j] = root_parts(first, d[j]);
@@ -230,13 +232,13 @@ int bounded_intersections(const RowDirections& row, int x0, int m, const std::in
         // The nearest sphere, and of each candidate whether the exact search
         // surely finds its root farther, or not ahead of the eye.
         Nearest near;
-        near.consider(bounds[candidates[0]], candidates[0], first_parts[j]);
+        near.consider(first, root_terms[candidates[0]], candidates[0], first_parts[j]);
         for (int k = 1; k < count && near.sure; ++k) {
             const std::int32_t rank = candidates[k];
             const FromEye& s = terms_of[rank];
             // Candidates come nearest first: past this one, none can be nearer.
             if (near.best != -1 && s.nearest > near.best_t + near.best_bound) break;
-            near.consider(bounds[rank], rank, root_parts(s, d[j]));
+            near.consider(s, root_terms[rank], rank, root_parts(s, d[j]));
         }
         const std::int32_t best = near.best;
         const double best_t = near.best_t, best_bound = near.best_bound;

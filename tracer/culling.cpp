@@ -26,6 +26,12 @@ float float_above(double v) {
     return double(f) >= v ? f : std::nextafter(f, std::numeric_limits<float>::infinity());
 }
 
+// The largest float at most v; not a number stays one.
+float float_below(double v) {
+    const float f = float(v);
+    return double(f) > v ? std::nextafter(f, -std::numeric_limits<float>::infinity()) : f;
+}
+
 }  // namespace
 
 // The ball the spans test is centred at V - l, which the wide arithmetic
@@ -68,6 +74,7 @@ FromEye root_terms_of(std::size_t i, IntPoint origin) {
                        double(wide(origin.z) - centre.z)};
     terms.c = double(wide(dot(terms.to_origin, terms.to_origin)) - wide(sph_radius[i]) * sph_radius[i]);
     terms.nearest = 0;
+    terms.bound = 0;
     return terms;
 }
 
@@ -207,7 +214,8 @@ void prepare_culling(int threads) {
         for (std::size_t i = begin; i < end; ++i) {
             if (position[i] < 0) continue;
             FromEye terms = root_terms_of(i, origin);
-            terms.nearest = nearest_root(*sph_cptr[i], sph_radius[i], view_is_trusted, origin);
+            // Lower, a bound is still one, and the order of the ranks stays.
+            terms.nearest = float_below(nearest_root(*sph_cptr[i], sph_radius[i], view_is_trusted, origin));
             tables.from_eye[std::size_t(position[i])] = terms;
         }
     });
@@ -225,7 +233,7 @@ void prepare_culling(int threads) {
             tables.across[j] = across_plane(*sph_cptr[i], sph_radius[i], tables, across_entries[j]);
             Box box{1, 0, 1, 0};
             for (int ty = 0; ty < tables.tiles_y; ++ty) {
-                const Columns& columns = tables.across[j].tiles[ty];
+                const Columns columns{tables.across[j].tiles[ty].x0, tables.across[j].tiles[ty].x1};
                 if (columns.x0 > columns.x1) continue;
                 if (box.y0 > box.y1)
                     box = {std::int16_t(columns.x0), std::int16_t(columns.x1), std::int16_t(ty << tables.shift_y), 0};

@@ -71,7 +71,9 @@ struct Columns {
 // tiles.
 struct AcrossPlane {
     wide cx, cy, cz, reach, gap;  // as the lines through the eye see it, wide
-    Columns tiles[grid_max];
+    struct {
+        std::int16_t x0, x1;  // as Columns; 16 bits hold every pixel coordinate
+    } tiles[grid_max];
 };
 
 struct CullingTables {
@@ -81,7 +83,8 @@ struct CullingTables {
     int tiles_x = 0, tiles_y = 0;
 
     // The spheres some pixel may test, nearest first: sphere_of[k] is the
-    // sphere of rank k, ordered by FromEye::nearest and then by index, so
+    // sphere of rank k, ordered by the bound FromEye::nearest holds (rounded
+    // down there) and then by index, so
     // that a list of ranks in ascending order is a list of candidates in the
     // order the search stops early in.
     std::vector<std::int32_t> sphere_of;
