@@ -28,8 +28,8 @@ IntPoint pixel_origin{0, 0, 0};
 unsigned image_count = 0;  // images prepared, so each thread knows when its colours are stale
 
 // Each thread's shaded points, and its row scan, whose storage on the heap
-// prepare_tracing_thread sizes before the thread's first row, by the
-// largest band of rows of the image, so that no row allocates.
+// prepare_tracing_thread sizes before the thread's first row, by the most
+// crowded row and band of the image, so that no row allocates.
 thread_local constinit ShadedPoints shaded_points{};
 thread_local RowScan row_scan;
 
