@@ -1,6 +1,8 @@
 // molray: draws a molecule as Phong-shaded spheres into a 24-bit Targa file,
 // or a PNG file when asked.
 
+#include <malloc.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -253,6 +255,13 @@ int render(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Each block of a megabyte or more is mapped on its own and goes back to
+    // the system when freed. By default the C library raises that limit as
+    // large blocks are freed, so that a large molecule's set-up scratch (the
+    // depth sort's, the tables cut to the spheres kept) comes from the heap
+    // and stays resident beside the tables made after it: 10 MB at a
+    // million atoms.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
     // Before any file is opened, so that none can become standard output.
     if (!open_closed_standard_streams()) return 1;
     const int status = render(argc, argv);

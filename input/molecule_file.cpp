@@ -55,8 +55,9 @@ void get_sphere_vals() {
     }
     spherray.resize(stored);
     // The table grew by doubling: what it holds beyond the atoms would stay
-    // for the whole run.
-    if (spherray.capacity() - stored > stored / 8) spherray.shrink_to_fit();
+    // for the whole run, beside the tables that the atoms size later. The
+    // copy comes while nothing else is held, far below the run's peak.
+    if (spherray.capacity() != stored) spherray.shrink_to_fit();
     if (!close_input_file(file, filename1)) filehere = 0;
 }
 

@@ -295,5 +295,34 @@ TEST(BoundedShading, RandomHitsHaveTheExactBytes) {
     EXPECT_GT(decided, 3 * undecided);
 }
 
+// More materials than a sphere's material index can tell apart: a sphere
+// of each colour, hit once. The first 255 colours are served in doubles;
+// every later one shares a material that is never served, so its hits are
+// left to the exact shading instead of taking another sphere's colour.
+TEST(BoundedShading, MaterialsBeyondTheIndexAreLeftToTheExactShading) {
+    new_scene(400, 400);
+    const int spheres = 300;
+    for (int s = 0; s < spheres; ++s) {
+        add_sphere({double(s), 200, 100}, 10, {s / 300.0, 1 - s / 300.0, 0.5});
+    }
+    prepare_shading();
+    prepare_bounded_shading();
+    const IntPoint origin = {200, 200, 1000};
+    for (int s = 0; s < spheres; ++s) {
+        const Hit hit = hit_at(std::int16_t(s), {std::int16_t(s), 200, 110});
+        Color fast;
+        bool settled = false;
+        bounded_colours(origin, &hit, 1, &fast, &settled);
+        if (s >= 255) {
+            EXPECT_FALSE(settled) << "sphere " << s;
+        } else {
+            EXPECT_TRUE(settled) << "sphere " << s;
+        }
+        if (settled) {
+            EXPECT_TRUE(same_bytes(fast, exact_colour(origin, hit))) << "sphere " << s;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace molray

@@ -18,6 +18,7 @@
 #include "scene/pixel_byte.h"
 #include "scene/scene.h"
 #include "tracer/culling.h"
+#include "tracer/culling_tables.h"
 #include "tracer/intersection.h"
 #include "tracer/primary_ray.h"
 #include "tracer/ray_trace.h"
@@ -309,6 +310,33 @@ TEST(CulledSearch, SetUpOnSeveralThreadsMakesTheSameImage) {
     EXPECT_TRUE(one == seven);
     EXPECT_EQ(culling_summary().band_entries, alone.band_entries);
     EXPECT_EQ(culling_summary().nowhere, alone.nowhere);
+}
+
+// A thread's row scan is sized by the most spheres whose box holds one row,
+// not by its band: no row may list more spheres than that, or its events
+// would run past their room.
+TEST(CulledSearch, NoRowTestsMoreSpheresThanTheScanHoldsRoomFor) {
+    for (unsigned seed = 1; seed <= 60; ++seed) {
+        Dice dice(7000 + seed);
+        if (seed % 4 == 0) {
+            new_scene(40, 30);
+            packed_crowd(dice, 3000);
+        } else {
+            random_scene(dice);
+        }
+        prepare_image();
+        for (std::int16_t y = 0; y < std::int16_t(height); ++y) {
+            std::int64_t seen = 0;
+            for (std::int32_t i = 0; i < num_spheres; ++i) {
+                for (std::int16_t x = 0; x < std::int16_t(width); ++x) {
+                    if (!culled_search_tests(i, x, y)) continue;
+                    ++seen;
+                    break;
+                }
+            }
+            ASSERT_LE(seen, culling_tables.largest_row) << "seed " << seed << " row " << y;
+        }
+    }
 }
 
 TEST(CulledSearch, EverySphereLeftOutMissesThePixel) {

@@ -49,18 +49,17 @@ constexpr double floor_term = 0x1p-900;
 // the headroom the bound assumes.
 constexpr double largest = 0x1p24;
 
-// This search's bounds on a sphere's root terms, by depth rank beside the
-// culling's FromEye. Floats, rounded up: a larger bound only leaves more
-// pixels to the exact search, and the table takes 16 bytes a sphere, not 32.
-// A sphere the bound does not cover has an infinite disc_bound, which
+// This search's bounds on a sphere's root terms, floats rounded up: a
+// larger bound only leaves more pixels to the exact search. One bound serves
+// for both b and disc, the larger of the two, kept in the culling's FromEye
+// beside the terms; the root's part, by depth rank, in a table of 4 bytes a
+// sphere. A sphere the bound does not cover has an infinite one, which
 // leaves every pixel that tests it undecided.
 struct Bounds {
-    float b_bound;     // how far the two b can differ
-    float disc_bound;  // how far the two disc can differ
-    float steep;       // from this disc on, root_term bounds the root's part
-    float root_term;   // 2 disc_bound / sqrt(steep), rounded up
+    float bound;      // how far the two b, and the two disc, can differ
+    float root_term;  // bounds the root's part where root * root_term >= 2 bound (1 + slack)
 };
-std::vector<Bounds> bounds_of;
+std::vector<float> root_term_of;
 IntPoint origin{0, 0, 0};
 double origin_bound[3] = {0, 0, 0};
 // Where a root and its bound together stay below it, the point and its
@@ -120,17 +119,20 @@ struct Nearest {
     double best_t = 0, best_bound = 0;  // best's root and its bound
     bool sure = true;
 
-    void consider(const Bounds& s, std::int32_t rank, const RootParts& parts) {
+    void consider(const FromEye& s, float root_term_s, std::int32_t rank, const RootParts& parts) {
         const auto [b, disc, root] = parts;
-        const double disc_bound = s.disc_bound;
+        const double disc_bound = s.bound;
         if (disc < -disc_bound) return;  // both miss it
         if (!(disc > 2 * disc_bound)) {
             sure = false;
             return;
         }
         const double along = -b - root;
-        const double from_root = disc >= double(s.steep) ? double(s.root_term) : 2 * disc_bound / root;
-        const double along_bound = double(s.b_bound) + from_root + slack * (std::fabs(along) + root);
+        // The root's part, 2 disc_bound / root, needs a division; where
+        // root_term is at least that by the products, rounded, it serves.
+        const double root_term = root_term_s;
+        const double from_root = root * root_term >= 2 * disc_bound * (1 + slack) ? root_term : 2 * disc_bound / root;
+        const double along_bound = disc_bound + from_root + slack * (std::fabs(along) + root);
         if (!(along - along_bound > 0)) {
             sure = along + along_bound < 0;  // behind the eye either way
             return;
@@ -159,18 +161,17 @@ float float_above(double v) {
 Bounds bounds_for(const FromEye& s, double r) {
     const bool usable = finite_within(s.to_origin, largest) && finite_within(r, largest) && std::isfinite(s.c) &&
                         !std::isnan(s.nearest);
-    if (!usable) return {0, std::numeric_limits<float>::infinity(), 0, 0};
+    if (!usable) return {std::numeric_limits<float>::infinity(), 0};
     const Vec3& l = s.to_origin;
     const double l2 = l.x * l.x + l.y * l.y + l.z * l.z;
+    // b's bound is slack |l|, disc's slack (|l|^2 + r^2): the first is the
+    // less unless |l| < 1, and then at most slack.
     Bounds b;
-    b.b_bound = float_above(slack * std::sqrt(l2) + floor_term);
-    b.disc_bound = float_above(slack * (l2 + r * r) + floor_term);
-    // The root's part of the bound, 2 disc_bound / sqrt(disc), needs a
-    // division; where the half chord is at least 1/64 of the radius, its
-    // value at that chord serves instead, a little larger. Both from the
-    // stored floats, so that the threshold and the value agree.
-    b.steep = float_above(r * r / 4096);
-    b.root_term = float_above(2 * double(b.disc_bound) / std::sqrt(double(b.steep)) * (1 + slack));
+    b.bound = float_above(std::max(slack * (l2 + r * r), slack * std::sqrt(l2)) + floor_term);
+    // Where the half chord is at least 1/64 of the radius, the root's part
+    // at that chord, a little larger than at any longer one.
+    const double steep = double(float_above(r * r / 4096));
+    b.root_term = float_above(2 * double(b.bound) / std::sqrt(steep) * (1 + slack));
     return b;
 }
 
@@ -184,12 +185,14 @@ void prepare_bounded_search(int threads) {
     origin_bound[2] = slack * (std::fabs(double(origin.z)) + 1);
     inside_roots =
         32000.0 - std::max({std::fabs(double(origin.x)), std::fabs(double(origin.y)), std::fabs(double(origin.z))});
-    const CullingTables& tables = culling_tables;
+    CullingTables& tables = culling_tables;
     const std::size_t ranks = tables.sphere_of.size();
-    bounds_of.assign(ranks, Bounds{});
+    root_term_of.assign(ranks, 0.0f);
     split_work(ranks, threads, 4096, [&](std::size_t begin, std::size_t end) {
         for (std::size_t k = begin; k < end; ++k) {
-            bounds_of[k] = bounds_for(tables.from_eye[k], sph_radius[std::size_t(tables.sphere_of[k])]);
+            const Bounds b = bounds_for(tables.from_eye[k], sph_radius[std::size_t(tables.sphere_of[k])]);
+            tables.from_eye[k].bound = b.bound;
+            root_term_of[k] = b.root_term;
         }
     });
 }
@@ -220,7 +223,7 @@ int bounded_intersections(const RowDirections& row, int x0, int m, const std::in
         d[j] = {dx * inverse, row.dy * inverse, row.dz * inverse};
     }
     const FromEye* terms_of = culling_tables.from_eye.data();
-    const Bounds* bounds = bounds_of.data();
+    const float* root_terms = root_term_of.data();
     const FromEye& first = terms_of[candidates[0]];
     RootParts first_parts[shade_batch];
     for (int j = 0; j < m; ++j) first_parts[j] = root_parts(first, d[j]);
@@ -229,13 +232,13 @@ int bounded_intersections(const RowDirections& row, int x0, int m, const std::in
         // The nearest sphere, and of each candidate whether the exact search
         // surely finds its root farther, or not ahead of the eye.
         Nearest near;
-        near.consider(bounds[candidates[0]], candidates[0], first_parts[j]);
+        near.consider(first, root_terms[candidates[0]], candidates[0], first_parts[j]);
         for (int k = 1; k < count && near.sure; ++k) {
             const std::int32_t rank = candidates[k];
             const FromEye& s = terms_of[rank];
             // Candidates come nearest first: past this one, none can be nearer.
             if (near.best != -1 && s.nearest > near.best_t + near.best_bound) break;
-            near.consider(bounds[rank], rank, root_parts(s, d[j]));
+            near.consider(s, root_terms[rank], rank, root_parts(s, d[j]));
         }
         const std::int32_t best = near.best;
         const double best_t = near.best_t, best_bound = near.best_bound;

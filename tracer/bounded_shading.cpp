@@ -55,9 +55,12 @@ struct Material {
     bool served;
 };
 // A molecule has few materials, however many spheres: each different one is
-// kept once, and each sphere has the index of its own.
+// kept once, and each sphere has the index of its own, in a byte. Past the
+// last index, every further material shares one that is never served, whose
+// hits the exact shading colours.
 std::vector<Material> materials;
-std::vector<std::uint32_t> material_of;  // one a sphere
+std::vector<std::uint8_t> material_of;  // one a sphere
+constexpr std::size_t shared_material = 255;
 
 // What a material is made of, bit for bit: a sphere's colour, specular
 // coefficient and exponent.
@@ -148,18 +151,23 @@ void prepare_bounded_shading() {
         std::size_t slot = hash_of(key) & (slots.size() - 1);
         while (slots[slot] != -1 && !(keys[std::size_t(slots[slot])] == key)) slot = (slot + 1) & (slots.size() - 1);
         if (slots[slot] != -1) {
-            material_of[i] = std::uint32_t(slots[slot]);
+            material_of[i] = std::uint8_t(slots[slot]);
             continue;
         }
-        material_of[i] = std::uint32_t(materials.size());
+        if (materials.size() == shared_material + 1) {
+            material_of[i] = std::uint8_t(shared_material);
+            continue;
+        }
+        material_of[i] = std::uint8_t(materials.size());
         slots[slot] = std::int32_t(materials.size());
         keys.push_back(key);
         Material& m = materials.emplace_back();
         const double exponent = n[i];
         m.kd = *kd_ptr[i];
         m.ks = ks[i];
-        m.served = lights_bounded && finite_within(m.kd, material_limit) && finite_within(m.ks, material_limit) &&
-                   exponent >= 0 && exponent <= highest_power && std::trunc(exponent) == exponent;
+        m.served = materials.size() <= shared_material && lights_bounded && finite_within(m.kd, material_limit) &&
+                   finite_within(m.ks, material_limit) && exponent >= 0 && exponent <= highest_power &&
+                   std::trunc(exponent) == exponent;
         if (m.served) {
             m.power = int(exponent);
             m.bound = {margin(ambient_l.r, m.kd.r, m.ks, exponent, &Color::r),

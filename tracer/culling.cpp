@@ -20,6 +20,45 @@ CullingTables culling_tables;
 
 namespace {
 
+// The smallest float at least v.
+float float_above(double v) {
+    const float f = float(v);
+    return double(f) >= v ? f : std::nextafter(f, std::numeric_limits<float>::infinity());
+}
+
+// The largest float at most v; not a number stays one.
+float float_below(double v) {
+    const float f = float(v);
+    return double(f) > v ? std::nextafter(f, -std::numeric_limits<float>::infinity()) : f;
+}
+
+}  // namespace
+
+// The ball the spans test is centred at V - l, which the wide arithmetic
+// below takes away from the ShiftedBall's centre within 2^-60 of the three
+// magnitudes; the sum of the differences, larger by that, bounds how far the
+// centre moved, and a reach larger by it, rounded up, holds the ball.
+SphereShape::SphereShape(Seen seen, const ShiftedBall& in_box_ball, const Vec3& to_origin, const Box& pixels)
+    : reach(0), box(pixels) {
+    if (seen != Seen::in_box) {
+        reach = -1.0f - float(int(seen));
+        return;
+    }
+    const ShiftedBall& b = in_box_ball;
+    const wide vx = viewer.x, vy = viewer.y, vz = viewer.z;
+    const wide moved =
+        std::fabs(vx - to_origin.x - b.cx) + std::fabs(vy - to_origin.y - b.cy) + std::fabs(vz - to_origin.z - b.cz) +
+        (std::fabs(vx) + std::fabs(vy) + std::fabs(vz) + std::fabs(wide(to_origin.x)) + std::fabs(wide(to_origin.y)) +
+         std::fabs(wide(to_origin.z)) + std::fabs(wide(b.cx)) + std::fabs(wide(b.cy)) + std::fabs(wide(b.cz))) *
+            0x1p-60L;
+    const wide larger = wide(b.reach) + moved;
+    double up = double(larger);
+    if (wide(up) < larger) up = std::nextafter(up, std::numeric_limits<double>::infinity());
+    reach = float_above(up);
+}
+
+namespace {
+
 int shift_for(int extent) {
     int shift = 0;
     while (((extent + (1 << shift) - 1) >> shift) > grid_max) ++shift;
@@ -27,14 +66,15 @@ int shift_for(int extent) {
 }
 
 // The ray-independent parts of sphere i's root, stored as the root stores
-// them, and its bound.
-FromEye terms_of(std::size_t i, IntPoint origin, bool view_is_trusted) {
+// them; its bound is left to the caller.
+FromEye root_terms_of(std::size_t i, IntPoint origin) {
     const Vec3& centre = *sph_cptr[i];
     FromEye terms;
     terms.to_origin = {double(wide(origin.x) - centre.x), double(wide(origin.y) - centre.y),
                        double(wide(origin.z) - centre.z)};
     terms.c = double(wide(dot(terms.to_origin, terms.to_origin)) - wide(sph_radius[i]) * sph_radius[i]);
-    terms.nearest = nearest_root(centre, sph_radius[i], view_is_trusted, origin);
+    terms.nearest = 0;
+    terms.bound = 0;
     return terms;
 }
 
@@ -120,33 +160,32 @@ void prepare_culling(int threads) {
     for (std::size_t k = 0; k < spheres; ++k) position[std::size_t(order[k].sphere)] = std::int32_t(k);
     std::vector<DepthKey>().swap(order);
 
-    // 3. The root's parts, and where each sphere can be seen, into its place
-    //    in that order. Taken in index order, so that the spheres' own tables
-    //    are read in order and only the writes land all over; then the
-    //    spheres that no pixel can see are left out, and the others keep
-    //    their order as their ranks.
+    // 3. Where each sphere can be seen, into its place in that order. Taken
+    //    in index order, so that the spheres' own tables are read in order
+    //    and only the writes land all over; then the spheres that no pixel
+    //    can see are left out, and the others keep their order as their
+    //    ranks.
     tables.sphere_of.resize(spheres);
-    tables.from_eye.resize(spheres);
     tables.shapes.resize(spheres);
     split_work(spheres, threads, thread_share, [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) {
             const std::size_t k = std::size_t(position[i]);
-            const FromEye terms = terms_of(i, origin, view_is_trusted);
+            const FromEye terms = root_terms_of(i, origin);
             const SphereView view = see_sphere(*sph_cptr[i], sph_radius[i], terms.c, view_is_trusted, tables);
             tables.sphere_of[k] = std::int32_t(i);
-            tables.from_eye[k] = terms;
-            tables.shapes[k] = SphereShape(view.seen, view.ball, view.box);
+            tables.shapes[k] = SphereShape(view.seen, view.ball, terms.to_origin, view.box);
         }
     });
-    std::vector<std::int32_t>().swap(position);
     std::size_t kept = 0;
     tables.across_ranks.clear();
     tables.across.clear();
     for (std::size_t k = 0; k < spheres; ++k) {
         const Seen seen = tables.shapes[k].seen();
+        const std::size_t i = std::size_t(tables.sphere_of[k]);
+        position[i] = -1;
         if (seen == Seen::nowhere) continue;
+        position[i] = std::int32_t(kept);
         tables.sphere_of[kept] = tables.sphere_of[k];
-        tables.from_eye[kept] = tables.from_eye[k];
         tables.shapes[kept] = tables.shapes[k];
         const Box& box = tables.shapes[kept].box;
         if (seen == Seen::by_tile) {
@@ -160,6 +199,27 @@ void prepare_culling(int threads) {
         ++kept;
     }
     summary.nowhere = int(spheres - kept);
+    // Every table by rank holds the spheres kept and no more, for the whole
+    // image: the two made so far are cut to them before the root's parts
+    // are made for the kept spheres alone, so that no table is held twice
+    // over beside the others.
+    tables.sphere_of.resize(kept);
+    tables.shapes.resize(kept);
+    tables.sphere_of.shrink_to_fit();
+    tables.shapes.shrink_to_fit();
+    tables.from_eye.clear();
+    tables.from_eye.shrink_to_fit();
+    tables.from_eye.resize(kept);
+    split_work(spheres, threads, thread_share, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            if (position[i] < 0) continue;
+            FromEye terms = root_terms_of(i, origin);
+            // Lower, a bound is still one, and the order of the ranks stays.
+            terms.nearest = float_below(nearest_root(*sph_cptr[i], sph_radius[i], view_is_trusted, origin));
+            tables.from_eye[std::size_t(position[i])] = terms;
+        }
+    });
+    std::vector<std::int32_t>().swap(position);
     // The spheres across the eye's plane keep their tile columns aside, and
     // their box becomes the tiles that can see them, so that only the bands
     // of those tiles list them.
@@ -173,7 +233,7 @@ void prepare_culling(int threads) {
             tables.across[j] = across_plane(*sph_cptr[i], sph_radius[i], tables, across_entries[j]);
             Box box{1, 0, 1, 0};
             for (int ty = 0; ty < tables.tiles_y; ++ty) {
-                const Columns& columns = tables.across[j].tiles[ty];
+                const Columns columns{tables.across[j].tiles[ty].x0, tables.across[j].tiles[ty].x1};
                 if (columns.x0 > columns.x1) continue;
                 if (box.y0 > box.y1)
                     box = {std::int16_t(columns.x0), std::int16_t(columns.x1), std::int16_t(ty << tables.shift_y), 0};
@@ -185,9 +245,6 @@ void prepare_culling(int threads) {
         }
     });
     for (const long long entries : across_entries) summary.tile_entries += entries;
-    tables.sphere_of.resize(kept);
-    tables.from_eye.resize(kept);
-    tables.shapes.resize(kept);
 
     // 4. Per band of rows, the ranks whose box meets it, ascending: counted,
     //    then placed.
@@ -198,6 +255,22 @@ void prepare_culling(int threads) {
         if (box.y0 > box.y1) continue;
         for (int b = box.y0 >> band_shift; b <= box.y1 >> band_shift; ++b) ++tables.band_start[std::size_t(b) + 1];
     }
+    // And the most spheres whose box holds one row, which bounds what a
+    // row's scan holds but for its bit a band sphere.
+    std::vector<std::int32_t> row_change(std::size_t(tables.extent_y) + 1, 0);
+    for (std::size_t k = 0; k < kept; ++k) {
+        const Box& box = tables.shapes[k].box;
+        if (box.y0 > box.y1) continue;
+        ++row_change[std::size_t(box.y0)];
+        --row_change[std::size_t(box.y1) + 1];
+    }
+    tables.largest_row = 0;
+    std::int64_t in_row = 0;
+    for (std::size_t y = 0; y < row_change.size(); ++y) {
+        in_row += row_change[y];
+        tables.largest_row = std::max(tables.largest_row, in_row);
+    }
+    std::vector<std::int32_t>().swap(row_change);
     tables.largest_band = 0;
     for (std::size_t b = 0; b < bands; ++b) {
         tables.largest_band = std::max(tables.largest_band, tables.band_start[b + 1]);

@@ -20,12 +20,17 @@ namespace molray {
 void prepare_culling(int threads = 1);
 
 /// The parts of a sphere's root that are the same for every ray from the
-/// eye, as sphere_root takes them, and a bound below its positive roots.
+/// eye, as sphere_root takes them, a bound below its positive roots, and
+/// beside them, in what would be padding, the bounded search's bound on how
+/// far its own b and disc can be from the exact ones (prepare_bounded_search
+/// sets it).
 struct FromEye {
     Vec3 to_origin;  // origin - centre
     double c;        // to_origin . to_origin - r * r
-    double nearest;  // no ray's positive root is below it (-inf when unknown)
+    float nearest;   // no ray's positive root is below it (-inf when unknown); rounded down
+    float bound;     // see bounded_search.cpp
 };
+static_assert(sizeof(FromEye) == 40);
 
 /// The number of columns the runs cover.
 int culled_columns();

@@ -42,21 +42,23 @@ struct ShiftedBall {
     double reach;       // radius and rounding margin
 };
 
-// What a row's spans read of a sphere, in one record of 40 bytes so that a
-// row of a large molecule reads one cache line a sphere. How the sphere is
-// seen rides in its ball's reach, which is positive (at least 1e-3) for a
-// sphere seen in_box, the only one whose ball is read.
+// What a row's spans read of a sphere besides its root terms: 12 bytes. The
+// ball they test is centred, in the frame of the lines through the eye V, at
+// V - l, l the root terms' to_origin, which is the sphere's own centre
+// shifted by V - O but for the rounding of l; `reach` is rounded up by more
+// than that and the ShiftedBall's rounding moved the centre, so that the
+// ball holds the ShiftedBall, and with it the wide ball. How the sphere is
+// seen rides in the reach, which is positive (at least 1e-3) for a sphere
+// seen in_box, the only one whose ball is read.
 struct SphereShape {
-    ShiftedBall ball;
+    float reach;  // radius and rounding margin, or -1 - how the sphere is seen
     Box box;
 
     SphereShape() = default;
-    SphereShape(Seen seen, const ShiftedBall& in_box_ball, const Box& pixels) : ball(in_box_ball), box(pixels) {
-        if (seen != Seen::in_box) ball.reach = -1.0 - double(seen);
-    }
-    Seen seen() const { return ball.reach > 0 ? Seen::in_box : Seen(int(-1.0 - ball.reach)); }
+    SphereShape(Seen seen, const ShiftedBall& in_box_ball, const Vec3& to_origin, const Box& pixels);
+    Seen seen() const { return reach > 0 ? Seen::in_box : Seen(int(-1.0f - reach)); }
 };
-static_assert(sizeof(SphereShape) == 40);
+static_assert(sizeof(SphereShape) == 12);
 
 // The columns of one row of tiles that a sphere across the eye's plane may be
 // seen in.
@@ -69,7 +71,9 @@ struct Columns {
 // tiles.
 struct AcrossPlane {
     wide cx, cy, cz, reach, gap;  // as the lines through the eye see it, wide
-    Columns tiles[grid_max];
+    struct {
+        std::int16_t x0, x1;  // as Columns; 16 bits hold every pixel coordinate
+    } tiles[grid_max];
 };
 
 struct CullingTables {
@@ -79,7 +83,8 @@ struct CullingTables {
     int tiles_x = 0, tiles_y = 0;
 
     // The spheres some pixel may test, nearest first: sphere_of[k] is the
-    // sphere of rank k, ordered by FromEye::nearest and then by index, so
+    // sphere of rank k, ordered by the bound FromEye::nearest holds (rounded
+    // down there) and then by index, so
     // that a list of ranks in ascending order is a list of candidates in the
     // order the search stops early in.
     std::vector<std::int32_t> sphere_of;
@@ -97,6 +102,7 @@ struct CullingTables {
     std::vector<std::int64_t> band_start;
     std::vector<std::int32_t> band_ranks;
     std::int64_t largest_band = 0;  // the most entries of any band
+    std::int64_t largest_row = 0;   // the most spheres whose box holds one row
 
     CullingSummary summary{};
     unsigned image = 0;  // counts the images prepared

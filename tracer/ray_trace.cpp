@@ -28,8 +28,8 @@ IntPoint pixel_origin{0, 0, 0};
 unsigned image_count = 0;  // images prepared, so each thread knows when its colours are stale
 
 // Each thread's shaded points, and its row scan, whose storage on the heap
-// prepare_tracing_thread sizes before the thread's first row, by the
-// largest band of rows of the image, so that no row allocates.
+// prepare_tracing_thread sizes before the thread's first row, by the most
+// crowded row and band of the image, so that no row allocates.
 thread_local constinit ShadedPoints shaded_points{};
 thread_local RowScan row_scan;
 
@@ -64,8 +64,12 @@ void prepare_image(int threads) {
     prepare_shading();
     prepare_bounded_shading();
     // The culled search writes no root table: the exhaustive one alone sizes
-    // it (in prepare_tracing_thread), which a million atoms would make 8 MB.
-    prepare_tracing_thread();
+    // it, which a million atoms would make 8 MB. The calling thread's row
+    // scan is sized when it traces rows itself (start_row_workers, or the
+    // first row's start), not while worker threads trace them.
+#ifdef MOLRAY_EXHAUSTIVE_SEARCH
+    size_work_tables();
+#endif
 }
 
 namespace {

@@ -12,9 +12,11 @@ Color ray_trace(Ray ray);
 
 /// Computes what stays the same for every pixel of the image: the culled
 /// search's tables and the lights that matter, on up to `threads` threads
-/// (the same tables for any count); and sizes the calling thread's work
-/// tables, t among them. Call once after placement and the light tables,
-/// before the first pixel.
+/// (the same tables for any count); and, in the exhaustive build, the
+/// calling thread's t. Call once after placement and the light tables,
+/// before the first pixel; a thread that traces rows calls
+/// prepare_tracing_thread too (start_row_workers does, for the caller when
+/// it traces them itself), or its first row sizes its row scan.
 void prepare_image(int threads = 1);
 
 /// Sizes the calling thread's work tables for the image: the row search's

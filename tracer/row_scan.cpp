@@ -52,19 +52,26 @@ void leave(RowScan& scan, std::int32_t k) { scan.in_run[std::size_t(k) / 64] &= 
 
 }  // namespace
 
+// A row's events, candidates and leaves put off come from the spheres whose
+// box holds the row, at most largest_row of them; only the bits go by the
+// band. In a band of crowded rows, most spheres' boxes hold a few of its
+// rows, not all.
 void size_row_scan(RowScan& scan) {
-    const std::size_t room = std::size_t(culling_tables.largest_band);
-    if (scan.active.size() >= room) return;
-    scan.events.resize(2 * room);
-    scan.sorting.resize(2 * room);
-    scan.active.resize(room);
-    scan.in_run.resize((room + 63) / 64);
-    scan.deferred.resize(room);
+    const std::size_t room = std::size_t(culling_tables.largest_row);
+    const std::size_t words = (std::size_t(culling_tables.largest_band) + 63) / 64;
+    if (scan.active.size() < room) {
+        scan.events.resize(2 * room);
+        scan.sorting.resize(2 * room);
+        scan.active.resize(room);
+        scan.deferred.resize(room);
+    }
+    if (scan.in_run.size() < words) scan.in_run.resize(words);
 }
 
 std::size_t row_scan_bytes() {
-    const std::size_t room = std::size_t(culling_tables.largest_band);
-    return room * (4 * sizeof(RowScan::Event) + 2 * sizeof(std::int32_t)) + (room + 63) / 64 * sizeof(std::uint64_t);
+    const std::size_t room = std::size_t(culling_tables.largest_row);
+    const std::size_t words = (std::size_t(culling_tables.largest_band) + 63) / 64;
+    return room * (4 * sizeof(RowScan::Event) + 2 * sizeof(std::int32_t)) + words * sizeof(std::uint64_t);
 }
 
 void start_row_scan(int y, RowScan& scan) {
@@ -85,6 +92,7 @@ void start_row_scan(int y, RowScan& scan) {
     const std::size_t band = std::size_t(y >> band_shift);
     const std::int32_t* ranks = tables.band_ranks.data();
     const SphereShape* shapes = tables.shapes.data();
+    const FromEye* terms = tables.from_eye.data();
     const std::int64_t first = tables.band_start[band], last = tables.band_start[band + 1];
     scan.band = ranks + first;
     scan.words = std::size_t(last - first + 63) / 64;
@@ -92,11 +100,13 @@ void start_row_scan(int y, RowScan& scan) {
     for (std::int64_t k = first; k < last; ++k) {
         // The records lie all over a large molecule's tables: asking for one
         // a few spheres ahead lets its read overlap this one's arithmetic.
-        if (k + prefetch_ahead < last) __builtin_prefetch(&shapes[ranks[k + prefetch_ahead]]);
+        if (k + prefetch_ahead < last) {
+            __builtin_prefetch(&shapes[ranks[k + prefetch_ahead]]);
+            __builtin_prefetch(&terms[ranks[k + prefetch_ahead]]);
+        }
         const std::int32_t rank = ranks[k];
         const SphereShape& shape = shapes[rank];
-        const Columns columns =
-            shape.ball.reach > 0 ? ball_row_columns(shape.ball, shape.box, row) : row_columns(rank, row);
+        const Columns columns = shape.reach > 0 ? ball_row_columns(terms[rank], shape, row) : row_columns(rank, row);
         if (columns.x0 > columns.x1) continue;
         const std::int32_t in_band = std::int32_t(k - first);
         scan.events[scan.count++] = {columns.x0, in_band};

@@ -14,8 +14,8 @@ namespace molray {
 inline constexpr int merged_run = 16;
 
 /// One row's scan, kept by its caller (each thread its own). Its storage is
-/// on the heap, sized at the start of a row by the largest band of the image
-/// and kept from row to row, so the pixel loop allocates nothing.
+/// on the heap, sized at the start of a row by the image's most crowded row
+/// and band and kept from row to row, so the pixel loop allocates nothing.
 struct RowScan {
     struct Event {
         std::int32_t x;       // column from which it holds
@@ -33,8 +33,8 @@ struct RowScan {
     int extent = 0;  // columns of the row
 };
 
-/// Sizes `scan` for the largest band of rows of the image prepare_culling
-/// made; call it on each tracing thread before its first row.
+/// Sizes `scan` for the most crowded row and band of the image
+/// prepare_culling made; call it on each tracing thread before its first row.
 void size_row_scan(RowScan& scan);
 
 /// The bytes size_row_scan gives a thread's scan for this image, so that the

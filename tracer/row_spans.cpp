@@ -95,7 +95,8 @@ Columns row_columns(std::int32_t rank, const RowFrame& row) {
         case Seen::by_tile: {
             const auto at = std::lower_bound(tables.across_ranks.begin(), tables.across_ranks.end(), rank);
             const AcrossPlane& shifted = tables.across[std::size_t(at - tables.across_ranks.begin())];
-            Columns tiled = shifted.tiles[std::size_t(y >> tables.shift_y)];
+            const auto& tile = shifted.tiles[std::size_t(y >> tables.shift_y)];
+            Columns tiled{tile.x0, tile.x1};
             int lo = 0, hi = 0;
             if (tiled.x0 <= tiled.x1 && across_plane_span(shifted, y, tables.extent_x, lo, hi)) {
                 tiled = {std::max(lo, tiled.x0), std::min(hi, tiled.x1)};
@@ -107,7 +108,7 @@ Columns row_columns(std::int32_t rank, const RowFrame& row) {
         }
         case Seen::in_box: break;
     }
-    return ball_row_columns(shape.ball, box, row);
+    return ball_row_columns(tables.from_eye[s], shape, row);
 }
 
 }  // namespace molray

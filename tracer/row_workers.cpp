@@ -151,6 +151,7 @@ void start_row_workers(int threads, bool top_first, int antialias) {
     slots.assign(std::size_t(slot_count) * rows_per_band * row_bytes(), 0);
     band_in_slot.assign(std::size_t(slot_count), -1);
     if (count == 1) {
+        prepare_tracing_thread();
         own_mean_rows.make();
         return;
     }
@@ -163,6 +164,7 @@ void start_row_workers(int threads, bool top_first, int antialias) {
             break;  // fewer threads, or the caller traces the bands itself
         }
     }
+    if (workers.empty()) prepare_tracing_thread();
 }
 
 TracedBand get_traced_band() {

@@ -69,7 +69,7 @@ void fill_tile_columns(AcrossPlane& shifted, const CullingTables& tables, long l
                 ++entries;
             }
         }
-        shifted.tiles[ty] = columns;
+        shifted.tiles[ty] = {std::int16_t(columns.x0), std::int16_t(columns.x1)};
     }
     for (int ty = tables.tiles_y; ty < grid_max; ++ty) shifted.tiles[ty] = {1, 0};
 }
