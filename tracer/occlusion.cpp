@@ -38,9 +38,11 @@ namespace molray {
 // 1e-6 (|l| + r) of its exact value plus 1280u (|l|^2 + r^2) / r for the
 // root's slope, and the exact one, sqrt(l^2 - rho^2) - sqrt(r^2 - rho^2),
 // grows with rho, to at most |l| - sqrt(r^2 - R^2) within R. The bound
-// takes every margin several times over. The corners' rho^2 are computed
-// in the wide format, within 2^-60 |w|^2 of their value, and a corner counts
-// as within R only where rho^2 with 2^-56 |w|^2 added is.
+// takes every margin several times over. The corners' rho^2 |D|^2 are
+// computed in doubles, from w and D within u of themselves (which moves the
+// line by far less than 1e-13 |l|), within 20u |w|^2 |D|^2 of their value,
+// and compared with R^2 |D|^2 less 2^-46 |w|^2 |D|^2 (more than 700u), within
+// 2u of itself.
 namespace {
 
 // The smallest float at least v; +inf for not a number.
@@ -93,18 +95,22 @@ void Occlusion::cover(const CullingTables& tables, std::size_t rank) {
     const int tx1 = std::min(box.x1 / sx - 1, tiles_x_ - 1), ty1 = std::min(box.y1 / sy - 1, tiles_y_ - 1);
     if (tx0 > tx1 || ty0 > ty1) return;
 
-    const std::size_t i = std::size_t(tables.sphere_of[rank]);
-    const Vec3& centre = *sph_cptr[i];
-    const IntPoint origin = tables.origin;
-    const wide r = std::fabs(wide(sph_radius[i]));
-    const wide wx = wide(centre.x) - origin.x, wy = wide(centre.y) - origin.y, wz = wide(centre.z) - origin.z;
+    // The sphere from its root terms, which lie in rank order beside the
+    // shapes: w = -l within u |l|, and a radius r no larger than its own,
+    // from c = l.l - r^2 within u (|l|^2 + |c|) of itself; a smaller radius
+    // only narrows the cones and lowers no bound below the roots it stands
+    // for.
+    const FromEye& terms = tables.from_eye[rank];
+    const wide wx = -wide(terms.to_origin.x), wy = -wide(terms.to_origin.y), wz = -wide(terms.to_origin.z);
     const wide l2 = wx * wx + wy * wy + wz * wz;
-    const wide l = std::sqrt(l2);
-    if (!(-wz > 2 * r) || !std::isfinite(l2)) return;
+    const wide r2 = l2 - terms.c - (l2 + std::fabs(wide(terms.c))) * 0x1p-48L;
+    if (!(r2 > 0) || !std::isfinite(l2)) return;
+    const wide l = std::sqrt(l2), r = std::sqrt(r2);
+    if (!(-wz > 2 * r)) return;
     const wide m = std::max((l + r) * 2e-7L + 1e-3L, r / 1024);
     const wide widest = r - m;
     const wide moved = (l + r) * 1e-13L;
-    const wide rounding = l2 * 0x1p-56L;
+    const wide rounding = l2 * 0x1p-46L;
     const wide margin = (l2 + r * r) / r * 2e-13L + (l + r) * 1e-6L + 1e-2L;
     if (!(widest - moved > 0) || !((widest - moved) * (widest - moved) > rounding)) return;
     const wide within[levels] = {widest, std::min(widest, r * inner_share)};  // level 1, level 2
@@ -116,18 +122,21 @@ void Occlusion::cover(const CullingTables& tables, std::size_t rank) {
         bound[v] = float_above(l - std::sqrt(r * r - within[v] * within[v]) + margin);
     }
 
-    // Each corner's level: 0 outside both cones.
+    // Each corner's level: 0 outside both cones. In doubles, rho^2 |D|^2
+    // against limit |D|^2: see above.
     const int corners_x = tx1 - tx0 + 2, corners_y = ty1 - ty0 + 2;
-    const wide vx = viewer.x, vy = viewer.y, dz = -wide(viewer.z);
+    const double cx_ = double(wx), cy_ = double(wy), cz_ = double(wz), c2 = double(l2);
+    const double inner = double(limit[1]), outer = double(limit[0]);
+    const double dz = -viewer.z;
     for (int cy = 0; cy < corners_y; ++cy) {
-        const wide dy = wide((ty0 + cy) * sy) - vy;
-        const wide yz2 = dy * dy + dz * dz, wyz = wy * dy + wz * dz;
+        const double dy = double((ty0 + cy) * sy) - viewer.y;
+        const double yz2 = dy * dy + dz * dz, wyz = cy_ * dy + cz_ * dz;
         std::uint8_t* row = &corners_[std::size_t(cy) * std::size_t(corners_x)];
         for (int cx = 0; cx < corners_x; ++cx) {
-            const wide dx = wide((tx0 + cx) * sx) - vx;
-            const wide d2 = dx * dx + yz2, wd = wx * dx + wyz;
-            const wide rho2 = (l2 * d2 - wd * wd) / d2;
-            row[cx] = std::uint8_t(rho2 <= limit[1] ? 2 : rho2 <= limit[0] ? 1 : 0);
+            const double dx = double((tx0 + cx) * sx) - viewer.x;
+            const double d2 = dx * dx + yz2, wd = cx_ * dx + wyz;
+            const double off2 = c2 * d2 - wd * wd;  // rho^2 |D|^2
+            row[cx] = std::uint8_t(off2 <= inner * d2 ? 2 : off2 <= outer * d2 ? 1 : 0);
         }
     }
     for (int ty = ty0; ty <= ty1; ++ty) {
