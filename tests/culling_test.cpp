@@ -289,6 +289,40 @@ TEST(CulledSearch, LargePackedCrowdsGiveTheBytesOfTheExhaustiveSearch) {
     }
 }
 
+TEST(CulledSearch, PackedBallOfLargeSpheresGivesTheBytesOfTheExhaustiveSearch) {
+    // A ball of overlapping spheres of several pixels, as a large molecule
+    // is drawn, at a size whose tiles of the hidden spheres' grid span
+    // several pixels: the front layers hide the rest in whole tiles, and
+    // every tile's edge runs through some sphere. Copies of earlier spheres
+    // in another colour tie with them everywhere.
+    Dice dice(9200);
+    new_scene(256, 192);
+    const Vec3 middle = {128, 96, -200};
+    const double spacing = 12, ball = 80;
+    std::vector<Vec3> centres;
+    for (double x = -ball; x <= ball; x += spacing) {
+        for (double y = -ball; y <= ball; y += spacing) {
+            for (double z = -ball; z <= ball; z += spacing) {
+                if (x * x + y * y + z * z > ball * ball) continue;
+                centres.push_back({middle.x + x + dice.range(-2, 2), middle.y + y + dice.range(-2, 2),
+                                   middle.z + z + dice.range(-2, 2)});
+            }
+        }
+    }
+    size_sphere_tables(std::int32_t(centres.size()));
+    for (std::size_t i = 0; i < centres.size(); ++i) {
+        const Color colour = {dice.unit(), dice.unit(), dice.unit()};
+        if (i > 0 && dice.chance(0.1)) {
+            const std::size_t earlier = std::size_t(dice.pick(int(i)));
+            set_sphere(i, spherray[earlier].center, sph_radius[earlier], colour);
+        } else {
+            set_sphere(i, centres[i], dice.range(6, 12), colour);
+        }
+    }
+    expect_same_pixels("packed ball");
+    EXPECT_GT(culling_summary().hidden_entries, culling_summary().band_entries);
+}
+
 TEST(CulledSearch, SetUpOnSeveralThreadsMakesTheSameImage) {
     // Enough spheres that each of seven threads sorts and merges a part of
     // the depth order of its own.
