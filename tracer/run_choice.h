@@ -15,6 +15,11 @@
 
 namespace molray {
 
+// Whether two keys are equal, both halves compared without a branch: the
+// defaulted == stops at the first half that differs, a branch taken or not
+// as the picture goes.
+inline bool same_key(const PointKey& a, const PointKey& b) { return (a.point == b.point) & (a.sphere == b.sphere); }
+
 struct BatchRuns {
     std::uint32_t pixels[shade_batch + 1];  // packed bytes of each run of equal keys
     int run_of[shade_batch];                // the run each pixel of the batch is in
@@ -34,9 +39,9 @@ inline void choose_runs(const Hit* hits, int size, const ShadedPoints& shaded, P
     for (int j = 0; j < size; ++j) {
         const PointKey key = point_key(hits[j]);
         const ShadedPoints::Entry& known = shaded.slot(key);
-        const bool same = key == last_key;
+        const bool same = same_key(key, last_key);
         const bool miss = hits[j].sphere == -1;
-        const bool found = known.key == key;
+        const bool found = same_key(known.key, key);
         runs.pixels[run_count] = miss ? background_pixel : known.pixel;
         runs.unshaded[unshaded_count] = j;
         unshaded_count += int(!(same | miss | found));
