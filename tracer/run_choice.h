@@ -15,11 +15,6 @@
 
 namespace molray {
 
-// Whether two keys are equal, both halves compared without a branch: the
-// defaulted == stops at the first half that differs, a branch taken or not
-// as the picture goes.
-inline bool same_key(const PointKey& a, const PointKey& b) { return (a.point == b.point) & (a.sphere == b.sphere); }
-
 struct BatchRuns {
     std::uint32_t pixels[shade_batch + 1];  // packed bytes of each run of equal keys
     int run_of[shade_batch];                // the run each pixel of the batch is in
