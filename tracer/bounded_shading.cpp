@@ -100,10 +100,8 @@ double power_of(double x, int power) {
 
 // The byte of a product p of 255 and a component, as component_byte gives
 // it: 0 below 1, 255 from 255 on, else p truncated. It never decreases as p
-// grows. Held to 0 .. 255 and truncated, without a branch: which way a
-// product goes follows the picture (not a number gives 0, and is never
-// settled).
-int byte_of_product(double p) { return int(p > 0 ? (p < 255 ? p : 255.0) : 0.0); }
+// grows.
+int byte_of_product(double p) { return p < 1 ? 0 : p >= 255 ? 255 : int(p); }
 
 // Whether every component within `bound` of c gives c's byte. The ends of
 // the interval, widened by a bound far above their own rounding, enclose 255
@@ -111,7 +109,7 @@ int byte_of_product(double p) { return int(p > 0 ? (p < 255 ? p : 255.0) : 0.0);
 // does every component between them.
 bool byte_settled(double c, double bound) {
     const double lo = (c - 2 * bound) * 255, hi = (c + 2 * bound) * 255;
-    return (lo <= hi) & (byte_of_product(lo) == byte_of_product(hi));
+    return lo <= hi && byte_of_product(lo) == byte_of_product(hi);
 }
 
 double margin(double ambient_c, double kd_c, double specular, double power, double Color::*part) {
@@ -242,7 +240,7 @@ void bounded_colours(IntPoint origin, const Hit* hits, int count, Color* colours
         const Material& m = *of[u];
         const Color c = {ambient_l.r * m.kd.r + sum[u].r, ambient_l.g * m.kd.g + sum[u].g,
                          ambient_l.b * m.kd.b + sum[u].b};
-        settled[u] = byte_settled(c.r, m.bound.r) & byte_settled(c.g, m.bound.g) & byte_settled(c.b, m.bound.b);
+        settled[u] = byte_settled(c.r, m.bound.r) && byte_settled(c.g, m.bound.g) && byte_settled(c.b, m.bound.b);
         if (settled[u]) colours[u] = c;
     }
 }
