@@ -4,9 +4,10 @@
 // machine vary by tenths; this, the best of several rounds, by a few
 // percent, enough to weigh one change to the tracer against another.
 //
-//   trace_rows MOLECULE SIZE [ROUNDS]
+//   trace_rows MOLECULE SIZE [ROUNDS] [ATOMS] [ELEMENT_TABLE]
 //
-// Prints the best round's milliseconds and a hash of every pixel byte in
+// ATOMS is the atom limit (200 unless given, as without --atoms), and
+// ELEMENT_TABLE a table file as --elements=FILE reads it. Prints the best round's milliseconds and a hash of every pixel byte in
 // row order, so that two builds can be seen to give the same image.
 
 #include <chrono>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "input/element_binding.h"
+#include "input/element_table.h"
 #include "input/molecule_file.h"
 #include "placement/scaling.h"
 #include "scene/scene.h"
@@ -27,11 +29,13 @@ using namespace molray;
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: trace_rows MOLECULE SIZE [ROUNDS]\n");
+        std::fprintf(stderr, "usage: trace_rows MOLECULE SIZE [ROUNDS] [ATOMS] [ELEMENT_TABLE]\n");
         return 2;
     }
     const int size = std::atoi(argv[2]);
     const int rounds = argc > 3 ? std::atoi(argv[3]) : 5;
+    if (argc > 4) max_atoms = std::int32_t(std::atol(argv[4]));
+    if (argc > 5 && !read_element_table(argv[5])) return 1;
     // What /I, /W and /H set, without their echoes.
     filename1 = argv[1];
     width = height = size;

@@ -23,10 +23,13 @@ inline std::uint8_t component_byte(double component) {
     // double). So unless p is itself a whole number, p truncates as the
     // product does, and p > 255 gives 255 as it does; the x87 unit, slower
     // by a store and a load, decides only for a whole p.
+    // p is held to 0 .. 255 before it is truncated, without a branch: which
+    // of the three a pixel takes follows the picture. Not a number, p <= 0
+    // and p > 255 then differ from their byte, as a fraction does, and only
+    // a whole p from 0 to 255 goes on.
     const double p = component * 255.0;
-    if (!(p > 0)) return 0;  // negative, or not a number
-    if (p > 255) return 255;
-    const std::int32_t whole = static_cast<std::int32_t>(p);
+    const double held = p > 0 ? (p < 255 ? p : 255.0) : 0.0;
+    const std::int32_t whole = static_cast<std::int32_t>(held);
     if (double(whole) != p) return static_cast<std::uint8_t>(whole);
     const wide product = wide(component) * 255;
     if (!(product > 0)) return 0;  // negative, or not a number

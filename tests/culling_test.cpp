@@ -284,8 +284,43 @@ TEST(CulledSearch, LargePackedCrowdsGiveTheBytesOfTheExhaustiveSearch) {
         packed_crowd(dice, c.atoms);
         expect_same_pixels(std::to_string(c.atoms) + " atoms at " + std::to_string(int(c.width)) + " x " +
                            std::to_string(int(c.height)));
+        EXPECT_GT(culling_summary().hidden_entries, 0);  // crowds the nearest hide
         if (HasFailure()) return;
     }
+}
+
+TEST(CulledSearch, PackedBallOfLargeSpheresGivesTheBytesOfTheExhaustiveSearch) {
+    // A ball of overlapping spheres of several pixels, as a large molecule
+    // is drawn, at a size whose tiles of the hidden spheres' grid span
+    // several pixels: the front layers hide the rest in whole tiles, and
+    // every tile's edge runs through some sphere. Copies of earlier spheres
+    // in another colour tie with them everywhere.
+    Dice dice(9200);
+    new_scene(256, 192);
+    const Vec3 middle = {128, 96, -200};
+    const double spacing = 12, ball = 80;
+    std::vector<Vec3> centres;
+    for (double x = -ball; x <= ball; x += spacing) {
+        for (double y = -ball; y <= ball; y += spacing) {
+            for (double z = -ball; z <= ball; z += spacing) {
+                if (x * x + y * y + z * z > ball * ball) continue;
+                centres.push_back({middle.x + x + dice.range(-2, 2), middle.y + y + dice.range(-2, 2),
+                                   middle.z + z + dice.range(-2, 2)});
+            }
+        }
+    }
+    size_sphere_tables(std::int32_t(centres.size()));
+    for (std::size_t i = 0; i < centres.size(); ++i) {
+        const Color colour = {dice.unit(), dice.unit(), dice.unit()};
+        if (i > 0 && dice.chance(0.1)) {
+            const std::size_t earlier = std::size_t(dice.pick(int(i)));
+            set_sphere(i, spherray[earlier].center, sph_radius[earlier], colour);
+        } else {
+            set_sphere(i, centres[i], dice.range(6, 12), colour);
+        }
+    }
+    expect_same_pixels("packed ball");
+    EXPECT_GT(culling_summary().hidden_entries, culling_summary().band_entries);
 }
 
 TEST(CulledSearch, SetUpOnSeveralThreadsMakesTheSameImage) {
@@ -339,24 +374,72 @@ TEST(CulledSearch, NoRowTestsMoreSpheresThanTheScanHoldsRoomFor) {
     }
 }
 
+// Stronger than the pictures: a sphere the search leaves out of a pixel must
+// have no positive root there, or one beyond the nearest positive root of
+// all spheres, so that it could not win even by a tie.
+void expect_left_out_spheres_lose(const std::string& scene) {
+    prepare_image();
+    std::vector<double> roots(static_cast<std::size_t>(num_spheres));
+    for (std::int16_t y = 0; y < std::int16_t(height); ++y) {
+        for (std::int16_t x = 0; x < std::int16_t(width); ++x) {
+            const Ray ray = get_ray(x, y, 0);
+            double nearest = inf;
+            for (std::size_t i = 0; i < roots.size(); ++i) {
+                roots[i] = check_sphere_intersection(*sph_cptr[i], sph_radius[i], ray);
+                if (roots[i] > 0 && roots[i] < nearest) nearest = roots[i];
+            }
+            for (std::int32_t i = 0; i < num_spheres; ++i) {
+                if (culled_search_tests(i, x, y)) continue;
+                const double root = roots[std::size_t(i)];
+                ASSERT_TRUE(!(root > 0) || root > nearest)
+                    << scene << " sphere " << i << " pixel (" << x << ", " << y << ")";
+            }
+        }
+    }
+}
+
 TEST(CulledSearch, EverySphereLeftOutMissesThePixel) {
-    // Stronger than the pictures: a sphere the search leaves out of a pixel
-    // must have no positive root there, not only no nearest one.
     for (unsigned seed = 1; seed <= 60; ++seed) {
         Dice dice(5000 + seed);
         random_scene(dice);
+        expect_left_out_spheres_lose("seed " + std::to_string(seed));
+        if (HasFailure()) return;
+    }
+}
+
+TEST(CulledSearch, SpheresHiddenBehindANearerOneAreLeftOut) {
+    // A ball of radius 100 at depth 1500 below the eye, straight ahead: its
+    // image is about 67 pixels round (200, 200). Behind it, a ball whose
+    // image lies within that one, and one that shows beyond its outline (a
+    // band of rows lists it, hidden part and all, where it shows);
+    // inside it, a smaller ball, whose roots all lie beyond the front's near
+    // side; and a twin of the front ball, which wins every tie with it.
+    const Vec3 front = {200, 200, -500};
+    struct Case {
+        const char* name;
+        Vec3 centre;
+        double radius;
+        std::pair<int, int> pixel;  // where the ray meets both
+        bool tested;
+    };
+    const Case cases[] = {
+        {"wholly behind", {200, 200, -800}, 30, {200, 200}, false},
+        {"beside the outline, behind", {320, 200, -800}, 30, {278, 200}, true},
+        {"inside", {200, 200, -500}, 50, {200, 200}, false},
+        {"twin", front, 100, {200, 200}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        new_scene(400, 400);
+        add_sphere(front, 100, {1, 0, 0});
+        add_sphere(c.centre, c.radius, {0, 0, 1});
         prepare_image();
-        for (std::int16_t y = 0; y < std::int16_t(height); ++y) {
-            for (std::int16_t x = 0; x < std::int16_t(width); ++x) {
-                const Ray ray = get_ray(x, y, 0);
-                for (std::int32_t i = 0; i < num_spheres; ++i) {
-                    if (culled_search_tests(i, x, y)) continue;
-                    const double root =
-                        check_sphere_intersection(*sph_cptr[std::size_t(i)], sph_radius[std::size_t(i)], ray);
-                    ASSERT_FALSE(root > 0) << "seed " << seed << " sphere " << i << " pixel (" << x << ", " << y << ")";
-                }
-            }
-        }
+        const auto [x, y] = c.pixel;
+        EXPECT_GT(check_sphere_intersection(c.centre, c.radius, get_ray(std::int16_t(x), std::int16_t(y), 0)), 0);
+        EXPECT_EQ(culled_search_tests(1, x, y), c.tested);
+        EXPECT_EQ(culling_summary().hidden_entries > 0, !c.tested);
+        expect_same_pixels(c.name);
+        expect_left_out_spheres_lose(c.name);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "scene/split_work.h"
 #include "scene/view.h"
 #include "tracer/culling_tables.h"
+#include "tracer/occlusion.h"
 #include "tracer/primary_ray.h"
 #include "tracer/row_spans.h"
 #include "tracer/sphere_visibility.h"
@@ -141,7 +142,7 @@ void prepare_culling(int threads) {
     tables.tiles_x = (tables.extent_x + (1 << tables.shift_x) - 1) >> tables.shift_x;
     tables.tiles_y = (tables.extent_y + (1 << tables.shift_y) - 1) >> tables.shift_y;
     CullingSummary& summary = tables.summary;
-    summary = {tables.tiles_x, tables.tiles_y, 1 << tables.shift_x, 1 << tables.shift_y, 0, 0, 0, 0, 0};
+    summary = {tables.tiles_x, tables.tiles_y, 1 << tables.shift_x, 1 << tables.shift_y, 0, 0, 0, 0, 0, 0};
     const bool view_is_trusted = view_trusted();
     const IntPoint origin = tables.origin;
     const std::size_t spheres = num_spheres > 0 ? std::size_t(num_spheres) : 0;
@@ -246,14 +247,27 @@ void prepare_culling(int threads) {
     });
     for (const long long entries : across_entries) summary.tile_entries += entries;
 
-    // 4. Per band of rows, the ranks whose box meets it, ascending: counted,
-    //    then placed.
+    // 4. Per band of rows, the ranks whose box meets it and that nearer
+    //    spheres do not hide in it, ascending: counted, then placed.
+    Occlusion occlusion;
+    occlusion.prepare(tables);
+    const auto listed = [&](std::size_t k, int b) {
+        const Box& box = tables.shapes[k].box;
+        const int y0 = std::max(int(box.y0), b << band_shift), y1 = std::min(int(box.y1), ((b + 1) << band_shift) - 1);
+        return !occlusion.hides(box, y0, y1, tables.from_eye[k].nearest);
+    };
     const std::size_t bands = std::size_t((tables.extent_y + (1 << band_shift) - 1) >> band_shift);
     tables.band_start.assign(bands + 1, 0);
     for (std::size_t k = 0; k < kept; ++k) {
         const Box& box = tables.shapes[k].box;
         if (box.y0 > box.y1) continue;
-        for (int b = box.y0 >> band_shift; b <= box.y1 >> band_shift; ++b) ++tables.band_start[std::size_t(b) + 1];
+        for (int b = box.y0 >> band_shift; b <= box.y1 >> band_shift; ++b) {
+            if (listed(k, b)) {
+                ++tables.band_start[std::size_t(b) + 1];
+            } else {
+                ++summary.hidden_entries;
+            }
+        }
     }
     // And the most spheres whose box holds one row, which bounds what a
     // row's scan holds but for its bit a band sphere.
@@ -283,7 +297,7 @@ void prepare_culling(int threads) {
         const Box& box = tables.shapes[k].box;
         if (box.y0 > box.y1) continue;
         for (int b = box.y0 >> band_shift; b <= box.y1 >> band_shift; ++b) {
-            tables.band_ranks[std::size_t(fill[std::size_t(b)]++)] = std::int32_t(k);
+            if (listed(k, b)) tables.band_ranks[std::size_t(fill[std::size_t(b)]++)] = std::int32_t(k);
         }
     }
 }
@@ -305,6 +319,10 @@ bool culled_search_tests(std::int32_t sphere, int x, int y) {
     }
     const std::int32_t rank = rank_of[std::size_t(sphere)];
     if (rank < 0) return false;
+    const std::size_t band = std::size_t(y >> band_shift);
+    const auto first = tables.band_ranks.begin() + std::ptrdiff_t(tables.band_start[band]);
+    const auto last = tables.band_ranks.begin() + std::ptrdiff_t(tables.band_start[band + 1]);
+    if (!std::binary_search(first, last, rank)) return false;
     const Columns columns = row_columns(rank, row_frame(y));
     return x >= columns.x0 && x <= columns.x1;
 }

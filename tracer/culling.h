@@ -36,8 +36,9 @@ static_assert(sizeof(FromEye) == 40);
 int culled_columns();
 
 /// Whether the culled search may test `sphere` at pixel (x, y), i.e. whether
-/// the pixel's column lies in the sphere's span of row y; every sphere it
-/// does not test has a root of -1.0 there, or a negative one.
+/// the band of row y lists it and the pixel's column lies in its span of the
+/// row; every sphere it does not test has a root of -1.0 there, or a
+/// negative one, or one beyond the root of a nearer sphere.
 bool culled_search_tests(std::int32_t sphere, int x, int y);
 
 /// What prepare_culling decided, for tests and the benchmark.
@@ -48,7 +49,8 @@ struct CullingSummary {
     int by_tile;                  // spheres across the eye's plane, tried tile by tile
     int nowhere;                  // spheres no pixel's ray can meet in front of the eye
     long long tile_entries;       // sum over tiles of the spheres whose box or side reaches them
-    long long band_entries;       // sum over bands of rows of the spheres whose box meets them
+    long long band_entries;       // sum over bands of rows of the spheres listed for them
+    long long hidden_entries;  // bands whose rows meet a sphere's box but that need not list it: nearer spheres hide it
 };
 CullingSummary culling_summary();
 

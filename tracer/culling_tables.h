@@ -97,8 +97,9 @@ struct CullingTables {
     std::vector<std::int32_t> across_ranks;
     std::vector<AcrossPlane> across;
 
-    // Per band of 1 << band_shift rows, the ranks whose box meets it, in
-    // ascending order: entries band_start[b] .. band_start[b + 1] - 1.
+    // Per band of 1 << band_shift rows, the ranks whose box meets it and that
+    // nearer spheres do not hide there (occlusion.h), in ascending order:
+    // entries band_start[b] .. band_start[b + 1] - 1.
     std::vector<std::int64_t> band_start;
     std::vector<std::int32_t> band_ranks;
     std::int64_t largest_band = 0;  // the most entries of any band

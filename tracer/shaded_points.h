@@ -27,6 +27,11 @@ inline PointKey point_key(const Hit& hit) {
             std::uint32_t(hit.sphere)};
 }
 
+/// Whether two keys are equal, both halves compared without a branch: the
+/// defaulted == stops at the first half that differs, a branch taken or not
+/// as the picture goes.
+inline bool same_key(const PointKey& a, const PointKey& b) { return (a.point == b.point) & (a.sphere == b.sphere); }
+
 /// No hit has it: sphere -1 with a point other than 0.
 inline constexpr PointKey no_key{~std::uint64_t{0}, ~std::uint32_t{0}};
 
@@ -41,8 +46,10 @@ inline PixelBytes unpacked(std::uint32_t pixel) {
 /// A fixed-size table of shaded points, each thread its own, forgotten
 /// between images. It holds the points of a few rows, as a large image sees
 /// most points again in the row below; at half this size, points lost to
-/// collisions were shaded again at 4000 x 4000. A point that lands on an
-/// occupied slot replaces it.
+/// collisions were shaded again at 4000 x 4000. Each point has a set of two
+/// slots, one cache line: a new point takes the first, and the one there
+/// moves to the second, so that two points that meet in a set, as points of
+/// neighbouring rows do, are both kept.
 class ShadedPoints {
   public:
     struct Entry {
@@ -57,20 +64,28 @@ class ShadedPoints {
         image_ = image;
     }
 
-    /// The slot where `key` is kept, if anywhere.
-    const Entry& slot(const PointKey& key) const { return entries_[slot_of(key)]; }
+    /// The slot where `key` is kept, if anywhere (else one of its set's),
+    /// chosen without a branch.
+    const Entry& slot(const PointKey& key) const {
+        const Entry* set = &entries_[2 * set_of(key)];
+        return set[same_key(set[1].key, key) ? 1 : 0];
+    }
 
-    void remember(const PointKey& key, std::uint32_t pixel) { entries_[slot_of(key)] = {key, pixel}; }
+    void remember(const PointKey& key, std::uint32_t pixel) {
+        Entry* set = &entries_[2 * set_of(key)];
+        set[1] = set[0];
+        set[0] = {key, pixel};
+    }
 
   private:
-    static constexpr int bits = 13;
+    static constexpr int bits = 12;  // of the set
     // The sphere's low 16 bits above the point, its high bits folded into
-    // the low end; the product spreads them all over the slot's bits.
-    static std::size_t slot_of(const PointKey& key) {
+    // the low end; the product spreads them all over the set's bits.
+    static std::size_t set_of(const PointKey& key) {
         const std::uint64_t word = (key.point | std::uint64_t(key.sphere) << 48) ^ std::uint64_t(key.sphere >> 16);
         return std::size_t((word * 0x9E3779B97F4A7C15u) >> (64 - bits));
     }
-    std::array<Entry, std::size_t{1} << bits> entries_{};
+    alignas(64) std::array<Entry, std::size_t{2} << bits> entries_{};
     unsigned image_ = 0;  // the images counted from 1, so a new table holds none
 };
 
