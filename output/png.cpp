@@ -296,7 +296,7 @@ void queue_band(Band& band) {
     band.last = rows_taken == image_rows;
     band.first = filling == 0;
     // The next band's first row is filtered against this band's last.
-    const std::uint8_t* tail = band.rows.data() + std::size_t(band.count - 1) * (row_bytes + 1) + 1;
+    const std::uint8_t* tail = pixels_of(band, band.count - 1);
     last_row.assign(tail, tail + row_bytes);
     if (compressors.empty()) {
         band.compressed = compress_safely(band, *own_deflater);
