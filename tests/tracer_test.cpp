@@ -10,9 +10,10 @@
 #include "dice.h"
 #include "scene/pixel_byte.h"
 #include "scene/scene.h"
+#include "tracer/camera.h"
 #include "tracer/intersection.h"
-#include "tracer/primary_ray.h"
 #include "tracer/ray_trace.h"
+#include "tracer/rows/trace_row.h"
 #include "tracer/shading.h"
 #include "tracer/vector_ops.h"
 

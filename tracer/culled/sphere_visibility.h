@@ -8,7 +8,7 @@
 
 #include "scene/numeric.h"
 #include "scene/scene.h"
-#include "tracer/culling_tables.h"
+#include "tracer/culled/culling_tables.h"
 
 namespace molray {
 

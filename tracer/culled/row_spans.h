@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "tracer/culling_tables.h"
+#include "tracer/culled/culling_tables.h"
 
 namespace molray {
 

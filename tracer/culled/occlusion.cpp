@@ -1,4 +1,4 @@
-#include "tracer/occlusion.h"
+#include "tracer/culled/occlusion.h"
 
 #include <algorithm>
 #include <cmath>

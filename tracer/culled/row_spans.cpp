@@ -1,10 +1,10 @@
-#include "tracer/row_spans.h"
+#include "tracer/culled/row_spans.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "scene/numeric.h"
-#include "tracer/sphere_visibility.h"
+#include "tracer/culled/sphere_visibility.h"
 
 namespace molray {
 

@@ -1,6 +1,6 @@
-#include "tracer/candidate_search.h"
+#include "tracer/culled/candidate_search.h"
 
-#include "tracer/culling_tables.h"
+#include "tracer/culled/culling_tables.h"
 #include "tracer/intersection.h"
 #include "tracer/shading.h"
 

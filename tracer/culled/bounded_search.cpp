@@ -1,4 +1,4 @@
-#include "tracer/bounded_search.h"
+#include "tracer/culled/bounded_search.h"
 
 #include <algorithm>
 #include <array>
@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "scene/split_work.h"
-#include "tracer/culling.h"
-#include "tracer/culling_tables.h"
+#include "tracer/camera.h"
+#include "tracer/culled/culling.h"
+#include "tracer/culled/culling_tables.h"
 #include "tracer/finite_within.h"
-#include "tracer/primary_ray.h"
 #include "tracer/shading.h"
 
 namespace molray {

@@ -1,4 +1,4 @@
-#include "tracer/culling.h"
+#include "tracer/culled/culling.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,11 +8,11 @@
 #include "scene/numeric.h"
 #include "scene/split_work.h"
 #include "scene/view.h"
-#include "tracer/culling_tables.h"
-#include "tracer/occlusion.h"
-#include "tracer/primary_ray.h"
-#include "tracer/row_spans.h"
-#include "tracer/sphere_visibility.h"
+#include "tracer/camera.h"
+#include "tracer/culled/culling_tables.h"
+#include "tracer/culled/occlusion.h"
+#include "tracer/culled/row_spans.h"
+#include "tracer/culled/sphere_visibility.h"
 #include "tracer/vector_ops.h"
 
 namespace molray {

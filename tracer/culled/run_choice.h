@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "scene/scene.h"
-#include "tracer/shaded_points.h"
+#include "tracer/culled/shaded_points.h"
 #include "tracer/shading.h"
 
 namespace molray {

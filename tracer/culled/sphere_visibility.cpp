@@ -1,9 +1,9 @@
-#include "tracer/sphere_visibility.h"
+#include "tracer/culled/sphere_visibility.h"
 
 #include <cmath>
 #include <limits>
 
-#include "tracer/primary_ray.h"
+#include "tracer/camera.h"
 
 namespace molray {
 

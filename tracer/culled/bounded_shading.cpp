@@ -1,4 +1,4 @@
-#include "tracer/bounded_shading.h"
+#include "tracer/culled/bounded_shading.h"
 
 #include <array>
 #include <bit>
