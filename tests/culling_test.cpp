@@ -23,6 +23,7 @@
 #include "tracer/intersection.h"
 #include "tracer/ray_trace.h"
 #include "tracer/rows/trace_row.h"
+#include "tracer/scene_search.h"
 #include "tracer/shading.h"
 
 #include "scene_builder.h"

@@ -1,19 +1,20 @@
 #include "tracer/ray_trace.h"
 
-#include "tracer/intersection.h"
+#include "tracer/scene_search.h"
 #include "tracer/shading.h"
 
 namespace molray {
 
-Color ray_trace(Ray ray) {
-    const Hit hit = get_closest_intersection(ray);
-    if (hit.sphere == -1) {
+Color colour_of_hit(Ray ray, const Hit& hit) {
+    if (hit.object == -1) {
         inted = -1;
         return background;
     }
     // Shading finds the sphere's colour and constants through inted.
-    inted = hit.sphere;
+    inted = hit.object;
     return get_local_cont(ray, hit);
 }
+
+Color ray_trace(Ray ray) { return colour_of_hit(ray, get_closest_intersection(ray)); }
 
 }  // namespace molray

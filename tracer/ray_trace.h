@@ -5,8 +5,12 @@
 
 namespace molray {
 
+/// The colour a ray takes from its hit: the background on a miss, else the
+/// lit colour of the object hit. Writes inted.
+Color colour_of_hit(Ray ray, const Hit& hit);
+
 /// The colour of one primary ray: the background on a miss, else the lit
-/// colour of the nearest sphere. Tests every sphere. Writes inted.
+/// colour of the nearest sphere. Tests every sphere. Writes inted and t.
 Color ray_trace(Ray ray);
 
 }  // namespace molray

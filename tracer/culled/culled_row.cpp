@@ -49,23 +49,16 @@ namespace {
 
 // The pixels of a batch (batch_size pixels from column batch_x) that the
 // bounded search left undecided, by the exact search.
-void exact_intersections(int batch_x, int batch_size, double dy, double dz, wide dy2, wide dz2,
-                         const std::int32_t* candidates, int count, Hit* hits, const bool* decided) {
+void exact_intersections(int batch_x, int batch_size, const RowAim& aim, const std::int32_t* candidates, int count,
+                         Hit* hits, const bool* decided) {
     Ray rays[shade_batch];
     double as[shade_batch];
     int which[shade_batch];
     int ray_count = 0;
     for (int j = 0; j < batch_size; ++j) {
         if (decided[j]) continue;
-        // get_ray's direction, normalize's arithmetic step by step.
-        const double dx = double(wide(std::int16_t(batch_x + j)) - viewer.x);
-        Vec3 dir = {dx, dy, dz};
-        const double length = std::sqrt(double(wide(dx) * dx + dy2 + dz2));
-        if (length != 0.0) {
-            dir = {double(wide(dx) / length), double(wide(dy) / length), double(wide(dz) / length)};
-        }
-        rays[ray_count] = {pixel_origin, dir};
-        as[ray_count] = double(wide(dir.x) * dir.x + wide(dir.y) * dir.y + wide(dir.z) * dir.z);
+        rays[ray_count] = {pixel_origin, aimed_direction(std::int16_t(batch_x + j), aim)};
+        as[ray_count] = direction_square(rays[ray_count].dir);
         which[ray_count++] = j;
     }
     Hit found[shade_batch];
@@ -101,7 +94,7 @@ void shade_batch_runs(const Hit* hits, int batch_size, BatchRuns& runs, ShadedPo
         Color colours[shade_batch];
         for (int u = 0; u < runs.unshaded_count; ++u) {
             const Hit& hit = hits[runs.unshaded[u]];
-            unshaded_hits[u] = hit_at(hit.sphere, hit.point);
+            unshaded_hits[u] = hit_at(hit.object, hit.point);
         }
         shade_points(unshaded_hits, runs.unshaded_count, colours);
         for (int u = 0; u < runs.unshaded_count; ++u) {
@@ -118,12 +111,8 @@ void shade_batch_runs(const Hit* hits, int batch_size, BatchRuns& runs, ShadedPo
 // The row through the culled search, run by run.
 void trace_row_culled(std::int16_t y, std::uint8_t* bytes, std::int32_t* spheres) {
     // What every exact ray of the row shares: the y and z parts of its
-    // direction and their squares, held wide as normalize holds them before
-    // its sum. The bounded search has its own, in doubles.
-    const double dy = double(wide(y) - viewer.y);
-    const double dz = double(wide(0) - viewer.z);
-    const wide dy2 = wide(dy) * dy;
-    const wide dz2 = wide(dz) * dz;
+    // direction and their squares. The bounded search has its own, in doubles.
+    const RowAim aim = row_aim(y);
     ShadedPoints& shaded = shaded_points;
     shaded.start_image(image_count);
     const RowDirections directions = row_directions(y);
@@ -153,7 +142,7 @@ void trace_row_culled(std::int16_t y, std::uint8_t* bytes, std::int32_t* spheres
             Hit hits[shade_batch];
             bool decided[shade_batch];
             if (bounded_intersections(directions, batch_x, batch_size, candidates, count, hits, decided) > 0) {
-                exact_intersections(batch_x, batch_size, dy, dz, dy2, dz2, candidates, count, hits, decided);
+                exact_intersections(batch_x, batch_size, aim, candidates, count, hits, decided);
             }
             // A pixel that hit the same integer point of the same sphere as
             // one traced before on this thread has the colour already, most
@@ -164,9 +153,9 @@ void trace_row_culled(std::int16_t y, std::uint8_t* bytes, std::int32_t* spheres
             shade_batch_runs(hits, batch_size, runs, shaded, bytes + 3 * batch_x);
             last_pixel = runs.pixels[runs.last_run];
             if (spheres != nullptr) {
-                for (int j = 0; j < batch_size; ++j) spheres[batch_x + j] = hits[j].sphere;
+                for (int j = 0; j < batch_size; ++j) spheres[batch_x + j] = hits[j].object;
             }
-            inted = hits[batch_size - 1].sphere;
+            inted = hits[batch_size - 1].object;
         }
     }
 }
