@@ -2,11 +2,11 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <limits>
 #include <string_view>
 
 #include "driver/switch_table.h"
 #include "input/element_table.h"
+#include "input/text_matching.h"
 #include "scene/scene.h"
 
 namespace molray {
@@ -31,25 +31,17 @@ bool well_formed(const SwitchRow& row, const std::string& arg) {
     return true;
 }
 
-// An option's whole number from `lowest` to `highest`, plain digits only (no
-// sign, blank or fraction that a reader of the command line could take for
+// An option's whole number in its row's range, plain digits only (no sign,
+// blank or fraction that a reader of the command line could take for
 // something else); otherwise said on standard error, with what it takes.
-bool read_whole_number(const std::string& arg, std::int64_t lowest, std::int64_t highest, std::int32_t& out) {
+bool read_whole_number(const std::string& arg, Setting setting, std::int32_t& out) {
+    const ValueRange range = row_of(setting).range;
     const std::string value = value_of(arg);
     std::int64_t number = 0;
-    bool digits = !value.empty();
-    for (char c : value) {
-        if (c < '0' || c > '9') {
-            digits = false;
-            break;
-        }
-        number = number * 10 + (c - '0');
-        if (number > highest) break;
-    }
-    if (!digits || number < lowest || number > highest) {
+    if (!read_plain_digits(value, range.highest + 1, number) || number < range.lowest || number > range.highest) {
         std::fprintf(stderr, "molray: %s takes a whole number from %lld to %lld, not '%s'\n",
-                     arg.substr(0, arg.find('=')).c_str(), static_cast<long long>(lowest),
-                     static_cast<long long>(highest), value.c_str());
+                     arg.substr(0, arg.find('=')).c_str(), static_cast<long long>(range.lowest),
+                     static_cast<long long>(range.highest), value.c_str());
         return false;
     }
     out = static_cast<std::int32_t>(number);
@@ -60,20 +52,18 @@ bool read_whole_number(const std::string& arg, std::int64_t lowest, std::int64_t
 
 FigureOptions figure_options;
 
-Options apply_long_options(int argc, char** argv) {
+OptionsOutcome apply_long_options(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const SwitchRow* row = option_of(arg);
         if (row == nullptr) continue;
-        if (!well_formed(*row, arg) || !row->apply(arg)) return Options::refused;
-        if (row->sets == Setting::show_help || row->sets == Setting::show_version) return Options::answered;
+        if (!well_formed(*row, arg) || !row->apply(arg)) return OptionsOutcome::refused;
+        if (row->sets == Setting::show_help || row->sets == Setting::show_version) return OptionsOutcome::answered;
     }
-    return Options::go_on;
+    return OptionsOutcome::go_on;
 }
 
-bool set_max_atoms(const std::string& arg) {
-    return read_whole_number(arg, 1, std::numeric_limits<std::int32_t>::max(), max_atoms);
-}
+bool set_max_atoms(const std::string& arg) { return read_whole_number(arg, Setting::atom_count, max_atoms); }
 
 bool choose_element_table(const std::string& arg) {
     if (!has_value(arg)) {
@@ -93,11 +83,11 @@ bool show_version(const std::string&) {
     return true;
 }
 
-bool set_scale(const std::string& arg) {
-    return read_whole_number(arg, 1, std::numeric_limits<std::int32_t>::max(), figure_options.scale);
-}
+bool set_scale(const std::string& arg) { return read_whole_number(arg, Setting::scale, figure_options.scale); }
 
-bool set_antialias(const std::string& arg) { return read_whole_number(arg, 1, 16, figure_options.antialias); }
+bool set_antialias(const std::string& arg) {
+    return read_whole_number(arg, Setting::antialias, figure_options.antialias);
+}
 
 bool set_png(const std::string&) {
     figure_options.png = true;

@@ -94,9 +94,9 @@ int render(int argc, char** argv) {
     // 1. The options, wherever they stand; then the banner, and every switch
     //    in order; /F and /C read their files here.
     switch (apply_long_options(argc, argv)) {
-        case Options::go_on: break;
-        case Options::answered: return 0;
-        case Options::refused: return 1;
+        case OptionsOutcome::go_on: break;
+        case OptionsOutcome::answered: return 0;
+        case OptionsOutcome::refused: return 1;
     }
     const bool png = figure_options.png;
     const int mean_of = figure_options.antialias;
@@ -104,15 +104,15 @@ int render(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (option_of(args[i]) != nullptr) continue;
-        const Switch result = process_commandline(args[i]);
-        if (result == Switch::not_a_switch) {
+        const SwitchOutcome result = process_commandline(args[i]);
+        if (result == SwitchOutcome::not_a_switch) {
             // That message has no line end; at a terminal the usage line
             // would run straight on from it.
             std::fflush(stdout);
             std::fputc('\n', stderr);
             if (!explain_value_apart(args, i)) explain_not_a_switch(args[i]);
         }
-        if (result != Switch::applied) return end_without_image();
+        if (result != SwitchOutcome::applied) return end_without_image();
         if (!explain_value_apart(args, i)) explain_unknown_switch(args[i]);
     }
     explain_overruled_atomic_data();

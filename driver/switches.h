@@ -6,10 +6,10 @@ namespace molray {
 
 /// What applying one argument leaves: the run goes on, or it ends because the
 /// argument is not a switch at all or a data file it names failed to read.
-enum class Switch { applied, not_a_switch, read_error };
+enum class SwitchOutcome { applied, not_a_switch, read_error };
 
 /// Applies one command-line argument.
-[[nodiscard]] Switch process_commandline(const std::string& arg);
+[[nodiscard]] SwitchOutcome process_commandline(const std::string& arg);
 
 void get_in_filename(const std::string& arg);
 void get_targa_out_filename(const std::string& arg);

@@ -29,4 +29,16 @@ bool is_integer(std::string_view word) {
     return true;
 }
 
+bool read_plain_digits(std::string_view text, std::int64_t cap, std::int64_t& out) {
+    if (text.empty()) return false;
+    std::int64_t number = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        number = number * 10 + (c - '0');
+        if (number > cap) number = cap;
+    }
+    out = number;
+    return true;
+}
+
 }  // namespace molray

@@ -8,7 +8,7 @@ namespace molray {
 
 int image_extent(double size) {
     if (!(size > 0)) return 0;
-    if (size >= 32768.0) return 32768;
+    if (size >= largest_image_side + 1.0) return largest_image_side + 1;
     return int(std::ceil(size));
 }
 
@@ -17,7 +17,7 @@ void place_eye(double distance) { viewer = {double(wide(width) / 2), double(wide
 ScaledView scale_view(long long factor) {
     // The sizes are whole numbers from the size switches; any other size is
     // measured as the pixels it has.
-    constexpr long long largest_side = 32767;
+    constexpr long long largest_side = largest_image_side;
     if (factor < 1) return ScaledView::too_large;
     if (factor > 1 && (image_extent(width) > largest_side / factor || image_extent(height) > largest_side / factor))
         return ScaledView::too_large;

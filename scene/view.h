@@ -7,14 +7,18 @@
 
 namespace molray {
 
+/// The most pixels a side of an image may have, traced or written: a pixel's
+/// row and column are 16-bit coordinates.
+constexpr int largest_image_side = 32767;
+
 /// How many pixels a side of `size` pixels has: the coordinates 0, 1, ...
 /// below `size` (a part pixel counts as one), none for a size that is 0,
 /// negative or not a number. The pixel loop's rows, the traced row's columns
-/// and the culling's grid all run over these. At most 32768, because a
-/// pixel's row and column are 16-bit coordinates (get_ray and trace_row take
-/// std::int16_t) and 0 .. 32767 are all there are: further pixels of a
-/// longer side would have none. The size switches refuse sizes above 32767,
-/// so no image the program makes reaches the cap.
+/// and the culling's grid all run over these. At most one more than
+/// largest_image_side, because a pixel's row and column are 16-bit
+/// coordinates (get_ray and trace_row take std::int16_t): further pixels of
+/// a longer side would have none. The size switches refuse sizes above
+/// largest_image_side, so no image the program makes reaches the cap.
 int image_extent(double size);
 
 /// Places the eye `distance` pixels in front of the image centre, from the

@@ -133,7 +133,7 @@ TEST(ProcessCommandline, SwitchesSetTablesAndEcho) {
         SCOPED_TRACE(c.name);
         load_scene_defaults();
         const std::string out = captured_stdout([&] {
-            for (const auto& a : c.args) EXPECT_EQ(process_commandline(a), Switch::applied);
+            for (const auto& a : c.args) EXPECT_EQ(process_commandline(a), SwitchOutcome::applied);
         });
         EXPECT_EQ(out, c.echo);
         EXPECT_EQ(width, c.width);
@@ -148,7 +148,7 @@ TEST(ProcessCommandline, ValueTextsKeepWhatWasTyped) {
     load_scene_defaults();
     captured_stdout([] {
         for (const char* a : {"/W12abc", "/H-3", "/X-145", "/Y 7", "/Zq"}) {
-            EXPECT_EQ(process_commandline(a), Switch::applied);
+            EXPECT_EQ(process_commandline(a), SwitchOutcome::applied);
         }
     });
     EXPECT_EQ(width1, "12abc");
@@ -164,9 +164,9 @@ TEST(ProcessCommandline, ArgumentWithoutSlashEndsTheRun) {
     for (const char* arg : {"mol.mol", "", "-W10"}) {
         SCOPED_TRACE(arg);
         load_scene_defaults();
-        Switch result = Switch::applied;
+        SwitchOutcome result = SwitchOutcome::applied;
         EXPECT_EQ(captured_stdout([&] { result = process_commandline(arg); }), "invalid parameter on command line");
-        EXPECT_EQ(result, Switch::not_a_switch);
+        EXPECT_EQ(result, SwitchOutcome::not_a_switch);
     }
 }
 

@@ -266,7 +266,7 @@ TEST_F(PngWriter, TracedTopFirstShowsTheProgramsTarga) {
     const Rgb expected = from_targa(read_file(dir / "m.tga"));
 
     captured_stdout([&] {
-        for (const std::string& a : args) ASSERT_EQ(process_commandline(a), Switch::applied);
+        for (const std::string& a : args) ASSERT_EQ(process_commandline(a), SwitchOutcome::applied);
         viewer = {double(wide(width) / 2), double(wide(height) / 2), 1000};
         get_sphere_vals();
         load_pointers();

@@ -678,7 +678,7 @@ std::string check_argument(const std::uint8_t* data, std::size_t size) {
         const std::string value = arg.size() > 2 ? arg.substr(2) : std::string();
 
         const State before = take();
-        const bool applied = process_commandline(arg) == Switch::applied;
+        const bool applied = process_commandline(arg) == SwitchOutcome::applied;
         const State after = take();
         if (applied != (!arg.empty() && arg[0] == '/')) return "process_commandline misjudged '" + arg + "'";
         if (!applied) {
