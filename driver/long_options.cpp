@@ -2,12 +2,14 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <string_view>
 
 #include "driver/switch_table.h"
 #include "input/element_table.h"
 #include "input/text_matching.h"
 #include "scene/scene.h"
+#include "scene/view.h"
 
 namespace molray {
 
@@ -84,6 +86,47 @@ bool show_version(const std::string&) {
 }
 
 bool set_scale(const std::string& arg) { return read_whole_number(arg, Setting::scale, figure_options.scale); }
+
+bool scale_figure_view() {
+    const long long scale = figure_options.scale;
+    const long long mean_of = figure_options.antialias;
+    const long long factor = scale * mean_of;
+    const long long traced_width = image_extent(width) * factor;
+    const long long traced_height = image_extent(height) * factor;
+    const long long traced_depth = inscreen * factor;
+    constexpr int lowest_depth = std::numeric_limits<std::int16_t>::min();
+    constexpr int highest_depth = std::numeric_limits<std::int16_t>::max();
+    switch (scale_view(factor)) {
+        case ScaledView::fits: return true;
+        case ScaledView::too_large:
+            std::fflush(stdout);
+            if (mean_of == 1) {
+                std::fprintf(stderr,
+                             "molray: --scale=%lld makes the image %lld x %lld pixels; a side may have at most %d\n",
+                             scale, traced_width, traced_height, largest_image_side);
+            } else {
+                std::fprintf(
+                    stderr,
+                    "molray: --scale=%lld with --antialias=%lld traces the image at %lld x %lld pixels; a side "
+                    "may have at most %d\n",
+                    scale, mean_of, traced_width, traced_height, largest_image_side);
+            }
+            return false;
+        case ScaledView::too_deep:
+            std::fflush(stdout);
+            if (mean_of == 1) {
+                std::fprintf(stderr, "molray: --scale=%lld makes the depth %lld; it must stay from %d to %d\n", scale,
+                             traced_depth, lowest_depth, highest_depth);
+            } else {
+                std::fprintf(stderr,
+                             "molray: --scale=%lld with --antialias=%lld traces the depth at %lld; it must stay from "
+                             "%d to %d\n",
+                             scale, mean_of, traced_depth, lowest_depth, highest_depth);
+            }
+            return false;
+    }
+    return false;
+}
 
 bool set_antialias(const std::string& arg) {
     return read_whole_number(arg, Setting::antialias, figure_options.antialias);

@@ -28,6 +28,12 @@ enum class OptionsOutcome {
 /// --help, --version or a bad value ends the run.
 [[nodiscard]] OptionsOutcome apply_long_options(int argc, char** argv);
 
+/// The figure options' view, after the switches: the scene traced at
+/// --scale times --antialias the pixels (scale_view), the eye placed for it.
+/// False, said on standard error, when it leaves the 16-bit coordinates;
+/// nothing is changed then.
+[[nodiscard]] bool scale_figure_view();
+
 // Each one applies a whole argument of its option ("--atoms=5000"); false
 // after saying on standard error what is wrong with its value.
 bool set_max_atoms(const std::string& arg);

@@ -1,6 +1,6 @@
 // What the image is seen with once the switches are final: how many pixels
-// a side of it has, the eye in front of it, and the light tables. main sets
-// them in its start-up order; the bench and the tests set them alike.
+// a side of it has, the view scaled and the eye in front of it, and the
+// light tables.
 #pragma once
 
 #include "scene/scene.h"
@@ -32,9 +32,10 @@ enum class ScaledView { fits, too_large, too_deep };
 
 /// The same view at `factor` times the pixels, after the switches: width,
 /// height and inscreen, and each coordinate of the five light positions,
-/// multiplied by it; the eye then stands factor x 1000 in front. Nothing is
-/// changed unless the scaled width and height stay at most 32767 and the
-/// scaled inscreen within 16 bits. A factor of 1 changes nothing.
+/// multiplied by it, and the eye placed factor x 1000 in front (place_eye).
+/// Nothing is changed unless the scaled width and height stay at most
+/// largest_image_side and the scaled inscreen within 16 bits. A factor of 1
+/// only places the eye.
 [[nodiscard]] ScaledView scale_view(long long factor);
 
 /// Points light_sptr[i] at light_s(i+1) and light_iptr[i] at light_i(i+1),
