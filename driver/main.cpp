@@ -17,6 +17,7 @@
 #include "driver/switches.h"
 #include "driver/thread_count.h"
 #include "input/input_files.h"
+#include "input/molecule_file.h"
 #include "output/console_check.h"
 #include "output/output_file.h"
 #include "output/png.h"
@@ -123,12 +124,15 @@ int render(int argc, char** argv) {
 
     // 3. Molecule, binding, scaling and placement, and the tracer's tables;
     //    the eye stands where scale_figure_view placed it.
+    get_sphere_vals();
+    if (filehere == 0) return abandon_output();
     const auto report_fit = [](SceneStep step) {
         if (step == SceneStep::fitted) std::printf("The image scaling constant is calculated to be %f\n", multk);
+        return true;
     };
     switch (prepare_scene(threads, report_fit)) {
         case SceneOutcome::ready: break;
-        case SceneOutcome::unread: return abandon_output();
+        case SceneOutcome::stopped: return abandon_output();
         case SceneOutcome::no_atoms:
             std::printf("no atoms to draw in %s\n", filename1.c_str());
             return abandon_output();

@@ -1,6 +1,6 @@
-// The start-up of a run between the final switches and the first row: the
-// molecule read, bound, fitted and placed, and the tracer prepared, in the
-// one order main, the bench, the fuzz harness and the tests all take.
+// The start-up of a run between the molecule read and the first row: the
+// spheres bound, fitted and placed, and the tracer prepared, in the one
+// order main, the bench, the fuzz harness and the tests all take.
 #pragma once
 
 #include <functional>
@@ -9,7 +9,6 @@ namespace molray {
 
 /// A step of the start-up, done.
 enum class SceneStep {
-    read,    // get_sphere_vals: the molecule file read into spherray
     bound,   // load_pointers: the elements bound to radii, colours and materials
     fitted,  // get_multk: the scaling constant found
     placed,  // mov_spheres: the spheres in scene space, the light tables pointed
@@ -19,17 +18,18 @@ enum class SceneStep {
 /// How the start-up ended.
 enum class SceneOutcome {
     ready,      // every step done: rows may be traced
-    unread,     // the molecule file could not be opened
+    stopped,    // the caller's `after` ended it
     no_atoms,   // the molecule has no atom to draw
     at_origin,  // every atom centre lies at the origin
     too_far,    // an atom centre lies too far from the origin to fit
 };
 
-/// Runs the start-up after the view is set (scale_view places the eye),
+/// Runs the start-up once the view is set (scale_view places the eye) and
+/// the molecule read into spherray (get_sphere_vals, or a test's own),
 /// sharing each step's work among up to `threads` threads, and stops at the
 /// first step that fails. `after` is told of each step once it is done,
-/// before the next one starts: the console's report of the fit, a check or
-/// a timing goes there.
-SceneOutcome prepare_scene(int threads, const std::function<void(SceneStep)>& after = {});
+/// before the next one starts, and ends the start-up there by answering
+/// false: the console's report of the fit, a check or a timing goes there.
+SceneOutcome prepare_scene(int threads, const std::function<bool(SceneStep)>& after = {});
 
 }  // namespace molray
