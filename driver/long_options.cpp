@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "driver/switch_table.h"
+#include "driver/version.h"
 #include "input/element_table.h"
 #include "input/text_matching.h"
 #include "scene/scene.h"
@@ -81,7 +82,7 @@ bool show_help(const std::string&) {
 }
 
 bool show_version(const std::string&) {
-    std::fputs("molray 1.20\n", stdout);
+    std::printf("molray %.*s\n", int(molray_version.size()), molray_version.data());
     return true;
 }
 

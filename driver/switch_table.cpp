@@ -27,7 +27,7 @@ constexpr SwitchRow switch_rows[] = {
      "the molecule file to draw",
      [](const std::string& arg) { get_in_filename(arg); return true; }},
     {Spelling::slash_letter, 'T', {}, Takes::value, Setting::output_name, "file.tga", no_number, Usage::required, {},
-     "the Targa file to write",
+     "the image file to write: Targa, or PNG with --png",
      [](const std::string& arg) { get_targa_out_filename(arg); return true; }},
     {Spelling::slash_letter, 'W', {}, Takes::value, Setting::image_width, "width", unsaid_range(0, largest_image_side), Usage::optional, "400",
      "image width in pixels",
