@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <string>
 #include <string_view>
 
+#include "driver/standard_streams.h"
 #include "driver/switch_table.h"
 #include "driver/version.h"
 #include "input/element_table.h"
@@ -97,33 +99,19 @@ bool scale_figure_view() {
     const long long traced_depth = inscreen * factor;
     constexpr int lowest_depth = std::numeric_limits<std::int16_t>::min();
     constexpr int highest_depth = std::numeric_limits<std::int16_t>::max();
+    // What the option asked, as the messages name it.
+    std::string asked = "--scale=" + std::to_string(scale);
+    if (mean_of > 1) asked.append(" with --antialias=").append(std::to_string(mean_of));
     switch (scale_view(factor)) {
         case ScaledView::fits: return true;
         case ScaledView::too_large:
-            std::fflush(stdout);
-            if (mean_of == 1) {
-                std::fprintf(stderr,
-                             "molray: --scale=%lld makes the image %lld x %lld pixels; a side may have at most %d\n",
-                             scale, traced_width, traced_height, largest_image_side);
-            } else {
-                std::fprintf(
-                    stderr,
-                    "molray: --scale=%lld with --antialias=%lld traces the image at %lld x %lld pixels; a side "
-                    "may have at most %d\n",
-                    scale, mean_of, traced_width, traced_height, largest_image_side);
-            }
+            say(asked + (mean_of == 1 ? " makes the image " : " traces the image at ") + std::to_string(traced_width) +
+                " x " + std::to_string(traced_height) + " pixels; a side may have at most " +
+                std::to_string(largest_image_side));
             return false;
         case ScaledView::too_deep:
-            std::fflush(stdout);
-            if (mean_of == 1) {
-                std::fprintf(stderr, "molray: --scale=%lld makes the depth %lld; it must stay from %d to %d\n", scale,
-                             traced_depth, lowest_depth, highest_depth);
-            } else {
-                std::fprintf(stderr,
-                             "molray: --scale=%lld with --antialias=%lld traces the depth at %lld; it must stay from "
-                             "%d to %d\n",
-                             scale, mean_of, traced_depth, lowest_depth, highest_depth);
-            }
+            say(asked + (mean_of == 1 ? " makes the depth " : " traces the depth at ") + std::to_string(traced_depth) +
+                "; it must stay from " + std::to_string(lowest_depth) + " to " + std::to_string(highest_depth));
             return false;
     }
     return false;

@@ -82,14 +82,12 @@ int render(int argc, char** argv) {
     const int columns = image_extent(width) / mean_of;
     const int rows = image_extent(height) / mean_of;
     if (png && !png_available()) {
-        std::fflush(stdout);
-        std::fputs("molray: --png: this molray was built without PNG output (it needs zlib and libdeflate)\n", stderr);
+        say("--png: this molray was built without PNG output (it needs zlib and libdeflate)");
         return end_without_image();
     }
     if (png && (columns == 0 || rows == 0)) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "molray: --png: a PNG image needs at least one column and one row, not %d x %d\n", columns,
-                     rows);
+        say("--png: a PNG image needs at least one column and one row, not " + std::to_string(columns) + " x " +
+            std::to_string(rows));
         return end_without_image();
     }
 
@@ -107,9 +105,7 @@ int render(int argc, char** argv) {
     if (!open_output()) {
         std::printf("error opening file %s \n", filename3.c_str());
         if (!output_open_failure().empty()) {
-            std::fflush(stdout);
-            std::fprintf(stderr, "molray: cannot create the new image file beside %s: %s\n", filename3.c_str(),
-                         output_open_failure().c_str());
+            say("cannot create the new image file beside " + filename3 + ": " + output_open_failure());
         }
         return end_without_image();
     }

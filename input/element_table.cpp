@@ -20,20 +20,6 @@ namespace molray {
 
 namespace {
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
-std::vector<std::string_view> fields_of(std::string_view line) {
-    std::vector<std::string_view> fields;
-    std::size_t at = 0;
-    while (at < line.size()) {
-        while (at < line.size() && is_blank(line[at])) ++at;
-        const std::size_t start = at;
-        while (at < line.size() && !is_blank(line[at])) ++at;
-        if (at > start) fields.push_back(line.substr(start, at - start));
-    }
-    return fields;
-}
-
 // The code of an element named by its symbol, in any case, or by its
 // atomic number in plain digits; 0 for anything else.
 std::size_t element_code(std::string_view field) {
@@ -70,7 +56,7 @@ std::string words(std::initializer_list<std::string_view> parts) {
 std::string take_record(std::string_view line) {
     const std::size_t comment = line.find('#');
     if (comment != std::string_view::npos) line = line.substr(0, comment);
-    const std::vector<std::string_view> fields = fields_of(line);
+    const std::vector<std::string_view> fields = words_of(line, " \t");
     if (fields.empty()) return {};
     const std::size_t code = element_code(fields[0]);
     if (code == 0) {

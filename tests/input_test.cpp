@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dice.h"
@@ -20,6 +21,22 @@
 
 namespace molray {
 namespace {
+
+// The sniffing splits at every blank of a line; the element table at
+// blanks and tabs only, so that another control character stays in its
+// field and the field is refused.
+TEST(LineWords, SplitAndTrimmedAtTheBlanksAsked) {
+    using Words = std::vector<std::string_view>;
+    EXPECT_EQ(words_of("  6  1.5\t0 \r"), (Words{"6", "1.5", "0"}));
+    EXPECT_EQ(words_of("\v\f"), Words{});
+    EXPECT_EQ(words_of(""), Words{});
+    EXPECT_EQ(words_of("Fe\v1.2 x", " \t"), (Words{"Fe\v1.2", "x"}));
+    EXPECT_EQ(words_of("\tC 1\t", " \t"), (Words{"C", "1"}));
+    EXPECT_EQ(trim(" \t data_x \r"), "data_x");
+    EXPECT_EQ(trim(" \r\v "), "");
+    EXPECT_EQ(trim("a b"), "a b");
+    EXPECT_EQ(trim("\ra\r", " \t"), "\ra\r");
+}
 
 // Plain digits are the only numbers the options, MOLRAY_THREADS and the
 // element table's atomic numbers take: a sign, a blank or a fraction is no
