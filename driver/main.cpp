@@ -13,7 +13,6 @@
 #include "driver/long_options.h"
 #include "driver/prepare_scene.h"
 #include "driver/standard_streams.h"
-#include "driver/switch_table.h"
 #include "driver/switches.h"
 #include "driver/thread_count.h"
 #include "input/input_files.h"
@@ -57,21 +56,7 @@ int render(int argc, char** argv) {
     const bool png = figure_options.png;
     const int mean_of = figure_options.antialias;
     display_opening();
-    const std::vector<std::string> args(argv + 1, argv + argc);
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (option_of(args[i]) != nullptr) continue;
-        const SwitchOutcome result = process_commandline(args[i]);
-        if (result == SwitchOutcome::not_a_switch) {
-            // That message has no line end; at a terminal the usage line
-            // would run straight on from it.
-            std::fflush(stdout);
-            std::fputc('\n', stderr);
-            if (!explain_value_apart(args, i)) explain_not_a_switch(args[i]);
-        }
-        if (result != SwitchOutcome::applied) return end_without_image();
-        if (!explain_value_apart(args, i)) explain_unknown_switch(args[i]);
-    }
-    explain_overruled_atomic_data();
+    if (!apply_switches(std::vector<std::string>(argv + 1, argv + argc))) return end_without_image();
     // A thread count that cannot be used ends the run before the output is
     // touched.
     const int threads = get_thread_count();

@@ -107,6 +107,24 @@ SwitchOutcome process_commandline(const std::string& arg) {
     return SwitchOutcome::applied;
 }
 
+bool apply_switches(const std::vector<std::string>& args) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (option_of(args[i]) != nullptr) continue;
+        const SwitchOutcome result = process_commandline(args[i]);
+        if (result == SwitchOutcome::not_a_switch) {
+            // That message has no line end; at a terminal the usage line
+            // would run straight on from it.
+            std::fflush(stdout);
+            std::fputc('\n', stderr);
+            if (!explain_value_apart(args, i)) explain_not_a_switch(args[i]);
+        }
+        if (result != SwitchOutcome::applied) return false;
+        if (!explain_value_apart(args, i)) explain_unknown_switch(args[i]);
+    }
+    explain_overruled_atomic_data();
+    return true;
+}
+
 void print_usage() { std::fputs(usage_line().c_str(), stderr); }
 
 }  // namespace molray
