@@ -5,6 +5,7 @@
 #include <system_error>
 #include <vector>
 
+#include "driver/standard_streams.h"
 #include "driver/switch_table.h"
 #include "input/format_sniffing.h"
 #include "input/input_files.h"
@@ -17,30 +18,28 @@ namespace molray {
 
 namespace {
 
-void say(const std::string& text) {
-    // Standard output is buffered: flushed first, the hint follows the
-    // message it explains on a terminal that shows both.
-    std::fflush(stdout);
-    std::fprintf(stderr, "molray: %s\n", text.c_str());
-}
-
 // The switch that sets `setting`, with `value` behind it: "/W640".
 std::string switch_with(Setting setting, const std::string& value) {
     return std::string("/") + letter_of(setting) + value;
 }
 
-// The letters of the switches, as a list in words: "I, T and W".
-std::string letters_in_words() {
-    std::string letters;
-    for (const SwitchRow& row : switch_table()) {
-        if (row.spelling == Spelling::slash_letter) letters += row.letter;
-    }
+// A list in words: "I, T and W".
+std::string in_words(const std::vector<std::string_view>& names) {
     std::string words;
-    for (std::size_t i = 0; i < letters.size(); ++i) {
-        if (i > 0) words += i + 1 == letters.size() ? " and " : ", ";
-        words += letters[i];
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) words += i + 1 == names.size() ? " and " : ", ";
+        words += names[i];
     }
     return words;
+}
+
+// The letters of the switches, as a list in words.
+std::string letters_in_words() {
+    std::vector<std::string_view> letters;
+    for (const SwitchRow& row : switch_table()) {
+        if (row.spelling == Spelling::slash_letter) letters.emplace_back(&row.letter, 1);
+    }
+    return in_words(letters);
 }
 
 // A picture name that promises another format than the Targa molray writes:
@@ -267,13 +266,8 @@ void explain_overruled_atomic_data() {
         if (set_by_atomic_data[i] && element_table[code].listed) names.push_back(element_symbols[code]);
     }
     if (names.empty()) return;
-    std::string words;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (i > 0) words += i + 1 == names.size() ? " and " : ", ";
-        words += names[i];
-    }
     std::string text(1, '/');
-    text.append(1, letter_of(Setting::atomic_data)).append(" has no effect on ").append(words);
+    text.append(1, letter_of(Setting::atomic_data)).append(" has no effect on ").append(in_words(names));
     text.append(": the --elements table gives ").append(names.size() == 1 ? "it its" : "them their");
     say(text.append(" radius and colour"));
 }

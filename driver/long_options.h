@@ -18,7 +18,7 @@ struct FigureOptions {
 extern FigureOptions figure_options;
 
 /// What applying the options leaves.
-enum class Options {
+enum class OptionsOutcome {
     go_on,     // on to the banner and the switches
     answered,  // --help or --version said what was asked: the run ends, status 0
     refused,   // a bad value, said in one line on standard error: the run ends, status 1
@@ -26,7 +26,13 @@ enum class Options {
 
 /// Applies every option of the command line, from left to right, until
 /// --help, --version or a bad value ends the run.
-[[nodiscard]] Options apply_long_options(int argc, char** argv);
+[[nodiscard]] OptionsOutcome apply_long_options(int argc, char** argv);
+
+/// The figure options' view, after the switches: the scene traced at
+/// --scale times --antialias the pixels (scale_view), the eye placed for it.
+/// False, said on standard error, when it leaves the 16-bit coordinates;
+/// nothing is changed then.
+[[nodiscard]] bool scale_figure_view();
 
 // Each one applies a whole argument of its option ("--atoms=5000"); false
 // after saying on standard error what is wrong with its value.

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -19,30 +20,12 @@ namespace molray {
 
 namespace {
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
-std::vector<std::string_view> fields_of(std::string_view line) {
-    std::vector<std::string_view> fields;
-    std::size_t at = 0;
-    while (at < line.size()) {
-        while (at < line.size() && is_blank(line[at])) ++at;
-        const std::size_t start = at;
-        while (at < line.size() && !is_blank(line[at])) ++at;
-        if (at > start) fields.push_back(line.substr(start, at - start));
-    }
-    return fields;
-}
-
 // The code of an element named by its symbol, in any case, or by its
 // atomic number in plain digits; 0 for anything else.
 std::size_t element_code(std::string_view field) {
-    if (field.find_first_not_of("0123456789") == std::string_view::npos) {
-        std::size_t code = 0;
-        for (char c : field) {
-            code = code * 10 + static_cast<std::size_t>(c - '0');
-            if (code > max_element_code) return 0;
-        }
-        return code;
+    std::int64_t number = 0;
+    if (read_plain_digits(field, max_element_code + 1, number)) {
+        return number > std::int64_t(max_element_code) ? 0 : std::size_t(number);
     }
     for (std::size_t code = 1; code <= max_element_code; ++code) {
         if (field.size() == element_symbols[code].size() && ends_with_nocase(field, element_symbols[code])) {
@@ -73,7 +56,7 @@ std::string words(std::initializer_list<std::string_view> parts) {
 std::string take_record(std::string_view line) {
     const std::size_t comment = line.find('#');
     if (comment != std::string_view::npos) line = line.substr(0, comment);
-    const std::vector<std::string_view> fields = fields_of(line);
+    const std::vector<std::string_view> fields = words_of(line, " \t");
     if (fields.empty()) return {};
     const std::size_t code = element_code(fields[0]);
     if (code == 0) {

@@ -21,14 +21,6 @@ constexpr std::size_t head_lines = 300;
 
 bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
-    return s;
-}
-
 std::vector<std::string_view> lines_of(std::string_view text) {
     std::vector<std::string_view> lines;
     while (!text.empty() && lines.size() < head_lines) {
@@ -40,18 +32,6 @@ std::vector<std::string_view> lines_of(std::string_view text) {
         text.remove_prefix(end + 1);
     }
     return lines;
-}
-
-std::vector<std::string_view> words_of(std::string_view line) {
-    std::vector<std::string_view> words;
-    for (;;) {
-        line = trim(line);
-        if (line.empty()) return words;
-        std::size_t end = 0;
-        while (end < line.size() && !is_blank(line[end])) ++end;
-        words.push_back(line.substr(0, end));
-        line.remove_prefix(end);
-    }
 }
 
 bool is_real(std::string_view word) {

@@ -17,6 +17,7 @@
 #include "output/background_sync.h"
 #include "output/interruption.h"
 #include "scene/scene.h"
+#include "scene/threads.h"
 
 namespace molray {
 
@@ -133,14 +134,20 @@ Replacement failed_replacement(int error, const std::string& name) {
 Replacement open_replacement(const std::string& name, const struct stat* existing) {
     if (existing != nullptr && !may_replace(name, *existing)) return Replacement::impossible;
     std::string temporary = temporary_pattern(name);
-    hold_interruptions();
-    const int fd = mkstemp(temporary.data());
-    int error = errno;
+    int fd = -1;
+    int error = 0;
+    bool made = false;
     struct stat id {};
-    const bool made = fd >= 0 && fstat(fd, &id) == 0;
-    if (fd >= 0 && !made) error = errno;
-    if (made) remove_on_interruption(temporary.c_str(), id.st_dev, id.st_ino, -1);
-    release_interruptions();
+    {
+        // No signal may fall between making the file and telling the
+        // handler of it.
+        const HeldSignals held;
+        fd = mkstemp(temporary.data());
+        error = errno;
+        made = fd >= 0 && fstat(fd, &id) == 0;
+        if (fd >= 0 && !made) error = errno;
+        if (made) remove_on_interruption(temporary.c_str(), id.st_dev, id.st_ino, -1);
+    }
     if (!made) {
         if (fd >= 0) {
             close(fd);
@@ -342,10 +349,11 @@ bool close_output(bool keep) {
                 // Once renamed, the name prepared for the handler belongs to
                 // no file of ours; the handler's inode check covers the moment
                 // between the two.
-                hold_interruptions();
-                written = std::rename(written_name.c_str(), target.c_str()) == 0;
-                if (written) forget_on_interruption();
-                release_interruptions();
+                {
+                    const HeldSignals held;
+                    written = std::rename(written_name.c_str(), target.c_str()) == 0;
+                    if (written) forget_on_interruption();
+                }
                 if (written) return true;
             }
             discard_replacement();

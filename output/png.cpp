@@ -9,13 +9,12 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "output/deflate_join.h"
-#include "output/interruption.h"
 #include "scene/scene.h"
+#include "scene/threads.h"
 
 namespace molray {
 
@@ -366,17 +365,12 @@ bool begin(int columns, int rows, int threads) {
 
     if (count > 1) {
         if (!exit_hook) exit_hook = std::atexit(discard_png) == 0;
-        // The threads start with the signals that end a run held: only the
-        // thread that writes the file runs the handler.
-        hold_interruptions();
+        compressors.reserve(std::size_t(count));
         for (int k = 0; k < count; ++k) {
-            try {
-                compressors.emplace_back(compress_bands);
-            } catch (const std::system_error&) {
-                break;  // fewer threads; with none, the writer compresses
-            }
+            std::thread compressor = started_thread(compress_bands);
+            if (!compressor.joinable()) break;  // fewer threads; with none, the writer compresses
+            compressors.push_back(std::move(compressor));
         }
-        release_interruptions();
     }
     if (compressors.empty()) {
         bands.resize(1);

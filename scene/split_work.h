@@ -4,9 +4,10 @@
 #pragma once
 
 #include <cstddef>
-#include <system_error>
 #include <thread>
 #include <vector>
+
+#include "scene/threads.h"
 
 namespace molray {
 
@@ -27,11 +28,10 @@ void split_work(std::size_t count, int threads, std::size_t smallest, const Work
     std::size_t started = 1;
     for (; started < parts; ++started) {
         const std::size_t p = started;
-        try {
-            helpers.emplace_back([&work, p, parts, count] { work(count * p / parts, count * (p + 1) / parts); });
-        } catch (const std::system_error&) {
-            break;  // no more threads: this one takes the rest
-        }
+        std::thread helper =
+            started_thread([&work, p, parts, count] { work(count * p / parts, count * (p + 1) / parts); });
+        if (!helper.joinable()) break;  // no more threads: this one takes the rest
+        helpers.push_back(std::move(helper));
     }
     work(0, count / parts);
     if (started < parts) work(count * started / parts, count);

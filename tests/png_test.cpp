@@ -15,14 +15,14 @@
 #include <png.h>
 #endif
 
+#include "driver/prepare_scene.h"
 #include "driver/switches.h"
-#include "input/element_binding.h"
 #include "input/molecule_file.h"
 #include "output/png.h"
 #include "output/targa.h"
-#include "placement/scaling.h"
 #include "scene/numeric.h"
 #include "scene/scene.h"
+#include "scene/view.h"
 #include "test_support.h"
 #include "tracer/rows/row_workers.h"
 #include "tracer/rows/trace_row.h"
@@ -266,16 +266,11 @@ TEST_F(PngWriter, TracedTopFirstShowsTheProgramsTarga) {
     const Rgb expected = from_targa(read_file(dir / "m.tga"));
 
     captured_stdout([&] {
-        for (const std::string& a : args) ASSERT_EQ(process_commandline(a), Switch::applied);
-        viewer = {double(wide(width) / 2), double(wide(height) / 2), 1000};
+        for (const std::string& a : args) ASSERT_EQ(process_commandline(a), SwitchOutcome::applied);
+        ASSERT_EQ(scale_view(1), ScaledView::fits);
         get_sphere_vals();
-        load_pointers();
-        ASSERT_EQ(get_multk(), Fit::fitted);
-        mov_spheres();
+        ASSERT_EQ(prepare_scene(1), SceneOutcome::ready);
     });
-    light_sptr = {&light_s1, &light_s2, &light_s3, &light_s4, &light_s5};
-    light_iptr = {&light_i1, &light_i2, &light_i3, &light_i4, &light_i5};
-    prepare_image();
     for (int threads : {1, 3}) {
         SCOPED_TRACE(threads);
         const int rows = int(height);

@@ -4,11 +4,11 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
-#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "scene/scene.h"
+#include "scene/threads.h"
 #include "scene/view.h"
 #include "tracer/culled/row_scan.h"
 #include "tracer/rows/antialias.h"
@@ -158,11 +158,9 @@ void start_row_workers(int threads, bool top_first, int antialias) {
     if (!exit_hook) exit_hook = std::atexit(stop_row_workers) == 0;
     workers.reserve(std::size_t(count));
     for (int k = 0; k < count; ++k) {
-        try {
-            workers.emplace_back(work);
-        } catch (const std::system_error&) {
-            break;  // fewer threads, or the caller traces the bands itself
-        }
+        std::thread worker = started_thread(work);
+        if (!worker.joinable()) break;  // fewer threads, or the caller traces the bands itself
+        workers.push_back(std::move(worker));
     }
     if (workers.empty()) prepare_tracing_thread();
 }
