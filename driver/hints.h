@@ -1,3 +1,6 @@
+// Advice for a person at the console. It goes to standard error only, after
+// the run's own message on standard output, so that scripts reading standard
+// output see exactly what they always saw.
 #pragma once
 
 #include <string>
@@ -6,9 +9,6 @@
 
 #include "driver/switch_table.h"
 
-// Advice for a person at the console. It goes to standard error only, after
-// the run's own message on standard output, so that scripts reading standard
-// output see exactly what they always saw.
 namespace molray {
 
 /// After "invalid parameter on command line": names the argument and shows

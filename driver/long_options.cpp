@@ -11,6 +11,7 @@
 #include "driver/version.h"
 #include "input/element_table.h"
 #include "input/text_matching.h"
+#include "output/png.h"
 #include "scene/scene.h"
 #include "scene/view.h"
 
@@ -119,6 +120,19 @@ bool scale_figure_view() {
 
 bool set_antialias(const std::string& arg) {
     return read_whole_number(arg, Setting::antialias, figure_options.antialias);
+}
+
+bool png_can_be_written(int columns, int rows) {
+    if (!png_available()) {
+        say("--png: this molray was built without PNG output (it needs zlib and libdeflate)");
+        return false;
+    }
+    if (columns == 0 || rows == 0) {
+        say("--png: a PNG image needs at least one column and one row, not " + std::to_string(columns) + " x " +
+            std::to_string(rows));
+        return false;
+    }
+    return true;
 }
 
 bool set_png(const std::string&) {

@@ -34,6 +34,11 @@ enum class OptionsOutcome {
 /// nothing is changed then.
 [[nodiscard]] bool scale_figure_view();
 
+/// Whether --png can write an image of `columns` x `rows`: false, said on
+/// standard error, in a build without PNG output or for an image without a
+/// column or a row.
+[[nodiscard]] bool png_can_be_written(int columns, int rows);
+
 // Each one applies a whole argument of its option ("--atoms=5000"); false
 // after saying on standard error what is wrong with its value.
 bool set_max_atoms(const std::string& arg);

@@ -46,6 +46,28 @@ int abandon_output() {
     return end_without_image();
 }
 
+// Writes the traced rows in the file's order as the workers hand them over,
+// one progress mark a row; false at the first row that could not be written.
+bool write_traced_rows(bool png, int columns) {
+    const std::size_t row_bytes = 3 * std::size_t(columns);
+    for (TracedBand band = get_traced_band(); band.rows > 0; band = get_traced_band()) {
+        for (int k = 0; k < band.rows; ++k) {
+            std::printf(".");
+            const std::uint8_t* bytes = band.bytes + std::size_t(k) * row_bytes;
+            bool written = true;
+            if (png) {
+                written = write_png_row(bytes);
+            } else {
+                write_pixel_bytes(bytes, columns);
+            }
+            if (!written || !output_row_written()) return false;
+        }
+        std::fflush(stdout);
+        release_traced_band();
+    }
+    return true;
+}
+
 int render(int argc, char** argv) {
     // 1. The options, wherever they stand; then the banner, and every switch
     //    in order; /F and /C read their files here.
@@ -67,15 +89,7 @@ int render(int argc, char** argv) {
     // traced ones.
     const int columns = image_extent(width) / mean_of;
     const int rows = image_extent(height) / mean_of;
-    if (png && !png_available()) {
-        say("--png: this molray was built without PNG output (it needs zlib and libdeflate)");
-        return end_without_image();
-    }
-    if (png && (columns == 0 || rows == 0)) {
-        say("--png: a PNG image needs at least one column and one row, not " + std::to_string(columns) + " x " +
-            std::to_string(rows));
-        return end_without_image();
-    }
+    if (png && !png_can_be_written(columns, rows)) return end_without_image();
 
     // 2. Output file and header, with the final size. The image takes the
     //    output's place, so that must not be a file this run reads, nor the
@@ -136,27 +150,12 @@ int render(int argc, char** argv) {
     start_row_workers(thread_count_forced() ? threads : threads_for_image(threads),
                       png && png_row_order == RowOrder::top_first, mean_of);
     std::printf("generating image file %s\n", filename3.c_str());
-    const std::size_t row_bytes = 3 * std::size_t(columns);
-    for (TracedBand band = get_traced_band(); band.rows > 0; band = get_traced_band()) {
-        for (int k = 0; k < band.rows; ++k) {
-            std::printf(".");
-            const std::uint8_t* bytes = band.bytes + std::size_t(k) * row_bytes;
-            bool written = true;
-            if (png) {
-                written = write_png_row(bytes);
-            } else {
-                write_pixel_bytes(bytes, columns);
-            }
-            if (!written || !output_row_written()) {
-                std::printf("error writing file %s \n", filename3.c_str());
-                stop_row_workers();
-                return abandon_output();
-            }
-        }
-        std::fflush(stdout);
-        release_traced_band();
-    }
+    const bool rows_written = write_traced_rows(png, columns);
     stop_row_workers();
+    if (!rows_written) {
+        std::printf("error writing file %s \n", filename3.c_str());
+        return abandon_output();
+    }
 
     // 5. Finish.
     if (png && !finish_png()) {

@@ -1,3 +1,4 @@
+// The reader of the molecule file (/I).
 #pragma once
 
 namespace molray {

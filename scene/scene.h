@@ -69,7 +69,7 @@ extern std::int16_t inscreen;                     // molecule origin lies at z =
 
 // Command-line texts, file names and files; held whole, whatever their length
 extern std::string filename1;  // molecule file
-extern std::string filename3;  // output Targa file
+extern std::string filename3;  // the output image file (/T): Targa, or PNG
 extern std::string width1;     // value texts of the last size and angle switches, as typed
 extern std::string height1;
 extern std::string xrot;
