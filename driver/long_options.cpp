@@ -72,6 +72,11 @@ Options apply_long_options(int argc, char** argv) {
 }
 
 bool set_max_atoms(const std::string& arg) {
+    // Alone, every atom: no file holds more than the largest count.
+    if (!has_value(arg)) {
+        max_atoms = std::numeric_limits<std::int32_t>::max();
+        return true;
+    }
     return read_whole_number(arg, 1, std::numeric_limits<std::int32_t>::max(), max_atoms);
 }
 

@@ -34,13 +34,15 @@ std::vector<std::string_view> fields_of(std::string_view line) {
 }
 
 // The code of an element named by its symbol, in any case, or by its
-// atomic number in plain digits; 0 for anything else.
+// code in plain digits, up to the largest a molecule file holds (codes above
+// the elements stand for what a converter made them: an element in a
+// colour of its own); 0 for anything else.
 std::size_t element_code(std::string_view field) {
     if (field.find_first_not_of("0123456789") == std::string_view::npos) {
         std::size_t code = 0;
         for (char c : field) {
             code = code * 10 + static_cast<std::size_t>(c - '0');
-            if (code > max_element_code) return 0;
+            if (code > max_table_code) return 0;
         }
         return code;
     }
@@ -76,8 +78,9 @@ std::string take_record(std::string_view line) {
     const std::vector<std::string_view> fields = fields_of(line);
     if (fields.empty()) return {};
     const std::size_t code = element_code(fields[0]);
+    if (code >= element_table.size()) element_table.resize(code + 1, ElementEntry{false, 0.0, {0, 0, 0}});
     if (code == 0) {
-        return words({"not an element: '", fields[0], "' (a symbol such as Fe, or an atomic number from 1 to 118)"});
+        return words({"not an element: '", fields[0], "' (a symbol such as Fe, or a code from 1 to 32767)"});
     }
     if (fields.size() != 5) {
         return words({fields.size() < 5 ? "too few" : "too many",

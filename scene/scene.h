@@ -57,7 +57,8 @@ struct Hit {
 };
 
 inline constexpr std::size_t max_lights = 5;
-inline constexpr std::size_t max_element_code = 118;  // the last element of the element table
+inline constexpr std::size_t max_element_code = 118;  // the last element of the standard table
+inline constexpr std::size_t max_table_code = 32767;  // the largest code a molecule file holds
 
 // Image and view
 extern double width;                              // pixels
@@ -94,8 +95,11 @@ extern Color p_color;
 extern Color s_color;
 extern std::array<bool, 6> set_by_atomic_data;  // an /F file set the element, in elements.h's order
 
-// The element table of --elements, read before the banner
-extern std::array<ElementEntry, max_element_code + 1> element_table;  // by element code; entry 0 unused
+// The element table of --elements, read before the banner. By element
+// code, entry 0 unused: codes 1 .. max_element_code always, and up to the
+// largest code a table line names, so that codes above the elements cost
+// nothing until a table gives them a radius and colour.
+extern std::vector<ElementEntry> element_table;
 
 // Lights and ambient light
 extern std::int16_t num_lights;                                 // lights the shading visits
