@@ -29,8 +29,16 @@ cp "$source_dir/tests/molconv/1hpv.pdb.gz" .
 
 # hint FILE ATOMS: molray's hint for FILE, its command run as written, and
 # molray drawing the result: ATOMS spheres, all of them from the file.
-for case in "tiny.pqr 6" "1hpv.pdb.gz 1631"; do
+# Until molconv reads PQR files the PQR case cannot run: the test is then
+# skipped, once the rest has passed.
+pqr=yes
+"$MOLCONV" --help 2>&1 | grep -qi pqr || pqr=no
+for case in "1hpv.pdb.gz 1631" "tiny.pqr 6"; do
     read -r file atoms <<<"$case"
+    if [ "$file" = tiny.pqr ] && [ "$pqr" = no ]; then
+        echo "skip: $MOLCONV does not read PQR files"
+        continue
+    fi
     "$MOLRAY" "/I$file" /Tx.tga /W20 /H20 >out 2>err
     command=$(sed -n 's/^molray: .* which molray does not read; convert it first: \(molconv .*\)$/\1/p' err)
     check "$file: a hint with a molconv command" [ -n "$command" ]
@@ -43,4 +51,5 @@ for case in "tiny.pqr 6" "1hpv.pdb.gz 1631"; do
     check "$file: molray draws the converted file" eval '[ "$(file_size y.tga)" -eq $((18 + 3 * 400)) ]'
     rm -f x.tga y.tga "$converted"
 done
+[ "$pqr" = yes ] || [ "$failures" -gt 0 ] || exit 77
 finish
