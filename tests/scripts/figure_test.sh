@@ -99,10 +99,10 @@ check "routing: molray's, after the defaults and the colour table" \
     [ "$(molray_got)" = "/IT/in.mol /T/out/x.png --atoms --elements --fit --antialias=2 --elements=T/in-colours.dat --png /X30 --scale=3 --atoms=9" ]
 check "routing: the temporary folder is gone" left_nothing
 
-soft="--ao /C$source_dir/examples/ao.dat"
+soft="--ao /C$source_dir/examples/occlusion.dat"
 for look in "plain:" "shadows:--shadows" "outline:--outline" "soft:$soft"; do
     name=${look%%:*} sets=${look#*:}
-    [ "$name" != soft ] || [ -f "$source_dir/examples/ao.dat" ] || continue
+    [ "$name" != soft ] || [ -f "$source_dir/examples/occlusion.dat" ] || continue
     OPTIONS="fit shadows ao outline" stand_in --look="$name" in.pdb x.tga /W9 >/dev/null 2>&1
     check "look $name: status 0" [ $? -eq 0 ]
     check "look $name: sets ${sets:-nothing}, before the command line's" \
