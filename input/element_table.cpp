@@ -80,7 +80,8 @@ std::string take_record(std::string_view line) {
     const std::size_t code = element_code(fields[0]);
     if (code >= element_table.size()) element_table.resize(code + 1, ElementEntry{false, 0.0, {0, 0, 0}});
     if (code == 0) {
-        return words({"not an element: '", fields[0], "' (a symbol such as Fe, or a code from 1 to 32767)"});
+        return words({"not an element: '", fields[0], "' (a symbol such as Fe, or a code from 1 to ",
+                      std::to_string(max_table_code), ")"});
     }
     if (fields.size() != 5) {
         return words({fields.size() < 5 ? "too few" : "too many",

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <span>
 #include <string>
 #include <vector>
@@ -57,8 +58,7 @@ struct Hit {
 };
 
 inline constexpr std::size_t max_lights = 5;
-inline constexpr std::size_t max_element_code = 118;  // the last element of the standard table
-inline constexpr std::size_t max_table_code = 32767;  // the largest code a molecule file holds
+inline constexpr std::size_t max_element_code = 118;  // the last element of the element table
 
 // Image and view
 extern double width;                              // pixels
@@ -98,7 +98,9 @@ extern std::array<bool, 6> set_by_atomic_data;  // an /F file set the element, i
 // The element table of --elements, read before the banner. By element
 // code, entry 0 unused: codes 1 .. max_element_code always, and up to the
 // largest code a table line names, so that codes above the elements cost
-// nothing until a table gives them a radius and colour.
+// nothing until a table gives them a radius and colour. The largest code
+// is the largest a molecule file holds.
+inline constexpr std::size_t max_table_code = std::numeric_limits<decltype(Sphere::code)>::max();
 extern std::vector<ElementEntry> element_table;
 
 // Lights and ambient light
