@@ -170,6 +170,7 @@ std::string format_in_words(ForeignFormat format) {
         case ForeignFormat::pqr: return "a PQR file";
         case ForeignFormat::pdbqt: return "a PDBQT file";
         case ForeignFormat::mmcif: return "an mmCIF file";
+        case ForeignFormat::cif: return "a small-molecule CIF file";
         case ForeignFormat::molfile: return "an MDL molfile";
         case ForeignFormat::sdf: return "an SDF file";
         case ForeignFormat::xyz: return "an XYZ file";
@@ -189,6 +190,7 @@ bool lies_far_off(ForeignFormat format) {
         case ForeignFormat::pqr:
         case ForeignFormat::pdbqt:
         case ForeignFormat::mmcif:
+        case ForeignFormat::cif:
         case ForeignFormat::gro: return true;
         default: return false;
     }

@@ -188,7 +188,13 @@ SniffedFormat sniff_format(std::string_view head, std::string_view name) {
     }
     // Each of these has a word where molray expects the first numbers, or a
     // few lines further at most, so molray's reading stopped early on it.
-    if (starts_with(first_of_cif, "data_")) return {ForeignFormat::mmcif};
+    if (starts_with(first_of_cif, "data_")) {
+        // The small-molecule dictionary writes its names with underscores
+        // where mmCIF has a category and a dot.
+        const bool small = head.find("_atom_site_fract_") != std::string_view::npos ||
+                           head.find("_cell_length_a") != std::string_view::npos;
+        return {small ? ForeignFormat::cif : ForeignFormat::mmcif};
+    }
     if (!first.empty() && is_pdb(first)) return {pdb_like_by_name(name)};
     if (starts_with(first_of_cif, "@<TRIPOS>")) return {ForeignFormat::mol2};
     if (lines.size() >= 4) {

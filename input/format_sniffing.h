@@ -14,7 +14,8 @@ enum class ForeignFormat {
     pdb,      // PDB records
     pqr,      // PDB-like records with charge and radius, named .pqr
     pdbqt,    // PDB-like records with charge and atom type, named .pdbqt
-    mmcif,    // a CIF data block
+    mmcif,    // a CIF data block of a macromolecule (mmCIF: "_atom_site.")
+    cif,      // a CIF data block of a small molecule ("_atom_site_fract_x", "_cell_length_a")
     molfile,  // an MDL molfile
     sdf,      // several molfiles, each ended by $$$$
     xyz,      // an atom count, a comment, then "symbol x y z"

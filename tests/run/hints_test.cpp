@@ -135,6 +135,10 @@ TEST(Hints, MoleculeFilesOfOtherFormatsAreNamedWithTheirConversion) {
          advice("a.ent", "a PDB file", "a.mol", "--centre ") + "\n"},
         {"mmcif", "1kxq.cif", "data_1KXQ\n#\n_entry.id 1KXQ\n#\nloop_\n_atom_site.group_PDB\n_atom_site.id\nATOM 1\n",
          1, advice("1kxq.cif", "an mmCIF file", "1kxq.mol", "--centre ") + "\n"},
+        // A crystal's cell, its atoms in fractions of it.
+        {"small_molecule_cif", "adp1.cif",
+         "data_adp1\n_cell_length_a 7.5\nloop_\n_atom_site_label\n_atom_site_fract_x\nC1 0.25\n", 1,
+         advice("adp1.cif", "a small-molecule CIF file", "adp1.mol", "--centre ") + "\n"},
         {"mmcif_after_a_comment", "x.mmcif", "# made by hand\n\ndata_x\n_cell.length_a 10\n", 1,
          advice("x.mmcif", "an mmCIF file", "x.mol", "--centre ") + "\n"},
         {"molfile", "formaldehyde.mol", "formaldehyde\n" + molfile_lines, 1,

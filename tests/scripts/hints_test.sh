@@ -25,24 +25,64 @@ ATOM      5  CB  ASP     1      -8.160  15.000  28.020 -0.0400 1.9080
 ATOM      6  H1  ASP     1      -9.470  16.470  29.950  0.2000 0.6000
 END
 PQR
+# A PDBQT ligand as AutoDock writes it (charge and atom type after the
+# temperature factor), a MOL2 water and a GROMACS water (nm, in fixed
+# columns), by hand.
+cat >lig.pdbqt <<'PDBQT'
+REMARK  Name = hand-made ligand
+ROOT
+ATOM      1  C1  LIG A   1       1.000   2.000   3.000  0.00  0.00    +0.100 C 
+ATOM      2  O1  LIG A   1       2.200   2.000   3.000  0.00  0.00    -0.300 OA
+ENDROOT
+TORSDOF 0
+PDBQT
+cat >water.mol2 <<'MOL2'
+@<TRIPOS>MOLECULE
+water
+ 3 2 0 0 0
+SMALL
+NO_CHARGES
+
+@<TRIPOS>ATOM
+      1 O1          0.0000    0.0000    0.1173 O.3     1  HOH1       -0.8340
+      2 H1          0.0000    0.7572   -0.4692 H       1  HOH1        0.4170
+      3 H2          0.0000   -0.7572   -0.4692 H       1  HOH1        0.4170
+@<TRIPOS>BOND
+     1     1     2    1
+     2     1     3    1
+MOL2
+cat >water.gro <<'GRO'
+water, by hand
+    3
+    1SOL     OW    1   0.000   0.000   0.012
+    1SOL    HW1    2   0.000   0.076  -0.047
+    1SOL    HW2    3   0.000  -0.076  -0.047
+   1.00000   1.00000   1.00000
+GRO
 cp "$source_dir/tests/molconv/1hpv.pdb.gz" .
 
 # hint FILE ATOMS: molray's hint for FILE, its command run as written, and
 # molray drawing the result: ATOMS spheres, all of them from the file.
-# Until molconv reads PQR files the PQR case cannot run: the test is then
-# skipped, once the rest has passed.
-pqr=yes
-"$MOLCONV" --help 2>&1 | grep -qi pqr || pqr=no
-for case in "1hpv.pdb.gz 1631" "tiny.pqr 6"; do
-    read -r file atoms <<<"$case"
-    if [ "$file" = tiny.pqr ] && [ "$pqr" = no ]; then
-        echo "skip: $MOLCONV does not read PQR files"
+# A format molconv's help does not name cannot be run yet: the test is
+# then skipped, once the rest has passed. Only PDB-like formats are centred.
+skipped=no
+help=$("$MOLCONV" --help 2>&1)
+for case in "1hpv.pdb.gz 1631 pdb centre" "tiny.pqr 6 pqr centre" "lig.pdbqt 2 pdbqt centre" \
+    "water.mol2 3 mol2 -" "water.gro 3 gro centre"; do
+    read -r file atoms format centre <<<"$case"
+    if ! grep -qiw "$format" <<<"$help"; then
+        echo "skip: $MOLCONV does not read $format files"
+        skipped=yes
         continue
     fi
     "$MOLRAY" "/I$file" /Tx.tga /W20 /H20 >out 2>err
     command=$(sed -n 's/^molray: .* which molray does not read; convert it first: \(molconv .*\)$/\1/p' err)
     check "$file: a hint with a molconv command" [ -n "$command" ]
-    check "$file: the command centres the structure" grep -q '^molconv --centre ' <<<"$command"
+    if [ "$centre" = centre ]; then
+        check "$file: the command centres the structure" grep -q '^molconv --centre ' <<<"$command"
+    else
+        check "$file: the command leaves a small molecule where it is" grep -qv -- '--centre' <<<"$command"
+    fi
     eval "$command" >conv.out 2>conv.err
     check "$file: the command runs: $command" [ $? -eq 0 ]
     converted=${command##* }
@@ -51,5 +91,5 @@ for case in "1hpv.pdb.gz 1631" "tiny.pqr 6"; do
     check "$file: molray draws the converted file" eval '[ "$(file_size y.tga)" -eq $((18 + 3 * 400)) ]'
     rm -f x.tga y.tga "$converted"
 done
-[ "$pqr" = yes ] || [ "$failures" -gt 0 ] || exit 77
+[ "$skipped" = no ] || [ "$failures" -gt 0 ] || exit 77
 finish
