@@ -38,6 +38,11 @@ void explain_not_a_whole_number(const std::string& arg, Setting setting, long lo
 /// last file of that switch that was read (empty for none).
 void explain_unopened_data_file(const std::string& arg, const std::string& earlier);
 
+/// After the messages of a /F or /C file that was opened: says nothing
+/// unless the file looks like the other switch's data file, whose records
+/// the reader would take for its own; then names the switch meant.
+void explain_data_file_kind(const std::string& arg, Setting setting);
+
 /// After the usage line of a run without arguments: one whole command to
 /// start from, with an example molecule where one is installed beside the
 /// program.

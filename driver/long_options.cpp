@@ -69,7 +69,14 @@ OptionsOutcome apply_long_options(int argc, char** argv) {
     return OptionsOutcome::go_on;
 }
 
-bool set_max_atoms(const std::string& arg) { return read_whole_number(arg, Setting::atom_count, max_atoms); }
+bool set_max_atoms(const std::string& arg) {
+    // Alone, every atom: no file holds more than the largest count.
+    if (!has_value(arg)) {
+        max_atoms = std::numeric_limits<std::int32_t>::max();
+        return true;
+    }
+    return read_whole_number(arg, Setting::atom_count, max_atoms);
+}
 
 bool choose_element_table(const std::string& arg) {
     if (!has_value(arg)) {

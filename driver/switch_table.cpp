@@ -52,8 +52,8 @@ constexpr SwitchRow switch_rows[] = {
      [](const std::string& arg) { return get_attribute_data(arg); }},
     // Options change what a run does; the usage line that every failed run
     // prints stays as it was without them, so none is in it. --help shows them.
-    {Spelling::long_option, '\0', "atoms", Takes::value, Setting::atom_count, "N", said_range(1, most_int32), Usage::absent, "200",
-     "read up to N atoms of the molecule file", set_max_atoms},
+    {Spelling::long_option, '\0', "atoms", Takes::optional_value, Setting::atom_count, "N", said_range(1, most_int32), Usage::absent, "200",
+     "read up to N atoms of the molecule file (every atom when N is left out)", set_max_atoms},
     {Spelling::long_option, '\0', "elements", Takes::optional_value, Setting::element_colours, "FILE", no_number, Usage::absent,
      "the six elements of /F only", "a radius and colour for every element: from the table FILE, or without FILE "
      "from the standard table of all 118 (examples/elements.dat)", choose_element_table},

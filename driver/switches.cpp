@@ -54,10 +54,11 @@ void get_rotation(const std::string& arg, Setting setting, std::string& text, st
 // that cannot be opened after it.
 std::string atomic_data_read, attribute_data_read;
 
-bool read_data_file(const std::string& arg, bool (*reader)(const std::string&), std::string& earlier) {
+bool read_data_file(const std::string& arg, Setting setting, bool (*reader)(const std::string&), std::string& earlier) {
     const bool read = reader(arg);
     if (last_data_file_opened()) {
         earlier = switch_value(arg);
+        explain_data_file_kind(arg, setting);
     } else {
         explain_unopened_data_file(arg, earlier);
     }
@@ -88,9 +89,11 @@ void get_z_rot(const std::string& arg) {
     get_rotation(arg, Setting::z_rotation, zrot, xyz_rotation[2], "the z rotaion is %s\n");
 }
 
-bool get_atomic_data(const std::string& arg) { return read_data_file(arg, read_atom_data, atomic_data_read); }
+bool get_atomic_data(const std::string& arg) {
+    return read_data_file(arg, Setting::atomic_data, read_atom_data, atomic_data_read);
+}
 bool get_attribute_data(const std::string& arg) {
-    return read_data_file(arg, load_attribute_data, attribute_data_read);
+    return read_data_file(arg, Setting::attribute_data, load_attribute_data, attribute_data_read);
 }
 
 SwitchOutcome process_commandline(const std::string& arg) {

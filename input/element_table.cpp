@@ -21,11 +21,13 @@ namespace molray {
 namespace {
 
 // The code of an element named by its symbol, in any case, or by its
-// atomic number in plain digits; 0 for anything else.
+// code in plain digits, up to the largest a molecule file holds (codes above
+// the elements stand for what a converter made them: an element in a
+// colour of its own); 0 for anything else.
 std::size_t element_code(std::string_view field) {
     std::int64_t number = 0;
-    if (read_plain_digits(field, max_element_code + 1, number)) {
-        return number > std::int64_t(max_element_code) ? 0 : std::size_t(number);
+    if (read_plain_digits(field, std::int64_t(max_table_code) + 1, number)) {
+        return number > std::int64_t(max_table_code) ? 0 : std::size_t(number);
     }
     for (std::size_t code = 1; code <= max_element_code; ++code) {
         if (field.size() == element_symbols[code].size() && ends_with_nocase(field, element_symbols[code])) {
@@ -59,8 +61,10 @@ std::string take_record(std::string_view line) {
     const std::vector<std::string_view> fields = words_of(line, " \t");
     if (fields.empty()) return {};
     const std::size_t code = element_code(fields[0]);
+    if (code >= element_table.size()) element_table.resize(code + 1, ElementEntry{false, 0.0, {0, 0, 0}});
     if (code == 0) {
-        return words({"not an element: '", fields[0], "' (a symbol such as Fe, or an atomic number from 1 to 118)"});
+        return words({"not an element: '", fields[0], "' (a symbol such as Fe, or a code from 1 to ",
+                      std::to_string(max_table_code), ")"});
     }
     if (fields.size() != 5) {
         return words({fields.size() < 5 ? "too few" : "too many",

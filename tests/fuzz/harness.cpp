@@ -659,11 +659,12 @@ std::string check_element_table(const std::uint8_t* data, std::size_t size) {
     load_fixed_molecule();
     spherray.push_back(Sphere{26, {0.5, -1.0, 1.0}, {0, 0, 0}});
     spherray.push_back(Sphere{118, {-1.5, 0.5, 0.0}, {0, 0, 0}});
+    spherray.push_back(Sphere{32767, {1.0, 1.5, -0.5}, {0, 0, 0}});
     const std::string run = bind_place_and_trace();
     if (!run.empty()) return run;
     for (std::size_t i = 0; i < spherray.size(); ++i) {
         const std::int16_t code = spherray[i].code;
-        if (code > 0 && static_cast<std::size_t>(code) <= max_element_code &&
+        if (code > 0 && static_cast<std::size_t>(code) < element_table.size() &&
             element_table[static_cast<std::size_t>(code)].listed &&
             !same(spherray[i].color, element_table[static_cast<std::size_t>(code)].color)) {
             return "a listed element's colour did not reach its sphere";

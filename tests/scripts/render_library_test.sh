@@ -210,6 +210,26 @@ else
     echo "skip: GNU parallel is not installed"
 fi
 
+# A warning that several records get is said once, with how many records
+# and atoms: here the two records with halogens, three times over (3 atoms
+# of Cl and 9 of F in all); with --elements, which gives them a radius, not
+# at all.
+awk 'BEGIN { RS = "\\$\\$\\$\\$\n"; ORS = "$$$$\n" } / (Cl|F)  / { print; print; print }' "$sdf" >"$scratch/halogens.sdf"
+count_ok() {  # count_ok ERR HTML: each warning in one line, with its count
+    local line
+    for line in "in 3 records: 3 atoms of Cl (17): molray has no radius" "in 3 records: 9 atoms of F (9): molray has no radius"; do
+        [ "$(grep -c "^  molconv: warning $line" "$1")" -eq 1 ] && [ "$(grep -c "<li>molconv: warning $line" "$2")" -eq 1 ] ||
+            return 1
+    done
+    [ "$(grep -c 'warning' "$1")" -eq 2 ]
+}
+path=$(without parallel convert magick gm ffmpeg)
+PATH=$path bash "$script" -s 20 "$scratch/halogens.sdf" "$scratch/halogens" >/dev/null 2>"$scratch/halogens.err"
+check "a warning of six records: once, with its counts" count_ok "$scratch/halogens.err" "$scratch/halogens/index.html"
+PATH=$path bash "$script" -s 20 "$scratch/halogens.sdf" "$scratch/halogens-e" --elements >/dev/null 2>"$scratch/e.err"
+check "with --elements: no warning of a radius" eval '[ "$(grep -c "warning" "$scratch/e.err")" -eq 0 ] &&
+    [ "$(grep -c "warning" "$scratch/halogens-e/index.html")" -eq 0 ]'
+
 recipe slurm-task >"$scratch/draw.sbatch"
 check "the Slurm array task is there" grep -q 'SLURM_ARRAY_TASK_ID' "$scratch/draw.sbatch"
 (cd "$scratch" && PATH="$bin:$PATH" bash render-library.sh -S library.sdf pictures >/dev/null 2>&1)
