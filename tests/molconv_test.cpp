@@ -664,7 +664,7 @@ TEST_F(Molconv, HelpAndBadUsageExitTwo) {
     EXPECT_EQ(r.err, "");
 
     write("water.xyz", water_xyz);
-    write("notes.txt", water_xyz);
+    write("notes.txt", "a shopping list\nbread\n");
     struct Case {
         const char* args;
         const char* message;
@@ -675,10 +675,13 @@ TEST_F(Molconv, HelpAndBadUsageExitTwo) {
         {"water.xyz a.mol b.mol", "molconv: too many file names: b.mol\n"},
         {"notes.txt",
          "molconv: cannot tell the format of notes.txt from its extension (.xyz, .pdb, .ent, .cif, "
-         ".mmcif, .mol, .sdf); name it with --format\n"},
-        {"--format=png water.xyz", "molconv: unknown format 'png' (use xyz, pdb, cif or mol)\n"},
-        {"water.xyz -f", "molconv: -f needs a format: xyz, pdb, cif or mol\n"},
-        {"- ", "molconv: standard input needs --format (xyz, pdb, cif or mol)\n"},
+         ".mmcif, .mol, .sdf, .pqr, .pdbqt, .mol2, .gro); name it with --format\n"},
+        {"missing.txt",
+         "molconv: cannot tell the format of missing.txt from its extension (.xyz, .pdb, .ent, .cif, "
+         ".mmcif, .mol, .sdf, .pqr, .pdbqt, .mol2, .gro); name it with --format\n"},
+        {"--format=png water.xyz", "molconv: unknown format 'png' (use xyz, pdb, cif, mol, pqr, pdbqt, mol2 or gro)\n"},
+        {"water.xyz -f", "molconv: -f needs a format: xyz, pdb, cif, mol, pqr, pdbqt, mol2 or gro\n"},
+        {"- ", "molconv: standard input needs --format (xyz, pdb, cif, mol, pqr, pdbqt, mol2 or gro)\n"},
         {"water.xyz ./water.xyz", "molconv: the output file ./water.xyz is also the input file\n"},
         {"--record 0 water.xyz", "molconv: --record needs a number from 1, not '0'\n"},
         {"--record=2x water.xyz", "molconv: --record needs a number from 1, not '2x'\n"},
@@ -687,10 +690,28 @@ TEST_F(Molconv, HelpAndBadUsageExitTwo) {
         {"--select '/1/[' water.xyz",
          "molconv: cannot read the selection '/1/[': Invalid selection syntax in a list near \"[\": /1/[\n"},
         {"--ligand GDP water.xyz",
-         "molconv: --select, --ligand and --no-water need a PDB or mmCIF file; water.xyz is read as XYZ\n"},
+         "molconv: --select, --ligand and --no-water need a file of residues and chains (PDB, mmCIF, PQR, PDBQT, "
+         "GRO); water.xyz is read as XYZ\n"},
         {"--no-water a.sdf",
-         "molconv: --select, --ligand and --no-water need a PDB or mmCIF file; a.sdf is read as an MDL "
-         "molfile/SDF\n"},
+         "molconv: --select, --ligand and --no-water need a file of residues and chains (PDB, mmCIF, PQR, PDBQT, "
+         "GRO); a.sdf is read as an MDL molfile/SDF\n"},
+        {"--colour=chain water.xyz x.mol",
+         "molconv: --colour by chain, residue or ligand and --colour-select need a file of residues and chains "
+         "(PDB, mmCIF, PQR, PDBQT, GRO); water.xyz is read as XYZ\n"},
+        {"--colour=chain water.xyz",
+         "molconv: --colour writes its element table beside OUTPUT: give OUTPUT, or "
+         "--colour-table=FILE\n"},
+        {"--colour=atom water.xyz x.mol",
+         "molconv: --colour needs one of chain, residue, ligand or element, not 'atom'\n"},
+        {"--colour-select=/*/A:mauve water.xyz x.mol",
+         "molconv: unknown colour 'mauve' (green, cyan, magenta, orange, slate, salmon, lime, teal, pink, wheat, "
+         "violet, olive, #rrggbb, or R,G,B from 0 to 1)\n"},
+        {"--colour-select=/*/A water.xyz x.mol",
+         "molconv: --colour-select needs a selection and a colour, such as '/*/*/GDP:green'\n"},
+        {"--colour=chain --split out water.xyz",
+         "molconv: --colour writes one element table for one molecule file: --split cannot go with it\n"},
+        {"--colour-table=t.dat water.xyz x.mol",
+         "molconv: --colour-table names the table of --colour or --colour-select: give one of them\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);

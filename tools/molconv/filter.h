@@ -1,9 +1,12 @@
-// Which atoms of a structure to keep, as the command line asks.
+// Which atoms of a structure to keep, and their colour groups, as the
+// command line asks.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "tools/molconv/colouring.h"
 
 namespace molconv {
 
@@ -15,6 +18,8 @@ struct Filter {
     bool no_hydrogens = false;
     std::optional<double> around{};  // Angstrom: also the residues this near the atoms kept
     bool strict = false;             // an atom whose element cannot be told is an error, not left out
+    bool asymmetric_unit = false;    // small-molecule CIF: the sites as listed, not the unit cell's
+    Colouring colour{};              // and how the atoms kept are coloured
 };
 
 }  // namespace molconv

@@ -4,7 +4,10 @@
 #include <utility>
 #include <vector>
 
+#include "tools/molconv/gro_reader.h"
+#include "tools/molconv/mol2_reader.h"
 #include "tools/molconv/molfile_reader.h"
+#include "tools/molconv/pqr_reader.h"
 #include "tools/molconv/structure.h"
 #include "tools/molconv/text_fields.h"
 #include "tools/molconv/xyz_reader.h"
@@ -27,11 +30,21 @@ std::optional<ReadError> structure(TextInput& in, const ReadRequest& request, co
     return read_structure(in, request.format, request.name, request.filter, request.max_input_size, sink);
 }
 
-constexpr std::array<FormatRow, 4> rows = {{
-    {Format::xyz, "xyz", "xyz", "XYZ", "frame", "frames", false, xyz},
-    {Format::pdb, "pdb ent", "pdb ent", "PDB", "model", "models", true, structure},
-    {Format::cif, "cif mmcif", "cif mmcif", "mmCIF", "model", "models", true, structure},
-    {Format::mol, "mol sdf sd", "mol sdf", "an MDL molfile/SDF", "record", "records", false, molfiles},
+std::optional<ReadError> mol2(TextInput& in, const ReadRequest&, const RecordSink& sink) {
+    read_mol2(in, sink);
+    return std::nullopt;
+}
+
+constexpr std::array<FormatRow, 8> rows = {{
+    {Format::xyz, "xyz", "xyz", "XYZ", "an XYZ file", "frame", "frames", false, xyz},
+    {Format::pdb, "pdb ent", "pdb ent", "PDB", "a PDB file", "model", "models", true, structure},
+    {Format::cif, "cif mmcif", "cif mmcif", "mmCIF", "a CIF file", "model", "models", true, structure},
+    {Format::mol, "mol sdf sd", "mol sdf", "an MDL molfile/SDF", "an MDL molfile or SD file", "record", "records",
+     false, molfiles},
+    {Format::pqr, "pqr", "pqr", "PQR", "a PQR file", "model", "models", true, read_pqr},
+    {Format::pdbqt, "pdbqt", "pdbqt", "PDBQT", "a PDBQT file", "model", "models", true, structure},
+    {Format::mol2, "mol2", "mol2", "MOL2", "a MOL2 file", "molecule", "molecules", false, mol2},
+    {Format::gro, "gro", "gro", "GROMACS .gro", "a GROMACS .gro file", "frame", "frames", true, read_gro},
 }};
 
 bool listed_in(std::string_view list, std::string_view word) {

@@ -15,7 +15,7 @@
 
 namespace molconv {
 
-enum class Format { xyz, pdb, cif, mol };
+enum class Format { xyz, pdb, cif, mol, pqr, pdbqt, mol2, gro };
 
 /// What a reader is given besides the text.
 struct ReadRequest {
@@ -35,6 +35,7 @@ struct FormatRow {
     std::string_view words;       // what --format takes, the usual first: "mol sdf sd"
     std::string_view extensions;  // the names of its files end so, before any .gz: "mol sdf"
     std::string_view read_as;     // "is read as ...", in messages
+    std::string_view a_file;      // "looks like ...", in messages
     std::string_view record, records;
     bool structure;  // holds residues and chains, which the filters name
     Reader read;

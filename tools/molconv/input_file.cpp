@@ -16,6 +16,11 @@ bool is_directory(const std::string& name) {
 }
 
 std::optional<int> open_input_file(const Options& options, TextInput& input) {
+    // Without a format from its name, the input must show one.
+    if (!options.format && (is_directory(options.input) || input.open(options.input))) {
+        return unknown_format(options);
+    }
+    if (!options.format) return std::nullopt;
     if (!options.from_stdin() && is_directory(options.input)) {
         std::fprintf(stderr, "molconv: cannot read %s: it is a directory\n", options.input.c_str());
         return status_unreadable;

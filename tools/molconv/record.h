@@ -9,11 +9,14 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/molconv/colouring.h"
+
 namespace molconv {
 
 struct Atom {
     int code;  // atomic number, 1 to 118
     double x, y, z;
+    int group = 0;  // its colour group in the record's groups, from 1; 0 for its element's own colour
 };
 
 // The first line that could not be read, and why. Line 0 means the record or
@@ -31,6 +34,7 @@ struct Record {
     // The first atom left out as its element cannot be told, and how many.
     std::optional<ReadError> left_out{};
     std::size_t left_out_count = 0;
+    std::vector<ColourGroup> groups{};  // the colour groups of --colour, group 1 first
 };
 
 /// A record that cannot be used, for this line and reason.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,7 +15,13 @@
 #include "tools/molconv/record.h"
 #include "tools/molconv/text_input.h"
 
+namespace gemmi {
+struct Structure;
+}
+
 namespace molconv {
+
+struct UntoldAtom;
 
 /// Why gemmi cannot read this selection, or nothing when it can.
 std::optional<std::string> selection_problem(const std::string& selection);
@@ -38,5 +45,21 @@ std::optional<ReadError> read_structure(TextInput& in, Format format, const std:
 /// the one record).
 std::vector<Record> read_structure(const std::string& text, Format format, const std::string& name,
                                    const Filter& filter);
+
+/// Structures that molconv's own readers build (PQR, GROMACS .gro, and
+/// small-molecule CIF in effect), handed on as records the way PDB models
+/// are: after the filters, each model a record.
+struct BuiltStructures {
+    std::string untold_where;  // where an atom's element was looked for: "its name"
+    std::string nothing;       // said when the file holds no atoms
+    /// Fills the next structure of the file, and the file's first atom whose
+    /// element cannot be told; false when there is none. Throws InputError
+    /// for a line that cannot be read.
+    std::function<bool(gemmi::Structure&, std::vector<UntoldAtom>&)> next;
+};
+
+/// Reads every structure `built` gives. Returns what ended the reading.
+std::optional<ReadError> read_built_structures(const BuiltStructures& built, const Filter& filter,
+                                               const RecordSink& sink);
 
 }  // namespace molconv

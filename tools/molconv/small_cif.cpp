@@ -1,0 +1,113 @@
+#include "tools/molconv/small_cif.h"
+
+#include <gemmi/smcif.hpp>
+#include <gemmi/symmetry.hpp>
+
+#include <cmath>
+#include <stdexcept>
+
+namespace molconv {
+
+namespace {
+
+bool has_tag(gemmi::cif::Block& block, const std::string& tag) { return block.find_values(tag).item() != nullptr; }
+
+bool small_block(gemmi::cif::Block& block) {
+    return has_tag(block, "_atom_site_fract_x") || has_tag(block, "_atom_site.fract_x");
+}
+
+// The block's own list of symmetry operations, as the file writes them.
+std::vector<gemmi::FTransform> block_operations(gemmi::cif::Block& block) {
+    std::vector<gemmi::FTransform> out;
+    for (const char* tag : {"_space_group_symop_operation_xyz", "_symmetry_equiv_pos_as_xyz",
+                            "_space_group_symop.operation_xyz", "_symmetry_equiv.pos_as_xyz"}) {
+        const gemmi::cif::Column column = block.find_values(tag);
+        if (column.item() == nullptr) continue;
+        for (const std::string& value : column) {
+            const gemmi::Op op = gemmi::parse_triplet(gemmi::cif::as_string(value));
+            if (op == gemmi::Op::identity()) continue;
+            out.emplace_back(gemmi::Transform{gemmi::rot_as_mat33(op), gemmi::tran_as_vec3(op)});
+        }
+        break;
+    }
+    return out;
+}
+
+// Every site of the unit cell, each in the cell ([0, 1) in each fraction).
+std::vector<gemmi::SmallStructure::Site> unit_cell_sites(const gemmi::SmallStructure& small) {
+    constexpr double tolerance = 0.4;  // Angstrom, as gemmi takes special positions
+    std::vector<gemmi::SmallStructure::Site> all;
+    for (const gemmi::SmallStructure::Site& site : small.sites) {
+        const std::size_t start = all.size();
+        const auto add = [&](const gemmi::Fractional& fract) {
+            const gemmi::Fractional in_cell = fract.wrap_to_unit();
+            for (std::size_t i = start; i < all.size(); ++i) {
+                gemmi::Fractional d(in_cell.x - all[i].fract.x, in_cell.y - all[i].fract.y, in_cell.z - all[i].fract.z);
+                d = gemmi::Fractional(d.x - std::round(d.x), d.y - std::round(d.y), d.z - std::round(d.z));
+                if (small.cell.orthogonalize_difference(d).length() < tolerance) return;
+            }
+            all.push_back(site);
+            all.back().fract = in_cell;
+        };
+        add(site.fract);
+        for (const gemmi::FTransform& image : small.cell.images) add(image.apply(site.fract));
+    }
+    return all;
+}
+
+}  // namespace
+
+bool holds_small_molecules(const gemmi::cif::Document& document) {
+    bool small = false;
+    for (const gemmi::cif::Block& constant : document.blocks) {
+        auto& block = const_cast<gemmi::cif::Block&>(constant);
+        if (has_tag(block, "_atom_site.cartn_x") || has_tag(block, "_atom_site.Cartn_x")) return false;
+        small = small || small_block(block);
+    }
+    return small;
+}
+
+SmallMolecules read_small_molecules(gemmi::cif::Document& document, bool asymmetric_unit) {
+    SmallMolecules out;
+    bool without_operations = false;
+    for (gemmi::cif::Block& block : document.blocks) {
+        if (!small_block(block)) continue;
+        gemmi::SmallStructure small = gemmi::make_small_structure_from_block(block);
+        if (!small.cell.is_crystal()) {
+            throw std::runtime_error("data block " + block.name + " has atom sites but no unit cell (_cell_length_a)");
+        }
+        const std::string name = std::to_string(out.structure.models.size() + 1);
+        out.structure.models.emplace_back(name);
+        gemmi::Model& model = out.structure.models.back();
+        model.chains.emplace_back("");
+        gemmi::Residue residue;
+        residue.name = block.name;
+        residue.seqid = gemmi::SeqId(1, ' ');
+        // Of sites in disorder groups, the first group's are kept.
+        std::size_t disordered = 0;
+        gemmi::vector_remove_if(small.sites, [&](const gemmi::SmallStructure::Site& site) {
+            return site.disorder_group > 1 && ++disordered > 0;
+        });
+        if (disordered > 0) out.disordered[name] = disordered;
+        if (!asymmetric_unit) {
+            small.cell.images = block_operations(block);
+            if (small.cell.images.empty()) small.setup_cell_images();
+            if (small.cell.images.empty() && small.find_spacegroup() == nullptr) without_operations = true;
+        }
+        for (const gemmi::SmallStructure::Site& site : asymmetric_unit ? small.sites : unit_cell_sites(small)) {
+            gemmi::Atom atom;
+            atom.name = site.label;
+            atom.element = site.element;
+            atom.pos = site.orth(small.cell);
+            residue.atoms.push_back(std::move(atom));
+        }
+        model.chains.back().residues.push_back(std::move(residue));
+    }
+    if (without_operations) {
+        out.notes.emplace_back(
+            "the file gives no symmetry operations and no space group gemmi knows: the sites are drawn as listed");
+    }
+    return out;
+}
+
+}  // namespace molconv
