@@ -705,9 +705,9 @@ TEST_F(Molconv, HelpAndBadUsageExitTwo) {
          "molconv: --colour needs one of chain, residue, ligand or element, not 'atom'\n"},
         {"--colour-select=/*/A:mauve water.xyz x.mol",
          "molconv: unknown colour 'mauve' (green, cyan, magenta, orange, slate, salmon, lime, teal, pink, wheat, "
-         "violet, olive, #rrggbb, or R,G,B from 0 to 1)\n"},
+         "violet, olive, red, blue, yellow, white, grey, black, #rrggbb, or R,G,B from 0 to 1)\n"},
         {"--colour-select=/*/A water.xyz x.mol",
-         "molconv: --colour-select needs a selection and a colour, such as '/*/*/GDP:green'\n"},
+         "molconv: --colour-select needs a selection and a colour, such as '/*/*/(GDP):green'\n"},
         {"--colour=chain --split out water.xyz",
          "molconv: --colour writes one element table for one molecule file: --split cannot go with it\n"},
         {"--colour-table=t.dat water.xyz x.mol",

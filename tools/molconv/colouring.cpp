@@ -12,7 +12,7 @@ namespace {
 // Clear of the element colours of carbon (grey), nitrogen (blue), oxygen
 // (red) and sulfur (yellow), and of each other: the first four are told
 // apart also by those who do not see red and green well.
-constexpr std::array<NamedColour, 12> colours = {{
+constexpr std::array<NamedColour, 18> colours = {{
     {"green", {0.2, 0.8, 0.2}},
     {"cyan", {0.0, 0.75, 0.9}},
     {"magenta", {0.85, 0.3, 0.85}},
@@ -25,7 +25,15 @@ constexpr std::array<NamedColour, 12> colours = {{
     {"wheat", {0.95, 0.85, 0.65}},
     {"violet", {0.6, 0.35, 0.9}},
     {"olive", {0.6, 0.6, 0.2}},
+    // Named for --colour-select only.
+    {"red", {1.0, 0.0, 0.0}},
+    {"blue", {0.0, 0.0, 1.0}},
+    {"yellow", {1.0, 1.0, 0.0}},
+    {"white", {1.0, 1.0, 1.0}},
+    {"grey", {0.5, 0.5, 0.5}},
+    {"black", {0.0, 0.0, 0.0}},
 }};
+constexpr std::size_t palette_size = 12;
 
 std::optional<int> hex_byte(std::string_view two) {
     int value = 0;
@@ -42,7 +50,9 @@ std::optional<int> hex_byte(std::string_view two) {
 
 }  // namespace
 
-std::span<const NamedColour> palette() { return colours; }
+std::span<const NamedColour> palette() { return std::span(colours).first(palette_size); }
+
+std::span<const NamedColour> named_colours() { return colours; }
 
 std::optional<Rgb> colour_from_text(std::string_view text) {
     for (const NamedColour& colour : colours) {

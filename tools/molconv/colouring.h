@@ -45,7 +45,10 @@ struct NamedColour {
 /// The palette the groups take in turn, in the order they first appear.
 std::span<const NamedColour> palette();
 
-/// A colour by its palette name, as "R,G,B" (each 0 to 1) or as "#rrggbb".
+/// The palette and the other colours that have a name.
+std::span<const NamedColour> named_colours();
+
+/// A colour by its name, as "R,G,B" (each 0 to 1) or as "#rrggbb".
 std::optional<Rgb> colour_from_text(std::string_view text);
 
 /// The word of --colour, or nothing.

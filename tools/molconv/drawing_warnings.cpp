@@ -8,7 +8,7 @@
 
 namespace molconv {
 
-std::vector<std::string> drawing_warnings(const std::vector<Atom>& atoms) {
+std::vector<std::string> drawing_warnings(const std::vector<Atom>& atoms, bool own_table) {
     std::vector<std::string> out;
     if (atoms.size() > molray_atoms_drawn) {
         out.push_back("the molecule has " + std::to_string(atoms.size()) + " atoms; molray draws only the first " +
@@ -18,6 +18,7 @@ std::vector<std::string> drawing_warnings(const std::vector<Atom>& atoms) {
     // Per element, in the order of the periodic table.
     std::array<std::size_t, 119> unknown{};
     for (const Atom& a : atoms) {
+        if (own_table) break;
         if (std::find(molray_elements_drawn.begin(), molray_elements_drawn.end(), a.code) ==
             molray_elements_drawn.end()) {
             ++unknown[static_cast<std::size_t>(a.code)];

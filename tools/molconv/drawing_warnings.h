@@ -21,7 +21,8 @@ constexpr std::array<int, 6> molray_elements_drawn = {1, 6, 7, 8, 15, 16};
 /// What the user should know before drawing these atoms with molray: more
 /// atoms than it draws, elements it has no radius or colour for, a molecule
 /// far from the origin it is scaled and turned about. One message a line,
-/// without the line end.
-std::vector<std::string> drawing_warnings(const std::vector<Atom>& atoms);
+/// without the line end. With `own_table`, an element table of molconv's
+/// gives every element its radius and colour.
+std::vector<std::string> drawing_warnings(const std::vector<Atom>& atoms, bool own_table = false);
 
 }  // namespace molconv

@@ -105,7 +105,7 @@ constexpr const char* help_text =
     "  molconv --ligand GDP --centre 1abc.pdb gdp.mol\n"
     "  molconv --select /1/A/10-20 --no-hydrogens --centre 1abc.cif.gz part.mol\n"
     "  molconv --split library library.sdf\n"
-    "  molconv --centre --colour=chain --colour-select='/*/*/GDP:green' 1abc.pdb x.mol\n"
+    "  molconv --centre --colour=chain --colour-select='/*/*/(GDP):green' 1abc.pdb x.mol\n"
     "  molray /Ix.mol /Tx.tga --atoms=100000 --elements=x.mol.elements\n";
 
 int usage_error(const std::string& problem) {
@@ -145,7 +145,7 @@ std::optional<std::string> gemmi_form(std::string_view selection) {
 
 std::string palette_words() {
     std::string out;
-    for (const NamedColour& colour : palette()) out += (out.empty() ? "" : ", ") + std::string(colour.name);
+    for (const NamedColour& colour : named_colours()) out += (out.empty() ? "" : ", ") + std::string(colour.name);
     return out;
 }
 
@@ -223,7 +223,7 @@ std::optional<int> read_arguments(int argc, char** argv, Options& options) {
                 options.filter.colour.by = colour_by_from_word(*value);
                 if (!options.filter.colour.by) return usage_error(problem + ", not '" + std::string(*value) + "'");
             } else if (takes("", "--colour-select") || takes("", "--color-select")) {
-                const std::string problem = name + " needs a selection and a colour, such as '/*/*/GDP:green'";
+                const std::string problem = name + " needs a selection and a colour, such as '/*/*/(GDP):green'";
                 const std::size_t colon = value ? value->rfind(':') : std::string_view::npos;
                 if (colon == std::string_view::npos) return usage_error(problem);
                 const std::string selection(value->substr(0, colon));

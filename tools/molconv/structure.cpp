@@ -297,26 +297,42 @@ class ColourGroups {
     ColourGroups(const Colouring& colouring, std::vector<ColourGroup>& groups)
         : colouring_(colouring), groups_(groups) {
         for (const ColourSelect& select : colouring.selects) selections_.emplace_back(select.selection);
+        matched_.resize(selections_.size());
     }
 
     int group_of(const gemmi::Model& model, const gemmi::Chain& chain, const gemmi::Residue& residue,
                  const gemmi::Atom& atom, int code) {
-        if (!colouring_.every_atom && code != 6) return 0;
-        for (std::size_t i = selections_.size(); i-- > 0;) {
+        std::optional<std::size_t> chosen;
+        for (std::size_t i = 0; i < selections_.size(); ++i) {
             const gemmi::Selection& selection = selections_[i];
             if (selection.matches(model) && selection.matches(chain) && selection.matches(residue) &&
                 selection.matches(atom)) {
-                return group("selection " + colouring_.selects[i].selection, colouring_.selects[i].colour);
+                ++matched_[i];
+                chosen = i;
             }
         }
+        if (!colouring_.every_atom && code != 6) return 0;
+        if (chosen)
+            return group("selection " + colouring_.selects[*chosen].selection, colouring_.selects[*chosen].colour);
         if (!colouring_.by) return 0;
         switch (*colouring_.by) {
             case ColourBy::element: return 0;
-            case ColourBy::chain: return by_palette("chain " + chain.name);
+            case ColourBy::chain: return by_palette(chain.name.empty() ? "no chain name" : "chain " + chain.name);
             case ColourBy::residue: return by_palette("residue " + residue.name);
             case ColourBy::ligand: return other_molecule(residue) ? by_palette("ligand " + residue.name) : 0;
         }
         return 0;
+    }
+
+    // A --colour-select that takes in no atom is said: its selection is
+    // often meant otherwise (/*/*/GDP is residue number GDP, /*/*/(GDP) the name).
+    void add_notes(std::vector<std::string>& notes) const {
+        for (std::size_t i = 0; i < matched_.size(); ++i) {
+            if (matched_[i] == 0) {
+                notes.push_back("--colour-select '" + colouring_.selects[i].selection +
+                                "' takes in no atom (a residue by name is /*/*/(NAME))");
+            }
+        }
     }
 
   private:
@@ -336,6 +352,7 @@ class ColourGroups {
     std::vector<gemmi::Selection> selections_;
     std::map<std::string, int> numbers_;
     std::size_t taken_ = 0;
+    std::vector<std::size_t> matched_;  // atoms, by selection
 };
 
 // A ligand kept in several copies (one a chain, as often) is centred between
@@ -484,6 +501,7 @@ void StructureRecords::add(gemmi::Structure& structure, const std::map<std::stri
                                    " at alternate locations left out: of each atom the first location is kept");
         }
         record.notes.insert(record.notes.end(), notes.begin(), notes.end());
+        groups.add_notes(record.notes);
         if (left_out > 0) {
             // The line is known for the file's first such atom.
             const int line =
