@@ -51,8 +51,16 @@ BuiltAtom pqr_atom(const std::vector<std::string_view>& fields, int line) {
                    0,
                    0,
                    0};
-    if (!residue_number(fields[n - 6], atom.number, atom.icode)) {
-        throw InputError(line, "the residue number " + quoted(fields[n - 6]) + " is not a number");
+    // Without a chain field, a chain of one letter may stand glued to the
+    // residue number ("A0"), as fixed columns 22-26 put them.
+    std::string_view number = fields[n - 6];
+    if (n == 10 && number.size() > 1 && std::isalpha(static_cast<unsigned char>(number[0])) &&
+        (std::isdigit(static_cast<unsigned char>(number[1])) || number[1] == '-')) {
+        atom.chain = std::string(number.substr(0, 1));
+        number.remove_prefix(1);
+    }
+    if (!residue_number(number, atom.number, atom.icode)) {
+        throw InputError(line, "the residue number " + quoted(number) + " is not a number");
     }
     const auto x = to_real(fields[n - 5]), y = to_real(fields[n - 4]), z = to_real(fields[n - 3]);
     if (!x || !y || !z) throw InputError(line, "x, y and z are not all numbers");

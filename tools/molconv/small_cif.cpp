@@ -3,7 +3,9 @@
 #include <gemmi/smcif.hpp>
 #include <gemmi/symmetry.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 
 namespace molconv {
@@ -35,7 +37,7 @@ std::vector<gemmi::FTransform> block_operations(gemmi::cif::Block& block) {
 
 // Every site of the unit cell, each in the cell ([0, 1) in each fraction).
 std::vector<gemmi::SmallStructure::Site> unit_cell_sites(const gemmi::SmallStructure& small) {
-    constexpr double tolerance = 0.4;  // Angstrom, as gemmi takes special positions
+    constexpr double tolerance = 0.1;  // Angstrom
     std::vector<gemmi::SmallStructure::Site> all;
     for (const gemmi::SmallStructure::Site& site : small.sites) {
         const std::size_t start = all.size();
@@ -53,6 +55,33 @@ std::vector<gemmi::SmallStructure::Site> unit_cell_sites(const gemmi::SmallStruc
         for (const gemmi::FTransform& image : small.cell.images) add(image.apply(site.fract));
     }
     return all;
+}
+
+// The labels of dummy sites (_atom_site_calc_flag dum), whose coordinates
+// mean nothing.
+std::vector<std::string> dummy_sites(gemmi::cif::Block& block) {
+    std::vector<std::string> out;
+    const std::string prefix = has_tag(block, "_atom_site.label") ? "_atom_site." : "_atom_site_";
+    gemmi::cif::Table table = block.find(prefix, {"label", "calc_flag"});
+    if (!table.ok()) return out;
+    for (auto row : table) {
+        if (gemmi::cif::as_string(row[1]) == "dum") out.push_back(gemmi::cif::as_string(row[0]));
+    }
+    return out;
+}
+
+// The sum of the sites' multiplicities, when the file gives them: what the
+// unit cell should hold.
+std::optional<long long> multiplicities(gemmi::cif::Block& block, const std::vector<std::string>& left_out) {
+    gemmi::cif::Table table = block.find("_atom_site_", {"label", "symmetry_multiplicity"});
+    if (!table.ok()) return std::nullopt;
+    long long sum = 0;
+    for (auto row : table) {
+        if (std::find(left_out.begin(), left_out.end(), gemmi::cif::as_string(row[0])) != left_out.end()) continue;
+        if (gemmi::cif::is_null(row[1])) return std::nullopt;
+        sum += gemmi::cif::as_int(row[1]);
+    }
+    return sum;
 }
 
 }  // namespace
@@ -83,10 +112,19 @@ SmallMolecules read_small_molecules(gemmi::cif::Document& document, bool asymmet
         gemmi::Residue residue;
         residue.name = block.name;
         residue.seqid = gemmi::SeqId(1, ' ');
-        // Of sites in disorder groups, the first group's are kept.
+        // Of sites in disorder groups, the first group's are kept; dummy
+        // sites go.
         std::size_t disordered = 0;
+        const std::vector<std::string> dummies = dummy_sites(block);
         gemmi::vector_remove_if(small.sites, [&](const gemmi::SmallStructure::Site& site) {
-            return site.disorder_group > 1 && ++disordered > 0;
+            return std::find(dummies.begin(), dummies.end(), site.label) != dummies.end();
+        });
+        std::vector<std::string> second_group;
+        gemmi::vector_remove_if(small.sites, [&](const gemmi::SmallStructure::Site& site) {
+            if (site.disorder_group <= 1) return false;
+            second_group.push_back(site.label);
+            ++disordered;
+            return true;
         });
         if (disordered > 0) out.disordered[name] = disordered;
         if (!asymmetric_unit) {
@@ -94,7 +132,18 @@ SmallMolecules read_small_molecules(gemmi::cif::Document& document, bool asymmet
             if (small.cell.images.empty()) small.setup_cell_images();
             if (small.cell.images.empty() && small.find_spacegroup() == nullptr) without_operations = true;
         }
-        for (const gemmi::SmallStructure::Site& site : asymmetric_unit ? small.sites : unit_cell_sites(small)) {
+        const auto sites = asymmetric_unit ? small.sites : unit_cell_sites(small);
+        std::vector<std::string> unlisted = dummies;
+        unlisted.insert(unlisted.end(), second_group.begin(), second_group.end());
+        if (const auto expected = multiplicities(block, unlisted);
+            !asymmetric_unit && expected && *expected != static_cast<long long>(sites.size())) {
+            out.notes.push_back("data block " + block.name + ": the unit cell drawn holds " +
+                                std::to_string(sites.size()) +
+                                " atoms, where the multiplicities of its sites add "
+                                "up to " +
+                                std::to_string(*expected) + "; --asymmetric-unit draws the sites as listed");
+        }
+        for (const gemmi::SmallStructure::Site& site : sites) {
             gemmi::Atom atom;
             atom.name = site.label;
             atom.element = site.element;

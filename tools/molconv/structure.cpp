@@ -289,6 +289,23 @@ gemmi::Structure surroundings(const gemmi::Structure& all, const gemmi::Structur
     return out;
 }
 
+// A ligand for --colour=ligand: neither water nor a residue of a chain.
+// ATOM records are a chain's; of HETATM records (and of formats without
+// them) a residue named as an amino acid or nucleotide is one of a chain
+// when it has the backbone atom that links it (CA, C1'): a modified residue
+// (MSE) has, a ligand named UNK, as some programs write it, has not.
+bool ligand(const gemmi::Residue& residue) {
+    if (residue.is_water() || residue.het_flag == 'A') return false;
+    const gemmi::ResidueInfo info = gemmi::find_tabulated_residue(residue.name);
+    const auto has = [&](const char* name) {
+        return std::any_of(residue.atoms.begin(), residue.atoms.end(),
+                           [&](const gemmi::Atom& atom) { return atom.name == name; });
+    };
+    if (info.is_amino_acid()) return !has("CA");
+    if (info.is_nucleic_acid()) return !has("C1'");
+    return !info.is_water();
+}
+
 // The colour group of each atom of a record, as --colour and
 // --colour-select ask: groups numbered from 1 in the order they first
 // appear, the palette taken in turn by the groups of --colour.
@@ -319,13 +336,14 @@ class ColourGroups {
             case ColourBy::element: return 0;
             case ColourBy::chain: return by_palette(chain.name.empty() ? "no chain name" : "chain " + chain.name);
             case ColourBy::residue: return by_palette("residue " + residue.name);
-            case ColourBy::ligand: return other_molecule(residue) ? by_palette("ligand " + residue.name) : 0;
+            case ColourBy::ligand: return ligand(residue) ? by_palette("ligand " + residue.name) : 0;
         }
         return 0;
     }
 
     // A --colour-select that takes in no atom is said: its selection is
-    // often meant otherwise (/*/*/GDP is residue number GDP, /*/*/(GDP) the name).
+    // often meant otherwise (/*/*/478 is residue number 478, /*/*/(478) the
+    // residue named so).
     void add_notes(std::vector<std::string>& notes) const {
         for (std::size_t i = 0; i < matched_.size(); ++i) {
             if (matched_[i] == 0) {
