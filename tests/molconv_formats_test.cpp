@@ -4,7 +4,9 @@
 // SOURCES.md) for its atom counts; and the format told from a file's first
 // lines.
 
+#include <cctype>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -306,4 +308,19 @@ TEST_F(Molconv, VersionIsMolraysOwn) {
     ASSERT_EQ(molray.out.substr(0, 7), "molray ");
     EXPECT_EQ(ours.out, "molconv " + molray.out.substr(7));
     EXPECT_EQ(ours.err, "");
+}
+
+TEST_F(Molconv, EveryOptionOfTheHelpIsInTheManPage) {
+    const std::string help = run(molconv("--help")).out;
+    std::string page = slurp(std::string(MOLCONV_FIXTURES) + "/../../docs/molconv.1");
+    // The page writes a hyphen as \-.
+    for (std::size_t at = page.find("\\-"); at != std::string::npos; at = page.find("\\-", at)) page.erase(at, 1);
+    std::set<std::string> options;
+    for (std::size_t at = help.find("--"); at != std::string::npos; at = help.find("--", at + 2)) {
+        std::size_t end = at + 2;
+        while (end < help.size() && (std::isalnum(static_cast<unsigned char>(help[end])) || help[end] == '-')) ++end;
+        if (end > at + 2) options.insert(help.substr(at, end - at));
+    }
+    EXPECT_GT(options.size(), 20u);
+    for (const std::string& option : options) EXPECT_NE(page.find(option), std::string::npos) << option;
 }
