@@ -257,6 +257,12 @@ TEST_F(Molconv, RealFilesOfTheOtherFormats) {
     }
     EXPECT_EQ(records("--asymmetric-unit " + fixture("adp1.cif")).substr(0, 22), "15 0 0 0\n7 0 0 3.7747\n");
 
+    // GROMACS' water is SOL; methanol stays.
+    const Outcome dry = run(molconv("--no-water " + fixture("tip5p.gro.gz")));
+    EXPECT_EQ(dry.status, 1);
+    EXPECT_NE(dry.err.find("no atoms are left after --no-water"), std::string::npos) << dry.err;
+    EXPECT_EQ(lines_in(records("--no-water " + fixture("methanol216.gro.gz"))), 648u);
+
     // Every data block a record: each unit cell the sum of its sites'
     // multiplicities, but the dummy sites'.
     const Outcome r = run(molconv("--split blocks " + fixture("caox.cif")));

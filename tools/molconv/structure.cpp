@@ -214,6 +214,13 @@ std::string listed(const std::vector<std::string>& names) {
     return out;
 }
 
+// Water as gemmi names it (HOH, WAT, DOD, H2O) and as the simulation
+// programs do (SOL of GROMACS, the TIP and SPC models).
+bool water(const gemmi::Residue& residue) {
+    static const std::set<std::string> models = {"SOL", "TIP", "TIP3", "TIP4", "TIP5", "T3P", "T4P", "T5P", "SPC"};
+    return residue.is_water() || models.count(residue.name) > 0;
+}
+
 // Residues that are neither amino acids, nucleotides nor water: the
 // ligands, ions and other molecules of a structure.
 bool other_molecule(const gemmi::Residue& residue) {
@@ -295,7 +302,7 @@ gemmi::Structure surroundings(const gemmi::Structure& all, const gemmi::Structur
 // when it has the backbone atom that links it (CA, C1'): a modified residue
 // (MSE) has, a ligand named UNK, as some programs write it, has not.
 bool ligand(const gemmi::Residue& residue) {
-    if (residue.is_water() || residue.het_flag == 'A') return false;
+    if (water(residue) || residue.het_flag == 'A') return false;
     const gemmi::ResidueInfo info = gemmi::find_tabulated_residue(residue.name);
     const auto has = [&](const char* name) {
         return std::any_of(residue.atoms.begin(), residue.atoms.end(),
@@ -487,7 +494,11 @@ void StructureRecords::add(gemmi::Structure& structure, const std::map<std::stri
     auto alternates = keep_first_conformation(structure);
     for (const auto& [model, count] : disordered) alternates[model] += count;
     if (filter_.no_hydrogens) gemmi::remove_hydrogens(structure);
-    if (filter_.no_water) gemmi::remove_waters(structure);
+    if (filter_.no_water) {
+        for (gemmi::Model& model : structure.models) {
+            for (gemmi::Chain& chain : model.chains) gemmi::vector_remove_if(chain.residues, water);
+        }
+    }
     // What the file holds, for when the selections leave nothing.
     add_contents(structure, chains_, others_);
     gemmi::Structure kept = structure;
