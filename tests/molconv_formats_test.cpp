@@ -83,15 +83,18 @@ TEST(ReadPqr, BlankSeparatedFieldsWhateverTheirColumns) {
         "ATOM   1730  HE21 GLN B   2      -1.343  13.813  13.194   0.4304  0.6000\n"
         "ATOM      0  C   CHG A0          -3.743   1.181  -1.978 -0.1550  1.8700\n"
         "HETATM  5 ZN     ZN    9   1.00000 2.00000 3.00000 2.00000 1.10000\n"
+        // Coordinates run together in PDB2PQR's %8.3f columns.
+        "ATOM      7  CA  GLY A  12    -101.500-202.250 -30.125 -0.0250 1.9080\n"
         "END\n";
     const auto records = records_of(text, Format::pqr);
     ASSERT_EQ(records.size(), 1u);
     ASSERT_FALSE(records[0].error) << records[0].error->reason;
-    ASSERT_EQ(records[0].atoms.size(), 4u);
+    ASSERT_EQ(records[0].atoms.size(), 5u);
     expect_atom(records[0].atoms[0], 1, -0.204, 12.466, 13.381);
     expect_atom(records[0].atoms[1], 1, -1.343, 13.813, 13.194);
     expect_atom(records[0].atoms[2], 6, -3.743, 1.181, -1.978);
     expect_atom(records[0].atoms[3], 30, 1, 2, 3);
+    expect_atom(records[0].atoms[4], 6, -101.5, -202.25, -30.125);
 
     struct Bad {
         const char* text;

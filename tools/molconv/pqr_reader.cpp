@@ -1,6 +1,7 @@
 #include "tools/molconv/pqr_reader.h"
 
 #include <cctype>
+#include <optional>
 #include <string>
 
 #include "tools/molconv/atom_names.h"
@@ -34,23 +35,47 @@ bool residue_number(std::string_view field, int& number, char& icode) {
 
 // One ATOM or HETATM line: record, serial, name, residue, chain (which
 // PDB2PQR leaves out unless asked), residue number, x, y, z, charge, radius.
-BuiltAtom pqr_atom(const std::vector<std::string_view>& fields, int line) {
+// An atom in PDB2PQR's columns (PDB's, with the charge and radius after
+// z), when they hold one.
+std::optional<BuiltAtom> fixed_columns(std::string_view text) {
+    if (text.size() < 54) return std::nullopt;
+    const auto x = to_real(columns(text, 31, 38)), y = to_real(columns(text, 39, 46)),
+               z = to_real(columns(text, 47, 54));
+    int number = 0;
+    char icode = ' ';
+    if (!x || !y || !z || !residue_number(trim(columns(text, 23, 27)), number, icode)) return std::nullopt;
+    BuiltAtom atom{std::string(trim(columns(text, 22, 22))),
+                   std::string(trim(columns(text, 18, 21))),
+                   number,
+                   icode,
+                   std::string(trim(columns(text, 13, 16))),
+                   0,
+                   *x,
+                   *y,
+                   *z};
+    atom.element = element_of_name(atom.name, atom.residue);
+    return atom;
+}
+
+// One ATOM or HETATM line by its fields: record, serial, name, residue,
+// chain (which PDB2PQR leaves out unless asked), residue number, x, y, z,
+// charge, radius. What is wrong with it, when it cannot be read so.
+std::string free_format(const std::vector<std::string_view>& fields, BuiltAtom& atom) {
     const std::size_t n = fields.size();
     if (n != 10 && n != 11) {
-        throw InputError(line,
-                         "expected 10 or 11 fields (record, serial, atom, residue, chain if any, residue "
-                         "number, x, y, z, charge, radius), found " +
-                             std::to_string(n));
+        return "expected 10 or 11 fields (record, serial, atom, residue, chain if any, residue number, x, y, z, "
+               "charge, radius), found " +
+               std::to_string(n);
     }
-    BuiltAtom atom{n == 11 ? std::string(fields[4]) : std::string(),
-                   std::string(fields[3]),
-                   0,
-                   ' ',
-                   std::string(fields[2]),
-                   0,
-                   0,
-                   0,
-                   0};
+    atom = BuiltAtom{n == 11 ? std::string(fields[4]) : std::string(),
+                     std::string(fields[3]),
+                     0,
+                     ' ',
+                     std::string(fields[2]),
+                     0,
+                     0,
+                     0,
+                     0};
     // Without a chain field, a chain of one letter may stand glued to the
     // residue number ("A0"), as fixed columns 22-26 put them.
     std::string_view number = fields[n - 6];
@@ -59,19 +84,28 @@ BuiltAtom pqr_atom(const std::vector<std::string_view>& fields, int line) {
         atom.chain = std::string(number.substr(0, 1));
         number.remove_prefix(1);
     }
-    if (!residue_number(number, atom.number, atom.icode)) {
-        throw InputError(line, "the residue number " + quoted(number) + " is not a number");
-    }
+    if (!residue_number(number, atom.number, atom.icode))
+        return "the residue number " + quoted(number) + " is not a number";
     const auto x = to_real(fields[n - 5]), y = to_real(fields[n - 4]), z = to_real(fields[n - 3]);
-    if (!x || !y || !z) throw InputError(line, "x, y and z are not all numbers");
+    if (!x || !y || !z) return "x, y and z are not all numbers";
     if (!to_real(fields[n - 2]) || !to_real(fields[n - 1])) {
-        throw InputError(line, "the charge and the radius after x, y and z are not both numbers");
+        return "the charge and the radius after x, y and z are not both numbers";
     }
     atom.x = *x;
     atom.y = *y;
     atom.z = *z;
     atom.element = element_of_name(atom.name, atom.residue);
-    return atom;
+    return {};
+}
+
+BuiltAtom pqr_atom(std::string_view text, const std::vector<std::string_view>& fields, int line) {
+    BuiltAtom atom{};
+    const std::string wrong = free_format(fields, atom);
+    if (wrong.empty()) return atom;
+    // Coordinates of -100 or less fill their %8.3f and touch the one before,
+    // so that fields run together: PDB2PQR's columns still hold them.
+    if (const auto fixed = fixed_columns(text)) return *fixed;
+    throw InputError(line, wrong);
 }
 
 }  // namespace
@@ -103,7 +137,7 @@ std::optional<ReadError> read_pqr(TextInput& in, const ReadRequest& request, con
                 break;
             } else if (record == "ATOM" || record == "HETATM") {
                 if (model == nullptr) begin_model();
-                const BuiltAtom atom = pqr_atom(fields, in.number());
+                const BuiltAtom atom = pqr_atom(line, fields, in.number());
                 if (atom.element == 0 && untold.empty()) {
                     untold.push_back(
                         {in.number(), atom.name, atom.residue,
