@@ -158,8 +158,8 @@ TEST_F(Molconv, ColourWritesTheCodesAndTheirTableBesideTheFile) {
     // tiny.pdb's ligand UNK has four carbons.
     Outcome r = run(molconv("--colour=ligand " + fixture("tiny.pdb") + " x.mol"));
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.err.find("molconv: 1 colour group written to x.mol.elements: molray --elements=x.mol.elements "
-                         "draws them\n"),
+    EXPECT_NE(r.err.find("molconv: element table for 1 colour group written to x.mol.elements (molray "
+                         "--elements=x.mol.elements)\n"),
               std::string::npos)
         << r.err;
     // No word of elements molray lacks: the table gives every one.

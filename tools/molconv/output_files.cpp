@@ -159,7 +159,7 @@ int write_one_record(const Options& options, TextInput& input, const std::string
         }
         coded = record.atoms;
         for (std::size_t i = 0; i < coded.size(); ++i) coded[i].code = coding->codes[i];
-        std::fprintf(stderr, "molconv: %zu colour %s written to %s: molray --elements=%s draws them\n",
+        std::fprintf(stderr, "molconv: element table for %zu colour %s written to %s (molray --elements=%s)\n",
                      record.groups.size(), record.groups.size() == 1 ? "group" : "groups", table->c_str(),
                      table->c_str());
     }
