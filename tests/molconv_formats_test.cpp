@@ -260,6 +260,16 @@ TEST_F(Molconv, RealFilesOfTheOtherFormats) {
     }
     EXPECT_EQ(records("--asymmetric-unit " + fixture("adp1.cif")).substr(0, 22), "15 0 0 0\n7 0 0 3.7747\n");
 
+    // The same file in DDLm's tags (_atom_site.fract_x, _cell.length_a).
+    std::string dotted = slurp(fixture("adp1.cif"));
+    for (const std::string category : {"_atom_site_", "_cell_", "_symmetry_equiv_"}) {
+        for (std::size_t at = dotted.find(category); at != std::string::npos; at = dotted.find(category, at + 1)) {
+            dotted[at + category.size() - 1] = '.';
+        }
+    }
+    write("adp1-ddlm.cif", dotted);
+    EXPECT_EQ(records("adp1-ddlm.cif"), records(fixture("adp1.cif")));
+
     // GROMACS' water is SOL; methanol stays.
     const Outcome dry = run(molconv("--no-water " + fixture("tip5p.gro.gz")));
     EXPECT_EQ(dry.status, 1);

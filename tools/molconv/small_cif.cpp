@@ -2,6 +2,7 @@
 
 #include <gemmi/smcif.hpp>
 #include <gemmi/symmetry.hpp>
+#include <gemmi/util.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -21,8 +22,7 @@ bool small_block(gemmi::cif::Block& block) {
 // The block's own list of symmetry operations, as the file writes them.
 std::vector<gemmi::FTransform> block_operations(gemmi::cif::Block& block) {
     std::vector<gemmi::FTransform> out;
-    for (const char* tag : {"_space_group_symop_operation_xyz", "_symmetry_equiv_pos_as_xyz",
-                            "_space_group_symop.operation_xyz", "_symmetry_equiv.pos_as_xyz"}) {
+    for (const char* tag : {"_space_group_symop_operation_xyz", "_symmetry_equiv_pos_as_xyz"}) {
         const gemmi::cif::Column column = block.find_values(tag);
         if (column.item() == nullptr) continue;
         for (const std::string& value : column) {
@@ -61,8 +61,7 @@ std::vector<gemmi::SmallStructure::Site> unit_cell_sites(const gemmi::SmallStruc
 // mean nothing.
 std::vector<std::string> dummy_sites(gemmi::cif::Block& block) {
     std::vector<std::string> out;
-    const std::string prefix = has_tag(block, "_atom_site.label") ? "_atom_site." : "_atom_site_";
-    gemmi::cif::Table table = block.find(prefix, {"label", "calc_flag"});
+    gemmi::cif::Table table = block.find("_atom_site_", {"label", "calc_flag"});
     if (!table.ok()) return out;
     for (auto row : table) {
         if (gemmi::cif::as_string(row[1]) == "dum") out.push_back(gemmi::cif::as_string(row[0]));
@@ -84,6 +83,24 @@ std::optional<long long> multiplicities(gemmi::cif::Block& block, const std::vec
     return sum;
 }
 
+// DDLm writes "_atom_site.fract_x" where the core dictionary writes
+// "_atom_site_fract_x", which gemmi's small-structure reader looks for.
+void core_tags(gemmi::cif::Block& block) {
+    const auto core = [](std::string& tag) {
+        for (const char* category :
+             {"_atom_site.", "_cell.", "_space_group.", "_space_group_symop.", "_symmetry.", "_symmetry_equiv."}) {
+            const std::size_t n = std::char_traits<char>::length(category);
+            if (tag.size() > n && gemmi::iequal(tag.substr(0, n), category)) tag[n - 1] = '_';
+        }
+    };
+    for (gemmi::cif::Item& item : block.items) {
+        if (item.type == gemmi::cif::ItemType::Pair) core(item.pair[0]);
+        if (item.type == gemmi::cif::ItemType::Loop) {
+            for (std::string& tag : item.loop.tags) core(tag);
+        }
+    }
+}
+
 }  // namespace
 
 bool holds_small_molecules(const gemmi::cif::Document& document) {
@@ -101,6 +118,7 @@ SmallMolecules read_small_molecules(gemmi::cif::Document& document, bool asymmet
     bool without_operations = false;
     for (gemmi::cif::Block& block : document.blocks) {
         if (!small_block(block)) continue;
+        core_tags(block);
         gemmi::SmallStructure small = gemmi::make_small_structure_from_block(block);
         if (!small.cell.is_crystal()) {
             throw std::runtime_error("data block " + block.name + " has atom sites but no unit cell (_cell_length_a)");
