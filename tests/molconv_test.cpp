@@ -24,37 +24,15 @@
 #include <string>
 #include <vector>
 
-#include "tools/molconv/readers.h"
-#include "tools/molconv/structure.h"
-#include "tools/molconv/text_input.h"
+#include "scene/elements.h"
+#include "scene/scene.h"
+#include "tests/molconv_support.h"
 
 using namespace molconv;
+using namespace molconv_tests;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::vector<Record> read_text(const std::string& text, Format format) {
-    if (format == Format::pdb || format == Format::cif) return read_structure(text, format, "test", {});
-    TextInput in;
-    in.use_text(text);
-    return read_records(in, format);
-}
-
-// The one record of a text that must hold exactly one, read without error.
-Record read_one(const std::string& text, Format format) {
-    auto records = read_text(text, format);
-    EXPECT_EQ(records.size(), 1u);
-    if (records.empty()) return {};
-    EXPECT_FALSE(records[0].error) << records[0].error->reason;
-    return records[0];
-}
-
-void expect_atom(const Atom& a, int code, double x, double y, double z) {
-    EXPECT_EQ(a.code, code);
-    EXPECT_DOUBLE_EQ(a.x, x);
-    EXPECT_DOUBLE_EQ(a.y, y);
-    EXPECT_DOUBLE_EQ(a.z, z);
-}
 
 const char* const water_xyz =
     "3\n"
@@ -62,15 +40,6 @@ const char* const water_xyz =
     "O   0.000000   0.000000   0.117300\n"
     "H   0.000000   0.757200  -0.469200\n"
     "H   0.000000  -0.757200  -0.469200\n";
-
-// A PDB line from its fields, each placed in its own columns.
-std::string pdb_line(const char* record, const char* name, char alt, double x, double y, double z, const char* element,
-                     const char* residue = "GLY", int number = 1) {
-    char line[100];
-    std::snprintf(line, sizeof line, "%-6s%5d %-4s%c%3s %c%4d    %8.3f%8.3f%8.3f%6.2f%6.2f          %2s", record, 1,
-                  name, alt, residue, 'A', number, x, y, z, 1.0, 0.0, element);
-    return std::string(line) + "\n";
-}
 
 // A V2000 atom line: x, y, z in %10.4f, a blank, the symbol in columns 32-34.
 std::string mol_atom(double x, double y, double z, const char* symbol) {
@@ -231,6 +200,9 @@ TEST(ReadStructure, EveryModelAndTheFirstAtomOfEachNameAmongAlternates) {
     expect_atom(records[0].atoms[3], 6, 5, 0, 0);
     expect_atom(records[0].atoms[4], 6, 6, 0, 0);
     expect_atom(records[1].atoms.at(0), 7, 9, 9, 9);
+    EXPECT_EQ(records[0].notes, std::vector<std::string>{"1 atom at alternate locations left out: of each atom the "
+                                                         "first location is kept"});
+    EXPECT_TRUE(records[1].notes.empty());
 }
 
 TEST(ReadStructure, FiltersCombineAndSayWhenNothingIsLeft) {
@@ -524,74 +496,26 @@ TEST(Warnings, TooManyAtomsUnknownElementsAndOffCentre) {
     EXPECT_TRUE(drawing_warnings(atoms).empty());
 }
 
+// molconv is a program of its own and keeps molray's defaults as numbers;
+// molray's tables say what they are.
+TEST(Warnings, AreMolraysOwnDefaults) {
+    molray::load_scene_defaults();
+    EXPECT_EQ(molray_atoms_drawn, static_cast<std::size_t>(molray::max_atoms));
+    std::vector<int> drawn;
+    for (const molray::Element& element : molray::elements) drawn.push_back(element.code);
+    EXPECT_EQ(drawn, std::vector<int>(molray_elements_drawn.begin(), molray_elements_drawn.end()));
+    // gemmi's symbols, which molconv reads and names elements by, are molray's.
+    for (int code = 1; code <= 118; ++code) {
+        EXPECT_EQ(element_symbol(code), molray::element_symbols[static_cast<std::size_t>(code)]) << code;
+    }
+}
+
 // ---- The program itself ------------------------------------------------
 
 namespace {
 
-struct Outcome {
-    int status;
-    std::string out, err;
-};
-
-class Molconv : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() / ("molconv_test_" + std::to_string(getpid()) + "_" + info->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    std::string path(const std::string& name) const { return (dir_ / name).string(); }
-
-    void write(const std::string& name, const std::string& text) const {
-        std::ofstream(path(name), std::ios::binary) << text;
-    }
-
-    static std::string slurp(const std::string& file) {
-        std::ifstream in(file, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-
-    // Runs a command in the scratch directory, standard input from /dev/null
-    // unless the command redirects it.
-    Outcome run(const std::string& command) const {
-        const std::string line = "cd '" + dir_.string() + "' && { " + command + "; } >out.txt 2>err.txt </dev/null";
-        const int raw = std::system(line.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(path("out.txt")), slurp(path("err.txt"))};
-    }
-
-    // The records molconv writes for these arguments; the run must succeed.
-    std::string records(const std::string& args) const {
-        const Outcome r = run(molconv(args));
-        EXPECT_EQ(r.status, 0) << args << "\n" << r.err;
-        return r.out;
-    }
-
-    // The names in the scratch folder, apart from the runs' own two files.
-    std::vector<std::string> listing(const std::string& folder = ".") const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dir_ / folder)) {
-            const std::string name = entry.path().filename().string();
-            if (name != "out.txt" && name != "err.txt") names.push_back(name);
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-    static std::string molconv(const std::string& args) { return std::string(MOLCONV_EXE) + " " + args; }
-    static std::string fixture(const std::string& name) { return std::string(MOLCONV_FIXTURES) + "/" + name; }
-
-    fs::path dir_;
-};
-
 const char* const water_records = "8 0 0 0.1173\n1 0 0.7572 -0.4692\n1 0 -0.7572 -0.4692\n";
 const char* const usage = "usage: molconv [options] INPUT [OUTPUT]\n       molconv [options] --split DIR INPUT\n";
-
-std::size_t lines_in(const std::string& text) {
-    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-}
 
 }  // namespace
 
@@ -648,7 +572,7 @@ TEST_F(Molconv, HelpAndBadUsageExitTwo) {
     EXPECT_EQ(r.err, "");
 
     write("water.xyz", water_xyz);
-    write("notes.txt", water_xyz);
+    write("notes.txt", "a shopping list\nbread\n");
     struct Case {
         const char* args;
         const char* message;
@@ -659,10 +583,13 @@ TEST_F(Molconv, HelpAndBadUsageExitTwo) {
         {"water.xyz a.mol b.mol", "molconv: too many file names: b.mol\n"},
         {"notes.txt",
          "molconv: cannot tell the format of notes.txt from its extension (.xyz, .pdb, .ent, .cif, "
-         ".mmcif, .mol, .sdf); name it with --format\n"},
-        {"--format=png water.xyz", "molconv: unknown format 'png' (use xyz, pdb, cif or mol)\n"},
-        {"water.xyz -f", "molconv: -f needs a format: xyz, pdb, cif or mol\n"},
-        {"- ", "molconv: standard input needs --format (xyz, pdb, cif or mol)\n"},
+         ".mmcif, .mol, .sdf, .pqr, .pdbqt, .mol2, .gro); name it with --format\n"},
+        {"missing.txt",
+         "molconv: cannot tell the format of missing.txt from its extension (.xyz, .pdb, .ent, .cif, "
+         ".mmcif, .mol, .sdf, .pqr, .pdbqt, .mol2, .gro); name it with --format\n"},
+        {"--format=png water.xyz", "molconv: unknown format 'png' (use xyz, pdb, cif, mol, pqr, pdbqt, mol2 or gro)\n"},
+        {"water.xyz -f", "molconv: -f needs a format: xyz, pdb, cif, mol, pqr, pdbqt, mol2 or gro\n"},
+        {"- ", "molconv: standard input needs --format (xyz, pdb, cif, mol, pqr, pdbqt, mol2 or gro)\n"},
         {"water.xyz ./water.xyz", "molconv: the output file ./water.xyz is also the input file\n"},
         {"--record 0 water.xyz", "molconv: --record needs a number from 1, not '0'\n"},
         {"--record=2x water.xyz", "molconv: --record needs a number from 1, not '2x'\n"},
@@ -671,10 +598,28 @@ TEST_F(Molconv, HelpAndBadUsageExitTwo) {
         {"--select '/1/[' water.xyz",
          "molconv: cannot read the selection '/1/[': Invalid selection syntax in a list near \"[\": /1/[\n"},
         {"--ligand GDP water.xyz",
-         "molconv: --select, --ligand and --no-water need a PDB or mmCIF file; water.xyz is read as XYZ\n"},
+         "molconv: --select, --ligand and --no-water need a file of residues and chains (PDB, mmCIF, PQR, PDBQT, "
+         "GRO); water.xyz is read as XYZ\n"},
         {"--no-water a.sdf",
-         "molconv: --select, --ligand and --no-water need a PDB or mmCIF file; a.sdf is read as an MDL "
-         "molfile/SDF\n"},
+         "molconv: --select, --ligand and --no-water need a file of residues and chains (PDB, mmCIF, PQR, PDBQT, "
+         "GRO); a.sdf is read as an MDL molfile/SDF\n"},
+        {"--colour=chain water.xyz x.mol",
+         "molconv: --colour by chain, residue or ligand and --colour-select need a file of residues and chains "
+         "(PDB, mmCIF, PQR, PDBQT, GRO); water.xyz is read as XYZ\n"},
+        {"--colour=chain water.xyz",
+         "molconv: --colour writes its element table beside OUTPUT: give OUTPUT, or "
+         "--colour-table=FILE\n"},
+        {"--colour=atom water.xyz x.mol",
+         "molconv: --colour needs one of chain, residue, ligand or element, not 'atom'\n"},
+        {"--colour-select=/*/A:mauve water.xyz x.mol",
+         "molconv: unknown colour 'mauve' (green, cyan, magenta, orange, slate, salmon, lime, teal, pink, wheat, "
+         "violet, olive, red, blue, yellow, white, grey, black, #rrggbb, or R,G,B from 0 to 1)\n"},
+        {"--colour-select=/*/A water.xyz x.mol",
+         "molconv: --colour-select needs a selection and a colour, such as '/*/*/(GDP):green'\n"},
+        {"--colour=chain --split out water.xyz",
+         "molconv: --colour writes one element table for one molecule file: --split cannot go with it\n"},
+        {"--colour-table=t.dat water.xyz x.mol",
+         "molconv: --colour-table names the table of --colour or --colour-select: give one of them\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);

@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
     // 2. The input, opened before any output file is touched.
     TextInput input;
     if (const auto status = open_input_file(options, input)) return *status;
+    if (const auto status = settle_format(options, input)) return *status;
 
     // 3. Its records, filtered as they are read: every record to its own
     // file, or the one asked for.

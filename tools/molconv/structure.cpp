@@ -21,13 +21,15 @@
 #include <string>
 #include <utility>
 
+#include "tools/molconv/colour_groups.h"
 #include "tools/molconv/pdb_lines.h"
+#include "tools/molconv/small_cif.h"
 
 namespace molconv {
 
 namespace {
 
-Record failure(std::string reason) { return {{}, {}, ReadError{0, std::move(reason)}}; }
+Record failure(std::string reason) { return molconv::failure(0, std::move(reason)); }
 
 // gemmi's errors name their line in words of their own (counted within
 // the model it was given), or not at all; molconv's messages put the
@@ -110,11 +112,14 @@ bool starts_with_block(const std::string& text) {
     return i == text.size() || head == "data_" || head == "globa";
 }
 
-gemmi::Structure parse_cif(TextInput& in, const std::string& name, std::uint64_t max_cif_size) {
+gemmi::cif::Document read_cif(TextInput& in, const std::string& name, std::uint64_t max_cif_size) {
     // gemmi's CIF parser takes the text whole.
     std::string text = in.rest(max_cif_size);
     if (!starts_with_block(text)) text.insert(0, "data_unnamed ");
-    gemmi::cif::Document document = gemmi::cif::read_memory(text.data(), text.size(), name.c_str());
+    return gemmi::cif::read_memory(text.data(), text.size(), name.c_str());
+}
+
+gemmi::Structure parse_cif(gemmi::cif::Document document) {
     complete_atom_sites(document);
     return gemmi::make_structure(std::move(document));
 }
@@ -125,9 +130,19 @@ gemmi::Structure parse_cif(TextInput& in, const std::string& name, std::uint64_t
 // alternate location label always stays. Docking programs and converters
 // name many atoms of a ligand alike ("C", "C", "N"), and gemmi's function
 // would leave one atom of each name.
-void keep_first_conformation(gemmi::Structure& structure) {
+// Returns how many atoms each model (by its name) loses.
+std::map<std::string, std::size_t> keep_first_conformation(gemmi::Structure& structure) {
     const auto alternate = [](const gemmi::Atom& atom) { return atom.altloc != '\0' && atom.altloc != ' '; };
+    std::map<std::string, std::size_t> removed;
+    const auto atoms_of = [](const gemmi::Model& model) {
+        std::size_t n = 0;
+        for (const gemmi::Chain& chain : model.chains) {
+            for (const gemmi::Residue& residue : chain.residues) n += residue.atoms.size();
+        }
+        return n;
+    };
     for (gemmi::Model& model : structure.models) {
+        const std::size_t before = atoms_of(model);
         for (gemmi::Chain& chain : model.chains) {
             std::set<gemmi::SeqId> seen;
             gemmi::vector_remove_if(chain.residues, [&](const gemmi::Residue& residue) {
@@ -144,7 +159,9 @@ void keep_first_conformation(gemmi::Structure& structure) {
                 for (gemmi::Atom& atom : residue.atoms) atom.altloc = '\0';
             }
         }
+        if (const std::size_t after = atoms_of(model); after < before) removed[model.name] += before - after;
     }
+    return removed;
 }
 
 void keep_ligands(gemmi::Structure& structure, const std::vector<std::string>& names) {
@@ -329,12 +346,19 @@ namespace {
 // that alone is said.
 class StructureRecords {
   public:
-    StructureRecords(const Filter& filter, const std::vector<UntoldAtom>& untold, const RecordSink& sink)
-        : filter_(filter), untold_(untold), sink_(sink) {}
+    // `untold_where` says where an element is looked for, for an atom
+    // whose element cannot be told.
+    StructureRecords(const Filter& filter, const std::vector<UntoldAtom>& untold, const RecordSink& sink,
+                     std::string untold_where = "columns 77-78 or the atom name")
+        : filter_(filter), untold_(untold), sink_(sink), untold_where_(std::move(untold_where)) {}
 
-    void add(gemmi::Structure& structure);
-    // Returns the record to give when the file held nothing to hand on.
-    void finish(Format format);
+    // `disordered`: of each model (by name), the atoms the reader left out as
+    // alternates already; `notes` go with every record.
+    void add(gemmi::Structure& structure, const std::map<std::string, std::size_t>& disordered = {},
+             const std::vector<std::string>& notes = {});
+    void set_untold_where(std::string where) { untold_where_ = std::move(where); }
+    // `nothing` is said when the file held no atoms at all.
+    void finish(const std::string& nothing);
 
   private:
     void hand_on(Record&& record);
@@ -343,6 +367,7 @@ class StructureRecords {
     const Filter& filter_;
     const std::vector<UntoldAtom>& untold_;
     const RecordSink& sink_;
+    std::string untold_where_;
     std::size_t read_ = 0;
     bool any_ = false;
     std::vector<Record> waiting_;
@@ -369,15 +394,21 @@ void StructureRecords::hand_on(Record&& record) {
     sink_(std::move(record));
 }
 
-void StructureRecords::add(gemmi::Structure& structure) {
+void StructureRecords::add(gemmi::Structure& structure, const std::map<std::string, std::size_t>& disordered,
+                           const std::vector<std::string>& notes) {
     for (const gemmi::Model& model : structure.models) {
         for (const gemmi::Chain& chain : model.chains) {
             for (const gemmi::Residue& residue : chain.residues) read_ += residue.atoms.size();
         }
     }
-    keep_first_conformation(structure);
+    auto alternates = keep_first_conformation(structure);
+    for (const auto& [model, count] : disordered) alternates[model] += count;
     if (filter_.no_hydrogens) gemmi::remove_hydrogens(structure);
-    if (filter_.no_water) gemmi::remove_waters(structure);
+    if (filter_.no_water) {
+        for (gemmi::Model& model : structure.models) {
+            for (gemmi::Chain& chain : model.chains) gemmi::vector_remove_if(chain.residues, water);
+        }
+    }
     // What the file holds, for when the selections leave nothing.
     add_contents(structure, chains_, others_);
     gemmi::Structure kept = structure;
@@ -389,6 +420,7 @@ void StructureRecords::add(gemmi::Structure& structure) {
         Record record;
         std::size_t left_out = 0;
         std::string first_left_out;
+        ColourGroups groups(filter_.colour, record.groups);
         for (const gemmi::Chain& chain : model.chains) {
             for (const gemmi::Residue& residue : chain.residues) {
                 for (const gemmi::Atom& atom : residue.atoms) {
@@ -398,16 +430,23 @@ void StructureRecords::add(gemmi::Structure& structure) {
                         if (left_out++ == 0) first_left_out = atom_words(atom.name, residue, chain.name);
                         continue;
                     }
-                    record.atoms.push_back({code, atom.pos.x, atom.pos.y, atom.pos.z});
+                    record.atoms.push_back(
+                        {code, atom.pos.x, atom.pos.y, atom.pos.z, groups.group_of(model, chain, residue, atom, code)});
                 }
             }
         }
+        if (const auto removed = alternates.find(model.name); removed != alternates.end()) {
+            record.notes.push_back(std::to_string(removed->second) + (removed->second == 1 ? " atom" : " atoms") +
+                                   " at alternate locations left out: of each atom the first location is kept");
+        }
+        record.notes.insert(record.notes.end(), notes.begin(), notes.end());
+        groups.add_notes(record.notes);
         if (left_out > 0) {
             // The line is known for the file's first such atom.
             const int line =
                 !untold_.empty() && atom_words(untold_.front()) == first_left_out ? untold_.front().line : 0;
             record.left_out =
-                ReadError{line, first_left_out + " has no element that can be told (columns 77-78 or the atom name)"};
+                ReadError{line, first_left_out + " has no element that can be told (" + untold_where_ + ")"};
             record.left_out_count = left_out;
         }
         if (record.atoms.empty()) {
@@ -421,9 +460,9 @@ void StructureRecords::add(gemmi::Structure& structure) {
     }
 }
 
-void StructureRecords::finish(Format format) {
+void StructureRecords::finish(const std::string& nothing) {
     if (read_ == 0) {
-        sink_(failure(format == Format::cif ? "no atoms (no _atom_site table)" : "no ATOM or HETATM records"));
+        sink_(failure(nothing));
         return;
     }
     // A selection that names a model (/2) leaves the models it does not name
@@ -442,12 +481,19 @@ std::optional<ReadError> read_structure(TextInput& in, Format format, const std:
                                         std::uint64_t max_cif_size, const RecordSink& sink) {
     std::vector<UntoldAtom> untold;
     StructureRecords records(filter, untold, sink);
-    PdbLines lines(in, untold);
+    PdbLines lines(in, untold, format == Format::pdbqt);
     std::size_t models = 0;
     try {
         if (format == Format::cif) {
-            gemmi::Structure structure = parse_cif(in, name, max_cif_size);
-            records.add(structure);
+            gemmi::cif::Document document = read_cif(in, name, max_cif_size);
+            if (holds_small_molecules(document)) {
+                SmallMolecules small = read_small_molecules(document, filter.asymmetric_unit);
+                records.set_untold_where("_atom_site_type_symbol or the label");
+                records.add(small.structure, small.disordered, small.notes);
+            } else {
+                gemmi::Structure structure = parse_cif(std::move(document));
+                records.add(structure);
+            }
         } else {
             do {
                 lines.next_model();
@@ -470,10 +516,27 @@ std::optional<ReadError> read_structure(TextInput& in, Format format, const std:
     } catch (const InputError& error) {
         return ReadError{error.line, error.what()};
     } catch (const std::exception& error) {
-        if (format == Format::pdb) return pdb_error(error.what(), in.number());
+        if (format != Format::cif) return pdb_error(error.what(), in.number());
         return ReadError{0, error.what()};
     }
-    records.finish(format);
+    records.finish(format == Format::cif ? "no atoms (no _atom_site table)" : "no ATOM or HETATM records");
+    return std::nullopt;
+}
+
+std::optional<ReadError> read_built_structures(const BuiltStructures& built, const Filter& filter,
+                                               const RecordSink& sink) {
+    std::vector<UntoldAtom> untold;
+    StructureRecords records(filter, untold, sink, built.untold_where);
+    try {
+        gemmi::Structure structure;
+        while (built.next(structure, untold)) {
+            records.add(structure);
+            structure = gemmi::Structure();
+        }
+    } catch (const InputError& error) {
+        return ReadError{error.line, error.what()};
+    }
+    records.finish(built.nothing);
     return std::nullopt;
 }
 
