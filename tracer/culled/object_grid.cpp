@@ -49,6 +49,11 @@ constexpr double largest = 0x1p20;  // filed centres and radii lie within it
 constexpr std::int64_t most_cells_an_object = 64;
 constexpr std::size_t thread_share = 4096;
 
+// A filed sphere's values, beside each other for the walk's first test.
+struct Ball {
+    double x, y, z, r;
+};
+
 struct Grid {
     double lo[3] = {0, 0, 0};
     double hi[3] = {0, 0, 0};
@@ -57,6 +62,7 @@ struct Grid {
     std::vector<std::uint32_t> start;   // by cell, x fastest: entries start[k] .. start[k + 1] - 1
     std::vector<std::int32_t> entries;  // objects, ascending in each cell
     std::vector<std::int32_t> unfiled;  // objects every ray tests, ascending
+    std::vector<Ball> balls;            // by object: the filed spheres' centres and radii
     std::int32_t objects = 0;
     double kappa = 0, eta = 0;
 };
@@ -187,6 +193,7 @@ void prepare_object_grid(int threads) {
     // 4. Each cell's count, then where its entries start.
     std::vector<std::atomic<std::uint32_t>> counts(cells + 1);
     std::vector<std::int32_t> unfiled;
+    g.balls.resize(objects);
     split_work(objects, threads, thread_share, [&](std::size_t begin, std::size_t end) {
         std::vector<std::int32_t> own;
         for (std::size_t i = begin; i < end; ++i) {
@@ -196,6 +203,7 @@ void prepare_object_grid(int threads) {
                 own.push_back(std::int32_t(i));
                 continue;
             }
+            g.balls[i] = {f.centre.x, f.centre.y, f.centre.z, f.reach};
             for (int z = c.s[2].a; z <= c.s[2].b; ++z) {
                 for (int y = c.s[1].a; y <= c.s[1].b; ++y) {
                     for (int x = c.s[0].a; x <= c.s[0].b; ++x) {
@@ -301,11 +309,53 @@ void walk(const RayTerms& terms, double t_from, double t_to, const Visit& visit)
     }
 }
 
-// The nearest of the objects given, into (index, best).
-void nearest_of(const std::int32_t* objects, int count, const RayTerms& terms, std::int32_t& index, double& best) {
+// What the tests of one ray share: its terms, and the objects whose exact
+// test it made last, so that an object met again in the next cells is not
+// tested again (its value would be the same).
+struct Probe {
+    RayTerms terms;
+    double o[3], d[3];
+    std::int32_t recent[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    unsigned next = 0;
+
+    explicit Probe(const Ray& ray)
+        : terms(ray_terms(ray)),
+          o{double(ray.origin.x), double(ray.origin.y), double(ray.origin.z)},
+          d{ray.dir.x, ray.dir.y, ray.dir.z} {}
+
+    // Whether the line of the ray surely misses filed sphere i, so that its
+    // exact test gives -1.0. In plain doubles, disc = b^2 - a (l.l - r^2)
+    // lies within 2^-46 (|l|^2 + r^2) of the exact test's (a few roundings
+    // of values at most 4 (|l|^2 + r^2) each, in both, for a <= 4, with no
+    // overflow or underflow for values within 2^20): below -2^-36 times
+    // that, the exact disc is negative too.
+    bool surely_missed(std::int32_t i) const {
+        const Ball& s = grid.balls[std::size_t(i)];
+        const double lx = o[0] - s.x, ly = o[1] - s.y, lz = o[2] - s.z;
+        const double b = lx * d[0] + ly * d[1] + lz * d[2];
+        const double ll = lx * lx + ly * ly + lz * lz, rr = s.r * s.r;
+        return b * b - terms.a * (ll - rr) < -0x1p-36 * (ll + rr);
+    }
+
+    // Whether object i's exact test was made for this ray already; if not,
+    // it is remembered as made.
+    bool seen(std::int32_t i) {
+        for (const std::int32_t r : recent) {
+            if (r == i) return true;
+        }
+        recent[next++ % 8] = i;
+        return false;
+    }
+};
+
+// The nearest of the objects given, into (index, best); `filed`: they lie
+// in the grid's cells, so the plain test may rule them out first.
+template <bool filed>
+void nearest_of(const std::int32_t* objects, int count, Probe& probe, std::int32_t& index, double& best) {
     for (int k = 0; k < count; ++k) {
         const std::int32_t i = objects[k];
-        const double value = object_root(i, terms);
+        if (filed && (probe.surely_missed(i) || probe.seen(i))) continue;
+        const double value = object_root(i, probe.terms);
         if (nearer(value, i, best, index)) {
             best = value;
             index = i;
@@ -314,12 +364,13 @@ void nearest_of(const std::int32_t* objects, int count, const RayTerms& terms, s
 }
 
 // Whether one of the objects given counts for any_hit.
-bool counts_any(const std::int32_t* objects, int count, const RayTerms& terms, double from, double to,
-                const Excluded& skip) {
+template <bool filed>
+bool counts_any(const std::int32_t* objects, int count, Probe& probe, double from, double to, const Excluded& skip) {
     for (int k = 0; k < count; ++k) {
         const std::int32_t i = objects[k];
         if (skip.excludes(i)) continue;
-        const double value = object_root(i, terms);
+        if (filed && (probe.surely_missed(i) || probe.seen(i))) continue;
+        const double value = object_root(i, probe.terms);
         if (from < value && value < to) return true;
     }
     return false;
@@ -328,34 +379,35 @@ bool counts_any(const std::int32_t* objects, int count, const RayTerms& terms, d
 }  // namespace
 
 Hit grid_nearest_hit(const Ray& ray) {
-    const RayTerms terms = ray_terms(ray);
+    Probe probe(ray);
     std::int32_t index = -1;
     double best = -1.0;
-    if (!walkable(terms)) {
-        for (std::int32_t i = 0; i < grid.objects; ++i) nearest_of(&i, 1, terms, index, best);
+    if (!walkable(probe.terms)) {
+        for (std::int32_t i = 0; i < grid.objects; ++i) nearest_of<false>(&i, 1, probe, index, best);
         return object_hit(ray, index, best);
     }
-    nearest_of(grid.unfiled.data(), int(grid.unfiled.size()), terms, index, best);
-    walk(terms, 0.0, std::numeric_limits<double>::infinity(), [&](const std::int32_t* objects, int count, double exit) {
-        nearest_of(objects, count, terms, index, best);
-        return index != -1 && best <= exit;
-    });
+    nearest_of<false>(grid.unfiled.data(), int(grid.unfiled.size()), probe, index, best);
+    walk(probe.terms, 0.0, std::numeric_limits<double>::infinity(),
+         [&](const std::int32_t* objects, int count, double exit) {
+             nearest_of<true>(objects, count, probe, index, best);
+             return index != -1 && best <= exit;
+         });
     return object_hit(ray, index, best);
 }
 
 bool grid_any_hit(const Ray& ray, double from, double to, const Excluded& skip) {
     if (!(from < to)) return false;
-    const RayTerms terms = ray_terms(ray);
-    if (!walkable(terms)) {
+    Probe probe(ray);
+    if (!walkable(probe.terms)) {
         for (std::int32_t i = 0; i < grid.objects; ++i) {
-            if (counts_any(&i, 1, terms, from, to, skip)) return true;
+            if (counts_any<false>(&i, 1, probe, from, to, skip)) return true;
         }
         return false;
     }
-    if (counts_any(grid.unfiled.data(), int(grid.unfiled.size()), terms, from, to, skip)) return true;
+    if (counts_any<false>(grid.unfiled.data(), int(grid.unfiled.size()), probe, from, to, skip)) return true;
     bool found = false;
-    walk(terms, from, to, [&](const std::int32_t* objects, int count, double) {
-        found = counts_any(objects, count, terms, from, to, skip);
+    walk(probe.terms, from, to, [&](const std::int32_t* objects, int count, double) {
+        found = counts_any<true>(objects, count, probe, from, to, skip);
         return found;
     });
     return found;
