@@ -340,31 +340,6 @@ void prepare_culling(int threads) {
     find_largest_row(tables);
 }
 
-bool culled_search_tests(std::int32_t sphere, int x, int y) {
-    const CullingTables& tables = culling_tables;
-    if (x < 0 || y < 0 || x >= tables.extent_x || y >= tables.extent_y) return true;
-    if (sphere < 0 || sphere >= num_spheres) return true;
-    // The ranks by sphere, made for the image when first asked: only tests
-    // ask, so the tracer keeps no such table.
-    static std::vector<std::int32_t> rank_of;
-    static unsigned ranked_image = 0;
-    if (ranked_image != tables.image || rank_of.size() != std::size_t(num_spheres)) {
-        rank_of.assign(std::size_t(num_spheres), -1);
-        for (std::size_t k = 0; k < tables.sphere_of.size(); ++k) {
-            rank_of[std::size_t(tables.sphere_of[k])] = std::int32_t(k);
-        }
-        ranked_image = tables.image;
-    }
-    const std::int32_t rank = rank_of[std::size_t(sphere)];
-    if (rank < 0) return false;
-    const std::size_t band = std::size_t(y >> band_shift);
-    const auto first = tables.band_ranks.begin() + std::ptrdiff_t(tables.band_start[band]);
-    const auto last = tables.band_ranks.begin() + std::ptrdiff_t(tables.band_start[band + 1]);
-    if (!std::binary_search(first, last, rank)) return false;
-    const Columns columns = row_columns(rank, row_frame(y));
-    return x >= columns.x0 && x <= columns.x1;
-}
-
 int culled_columns() { return culling_tables.extent_x; }
 
 CullingSummary culling_summary() { return culling_tables.summary; }

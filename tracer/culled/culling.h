@@ -1,3 +1,5 @@
+// The per-image set-up of the culled search for the eye's rays: which
+// spheres each band and row of pixels may see, nearest first.
 #pragma once
 
 #include <cstdint>
@@ -34,12 +36,6 @@ static_assert(sizeof(FromEye) == 40);
 
 /// The number of columns the runs cover.
 int culled_columns();
-
-/// Whether the culled search may test `sphere` at pixel (x, y), i.e. whether
-/// the band of row y lists it and the pixel's column lies in its span of the
-/// row; every sphere it does not test has a root of -1.0 there, or a
-/// negative one, or one beyond the root of a nearer sphere.
-bool culled_search_tests(std::int32_t sphere, int x, int y);
 
 /// What prepare_culling decided, for tests and the benchmark.
 struct CullingSummary {
