@@ -20,6 +20,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "input/element_binding.h"
@@ -63,12 +64,18 @@ int main(int argc, char** argv) {
     mov_spheres();
     point_light_tables();
 
-    double setup = 0;
+    // The grid's set-up on one thread, then on every core.
+    const int cores = int(std::thread::hardware_concurrency());
+    double setup = 0, setup_all = 0;
     for (int round = 0; round < rounds; ++round) {
-        const auto start = std::chrono::steady_clock::now();
+        auto start = std::chrono::steady_clock::now();
+        prepare_object_grid(cores);
+        const double all = seconds_since(start);
+        start = std::chrono::steady_clock::now();
         prepare_object_grid(1);
         const double s = seconds_since(start);
         if (round == 0 || s < setup) setup = s;
+        if (round == 0 || all < setup_all) setup_all = all;
     }
     const ObjectGridSummary grid = object_grid_summary();
 
@@ -124,9 +131,9 @@ int main(int argc, char** argv) {
     const double rays = double(queries.size());
     std::printf(
         "%d atoms, %d hit points, %.0f rays: grid %d x %d x %d (cell %.2f), %lld entries, %d unfiled, "
-        "set-up %.1f ms\n",
+        "set-up %.1f ms (%.1f ms on %d threads)\n",
         num_spheres, hits, rays, grid.cells_x, grid.cells_y, grid.cells_z, grid.cell,
-        static_cast<long long>(grid.entries), grid.unfiled, setup * 1e3);
+        static_cast<long long>(grid.entries), grid.unfiled, setup * 1e3, setup_all * 1e3, cores);
     std::printf("any_hit: %.2f million rays/s (%lld blocked); nearest_hit: %.2f million rays/s (%lld hit)\n",
                 rays / any_best / 1e6, blocked, rays / nearest_best / 1e6, found);
     return 0;

@@ -166,7 +166,7 @@ TEST(ObjectGrid, RaysFromHitPointsGiveTheAnswersOfTheExhaustiveSearch) {
         const ObjectGridSummary summary = object_grid_summary();
         EXPECT_GT(summary.unfiled, 0);
         EXPECT_LT(summary.unfiled, c.atoms / 50);
-        EXPECT_LE(std::int64_t(summary.cells_x) * summary.cells_y * summary.cells_z, 2 * std::int64_t(c.atoms) + 64);
+        EXPECT_LE(std::int64_t(summary.cells_x) * summary.cells_y * summary.cells_z, std::int64_t(c.atoms) + 64);
         int found = 0, blocked = 0;
         for (int h = 0; h < c.hits; ++h) {
             const std::string what = std::to_string(c.atoms) + " atoms, hit " + std::to_string(h);

@@ -164,7 +164,8 @@ void prepare_object_grid(int threads) {
         }
     });
 
-    // 3. About one cell an object, cubes, none thinner than the box's
+    // 3. About one cell for two objects (fewer cells, each with more objects,
+    //    measured as fast and smaller: bench/README.md), cubes, none thinner than the box's
     //    longest side over 1024.
     if (filed == 0) {
         for (int a = 0; a < 3; ++a) lo[a] = hi[a] = 0;
@@ -172,9 +173,9 @@ void prepare_object_grid(int threads) {
     const double extent[3] = {hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]};
     const double longest = std::max({extent[0], extent[1], extent[2], 1e-3});
     double cell = std::cbrt(std::max(extent[0], longest / 1024) * std::max(extent[1], longest / 1024) *
-                            std::max(extent[2], longest / 1024) / double(filed > 0 ? filed : 1));
+                            std::max(extent[2], longest / 1024) / (0.5 * double(filed > 0 ? filed : 1)));
     cell = std::max(cell, longest / 1024);
-    const double most_cells = 2.0 * double(filed) + 64;
+    const double most_cells = double(filed) + 64;
     for (;;) {
         double total = 1;
         for (int a = 0; a < 3; ++a) total *= std::floor(extent[a] / cell) + 1;

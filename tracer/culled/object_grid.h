@@ -12,7 +12,7 @@ namespace molray {
 
 /// Files every object of the scene in the cells its box meets, on up to
 /// `threads` threads, the same grid for any count: time and memory O(N)
-/// for N objects, about N cells, none sized by the image. Call after
+/// for N objects, about N / 2 cells, none sized by the image. Call after
 /// placement, before the first ray; again whenever an object changes.
 void prepare_object_grid(int threads = 1);
 
