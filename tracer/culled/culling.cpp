@@ -69,7 +69,7 @@ int shift_for(int extent) {
 
 // The ray-independent parts of sphere i's root, stored as the root stores
 // them; its bound is left to the caller.
-FromEye root_terms_of(std::size_t i, IntPoint origin) {
+RootTerms root_terms_of(std::size_t i, IntPoint origin) {
     const SphereTerms parts = sphere_terms(*sph_cptr[i], sph_radius[i], origin);
     return {parts.to_origin, parts.c, 0, 0};
 }
@@ -166,7 +166,7 @@ void see_spheres(CullingTables& tables, const std::vector<std::int32_t>& positio
     split_work(spheres, threads, thread_share, [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) {
             const std::size_t k = std::size_t(position[i]);
-            const FromEye terms = root_terms_of(i, origin);
+            const RootTerms terms = root_terms_of(i, origin);
             const SphereView view = see_sphere(*sph_cptr[i], sph_radius[i], terms.c, view_is_trusted, tables);
             tables.sphere_of[k] = std::int32_t(i);
             tables.shapes[k] = SphereShape(view.seen, view.ball, terms.to_origin, view.box);
@@ -217,16 +217,16 @@ void keep_seen(CullingTables& tables, std::vector<std::int32_t>& position) {
 void rank_root_terms(CullingTables& tables, const std::vector<std::int32_t>& position, bool view_is_trusted,
                      IntPoint origin, int threads) {
     const std::size_t spheres = position.size();
-    tables.from_eye.clear();
-    tables.from_eye.shrink_to_fit();
-    tables.from_eye.resize(tables.sphere_of.size());
+    tables.root_terms.clear();
+    tables.root_terms.shrink_to_fit();
+    tables.root_terms.resize(tables.sphere_of.size());
     split_work(spheres, threads, thread_share, [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) {
             if (position[i] < 0) continue;
-            FromEye terms = root_terms_of(i, origin);
+            RootTerms terms = root_terms_of(i, origin);
             // Lower, a bound is still one, and the order of the ranks stays.
             terms.nearest = float_below(nearest_root(*sph_cptr[i], sph_radius[i], view_is_trusted, origin));
-            tables.from_eye[std::size_t(position[i])] = terms;
+            tables.root_terms[std::size_t(position[i])] = terms;
         }
     });
 }
@@ -269,7 +269,7 @@ void list_bands(CullingTables& tables) {
     const auto listed = [&](std::size_t k, int b) {
         const Box& box = tables.shapes[k].box;
         const int y0 = std::max(int(box.y0), b << band_shift), y1 = std::min(int(box.y1), ((b + 1) << band_shift) - 1);
-        return !occlusion.hides(box, y0, y1, tables.from_eye[k].nearest);
+        return !occlusion.hides(box, y0, y1, tables.root_terms[k].nearest);
     };
     const std::size_t bands = std::size_t((tables.extent_y + (1 << band_shift) - 1) >> band_shift);
     tables.band_start.assign(bands + 1, 0);

@@ -26,13 +26,13 @@ void prepare_culling(int threads = 1);
 /// beside them, in what would be padding, the bounded search's bound on how
 /// far its own b and disc can be from the exact ones (prepare_bounded_search
 /// sets it).
-struct FromEye {
+struct RootTerms {
     Vec3 to_origin;  // origin - centre
     double c;        // to_origin . to_origin - r * r
     float nearest;   // no ray's positive root is below it (-inf when unknown); rounded down
     float bound;     // see bounded_search.cpp
 };
-static_assert(sizeof(FromEye) == 40);
+static_assert(sizeof(RootTerms) == 40);
 
 /// The number of columns the runs cover.
 int culled_columns();
