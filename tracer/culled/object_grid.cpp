@@ -76,8 +76,8 @@ Span span_of(double centre, double reach, int axis) {
     const double from = std::floor((centre - reach - grid.lo[axis]) * grid.inverse);
     const double to = std::floor((centre + reach - grid.lo[axis]) * grid.inverse);
     const int last = grid.n[axis] - 1;
-    const int a = from < 0 ? 0 : from > last ? last : int(from);
-    const int b = to < 0 ? 0 : to > last ? last : int(to);
+    const int a = !(from > 0) ? 0 : from > last ? last : int(from);
+    const int b = !(to > 0) ? 0 : to > last ? last : int(to);
     return {a, b};
 }
 
@@ -199,7 +199,7 @@ void prepare_object_grid(int threads) {
         std::vector<std::int32_t> own;
         for (std::size_t i = begin; i < end; ++i) {
             const Filing f = filing_of(std::int32_t(i));
-            const Cells c = cells_of(f);
+            const Cells c = f.filed ? cells_of(f) : Cells{};
             if (!f.filed || c.count() > most_cells_an_object) {
                 own.push_back(std::int32_t(i));
                 continue;
@@ -232,8 +232,9 @@ void prepare_object_grid(int threads) {
     split_work(objects, threads, thread_share, [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) {
             const Filing f = filing_of(std::int32_t(i));
+            if (!f.filed) continue;
             const Cells c = cells_of(f);
-            if (!f.filed || c.count() > most_cells_an_object) continue;
+            if (c.count() > most_cells_an_object) continue;
             for (int z = c.s[2].a; z <= c.s[2].b; ++z) {
                 for (int y = c.s[1].a; y <= c.s[1].b; ++y) {
                     for (int x = c.s[0].a; x <= c.s[0].b; ++x) {
@@ -292,7 +293,7 @@ void walk(const RayTerms& terms, double t_from, double t_to, const Visit& visit)
     double next[3];
     for (int a = 0; a < 3; ++a) {
         const double p = std::floor((o[a] + t0 * d[a] - g.lo[a]) * g.inverse);
-        at[a] = p < 0 ? 0 : p > g.n[a] - 1 ? g.n[a] - 1 : int(p);
+        at[a] = !(p > 0) ? 0 : p > g.n[a] - 1 ? g.n[a] - 1 : int(p);
         step[a] = d[a] > 0 ? 1 : d[a] < 0 ? -1 : 0;
         next[a] = step[a] == 0 ? std::numeric_limits<double>::infinity()
                                : (g.lo[a] + double(at[a] + (step[a] > 0 ? 1 : 0)) * g.cell - o[a]) / d[a];
