@@ -217,6 +217,9 @@ int bounded_intersections(const RowDirections& row, int x0, int m, const std::in
     // Step by step for all the rays, as far as no step depends on a
     // decision: the directions, and the first candidate's root, the only one
     // for most rays. Roots and divisions of different rays then overlap.
+    // The direction is camera.h's aimed_direction in a second shape, plain
+    // doubles, within the bound above of it; BoundedSearch.* and
+    // CulledSearch.* pin every decision made with it to the exact search.
     Vec3 d[shade_batch];
     for (int j = 0; j < m; ++j) {
         const double dx = double(x0 + j) - camera_eye().x;
