@@ -64,10 +64,16 @@ TEST(AnyHit, CountsOnlyRootsStrictlyBetweenTheBoundsAndNotExcluded) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const Excluded skip{c.skip};
+        // The image's search as an image without the grid, one with it, and
+        // the exhaustive one answer it.
         for (const Search search : {Search::culled, Search::exhaustive}) {
-            prepare_image(1, search);
-            EXPECT_EQ(exhaustive_any_hit(up, c.from, c.to, skip), c.blocked);
-            EXPECT_EQ(any_hit(up, c.from, c.to, skip), c.blocked);
+            for (const bool any_rays : {false, true}) {
+                prepare_image(1, search);
+                prepare_search(search, any_rays, 2);
+                EXPECT_EQ(exhaustive_any_hit(up, c.from, c.to, skip), c.blocked);
+                EXPECT_EQ(any_hit(up, c.from, c.to, skip), c.blocked);
+                EXPECT_EQ(nearest_hit(up).object, 0);
+            }
         }
     }
 }
