@@ -13,7 +13,10 @@
 
 namespace molray {
 
-// Why the grid finds what the exhaustive search finds. Let object j give a
+// Why the grid finds what the exhaustive search finds (for spheres; a new
+// kind of object gives object_bounds a cube that holds every point its test
+// can return, rounding included, and has no first test in doubles until one
+// is proven for it). Let object j give a
 // value t > 0 (as object_root computes it, every rounding included) for a
 // ray from O with direction d, and P = O + t d the real point there. For a
 // sphere of centre C and radius r, with u = 2^-53: the computed a, l, b, c
@@ -356,7 +359,7 @@ template <bool filed>
 void nearest_of(const std::int32_t* objects, int count, Probe& probe, std::int32_t& index, double& best) {
     for (int k = 0; k < count; ++k) {
         const std::int32_t i = objects[k];
-        if (filed && (probe.surely_missed(i) || probe.seen(i))) continue;
+        if (filed && ((object_kind(i) == ObjectKind::sphere && probe.surely_missed(i)) || probe.seen(i))) continue;
         const double value = object_root(i, probe.terms);
         if (nearer(value, i, best, index)) {
             best = value;
@@ -371,7 +374,7 @@ bool counts_any(const std::int32_t* objects, int count, Probe& probe, double fro
     for (int k = 0; k < count; ++k) {
         const std::int32_t i = objects[k];
         if (skip.excludes(i)) continue;
-        if (filed && (probe.surely_missed(i) || probe.seen(i))) continue;
+        if (filed && ((object_kind(i) == ObjectKind::sphere && probe.surely_missed(i)) || probe.seen(i))) continue;
         const double value = object_root(i, probe.terms);
         if (from < value && value < to) return true;
     }
