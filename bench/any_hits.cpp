@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
         double to;
         Excluded skip;
     };
-    std::vector<Query> queries;
+    std::vector<Query> queries, toward_light;
     std::mt19937_64 engine(7);
     std::uniform_real_distribution<double> unit(-1.0, 1.0);
     int hits = 0;
@@ -109,6 +109,7 @@ int main(int argc, char** argv) {
             const double distance = std::sqrt(l.x * l.x + l.y * l.y + l.z * l.z);
             normalize(l);
             queries.push_back({{hit.point, l}, distance, excluded_by(hit)});
+            toward_light.push_back(queries.back());
         }
     }
 
@@ -128,6 +129,17 @@ int main(int argc, char** argv) {
         blocked = b;
         found = f;
     }
+    // The shadow rays alone, in the pixels' order, as the rows cast them.
+    double light_best = 0;
+    long long light_blocked = 0;
+    for (int round = 0; round < rounds; ++round) {
+        const auto start = std::chrono::steady_clock::now();
+        long long b = 0;
+        for (const Query& q : toward_light) b += grid_any_hit(q.ray, 2, q.to, q.skip) ? 1 : 0;
+        const double s = seconds_since(start);
+        if (round == 0 || s < light_best) light_best = s;
+        light_blocked = b;
+    }
     const double rays = double(queries.size());
     std::printf(
         "%d atoms, %d hit points, %.0f rays: grid %d x %d x %d (cell %.2f), %lld entries, %d unfiled, "
@@ -136,5 +148,7 @@ int main(int argc, char** argv) {
         static_cast<long long>(grid.entries), grid.unfiled, setup * 1e3, setup_all * 1e3, cores);
     std::printf("any_hit: %.2f million rays/s (%lld blocked); nearest_hit: %.2f million rays/s (%lld hit)\n",
                 rays / any_best / 1e6, blocked, rays / nearest_best / 1e6, found);
+    std::printf("any_hit toward the light alone, in the pixels' order: %.2f million rays/s (%lld of %zu blocked)\n",
+                double(toward_light.size()) / light_best / 1e6, light_blocked, toward_light.size());
     return 0;
 }
