@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,22 @@ bool scale_the_view() {
     return false;
 }
 
+// What the run was doing, for the message when memory runs out.
+const char* step = "reading the command line";
+
+// Ends a run whose memory ran out, on any of its threads: whatever was
+// started stops, nothing of the new image stays and an earlier one
+// survives, as after a failed write. Nothing here may allocate.
+int end_out_of_memory() {
+    release_interruptions();
+    stop_row_workers();
+    discard_png();
+    if (file3 != nullptr) close_output(false);
+    std::fflush(stdout);
+    std::fprintf(stderr, "molray: out of memory (%s)\n", step);
+    return 1;
+}
+
 int render(int argc, char** argv) {
     // 1. The options, wherever they stand; then the banner, and every switch
     //    in order; /F and /C read their files here.
@@ -148,6 +165,7 @@ int render(int argc, char** argv) {
         std::printf("the output file %s is also the console output \n", filename3.c_str());
         return end_without_image();
     }
+    step = "opening the output file";
     if (!open_output()) {
         std::printf("error opening file %s \n", filename3.c_str());
         if (!output_open_failure().empty()) {
@@ -157,6 +175,7 @@ int render(int argc, char** argv) {
         }
         return end_without_image();
     }
+    step = "starting the image";
     if (png) {
         if (!begin_png(columns, rows, threads)) {
             std::printf("error writing file %s \n", filename3.c_str());
@@ -166,6 +185,7 @@ int render(int argc, char** argv) {
         put_targa_header(width / mean_of, height / mean_of);
     }
 
+    step = "reading the molecule";
     // 3. The eye, in front of the image centre, as far as the view is scaled.
     place_eye(1000.0 * double(figure_options.scale) * double(mean_of));
 
@@ -173,6 +193,7 @@ int render(int argc, char** argv) {
     get_sphere_vals();
     if (filehere == 0) return abandon_output();
     load_pointers();
+    step = "setting up the scene";
     // The set-up shares its work among threads of its own; they too must
     // never run the handler (see step 6), so the signals wait while they run.
     hold_interruptions();
@@ -208,6 +229,7 @@ int render(int argc, char** argv) {
     //    could remove the file while this thread writes into it, or find the
     //    cleanup taken by a first signal's handler and end the run before
     //    that one has removed it.
+    step = "tracing the image";
     hold_interruptions();
     start_row_workers(thread_count_forced() ? threads : threads_for_image(threads),
                       png && png_row_order == RowOrder::top_first, mean_of);
@@ -236,6 +258,7 @@ int render(int argc, char** argv) {
     stop_row_workers();
 
     // 7. Finish.
+    step = "finishing the image";
     if (png && !finish_png()) {
         std::printf("error writing file %s \n", filename3.c_str());
         return abandon_output();
@@ -244,6 +267,7 @@ int render(int argc, char** argv) {
         std::printf("error writing file %s \n", filename3.c_str());
         return end_without_image();
     }
+    step = "after the image was made";
     std::printf(
         png ? "\n\nThe PNG image file %s has been created  \n" : "\n\nThe Targa image file %s has been created  \n",
         filename3.c_str());
@@ -264,7 +288,12 @@ int main(int argc, char** argv) {
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
     // Before any file is opened, so that none can become standard output.
     if (!open_closed_standard_streams()) return 1;
-    const int status = render(argc, argv);
+    int status = 1;
+    try {
+        status = render(argc, argv);
+    } catch (const std::bad_alloc&) {
+        status = end_out_of_memory();
+    }
     if (argc == 1) explain_first_command();
     // Console text that was lost is a failure, though a complete image stays.
     if (!console_written()) {

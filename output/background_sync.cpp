@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 
@@ -65,6 +66,9 @@ void sync_soon(int fd) {
         } catch (const std::system_error&) {
             release_interruptions();
             return;  // no thread: the sync at the end does it all
+        } catch (const std::bad_alloc&) {
+            release_interruptions();
+            return;
         }
         release_interruptions();
     }

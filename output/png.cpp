@@ -3,12 +3,14 @@
 #include <libdeflate.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -43,6 +45,14 @@ constexpr int trial_share = 10;
 // all threads have work from early on, each long enough for its matches.
 constexpr std::size_t band_bytes = std::size_t{1} << 19;
 constexpr int max_threads = 64;
+// What the compressors and the bands they work on may hold, whatever the
+// width and the thread count, as the rows in flight have a budget of their
+// own: a compressor costs its two compressors (libdeflate 1.14: 653 KiB at
+// level 7, 198 KiB at level 1), its room for a band's deflate stream and the
+// trial's rows, and a band filled and compressed; two bands more wait
+// beside them. Short of memory beyond that, fewer compressors start.
+constexpr std::size_t memory_budget = std::size_t{32} << 20;
+constexpr std::size_t compressors_bytes = std::size_t{1} << 20;
 
 constexpr std::uint8_t filter_sub = 1;
 constexpr std::uint8_t filter_up = 2;
@@ -59,6 +69,7 @@ struct Band {
     bool last = false;                // the stream ends with it
     uLong adler = 0;                  // of the filtered rows
     bool compressed = false;          // false when compressing failed
+    bool out_of_memory = false;       // why it failed
     State state = State::free;
 };
 
@@ -77,6 +88,8 @@ long queued_bands = 0;      // bands 0 .. queued_bands - 1 are queued or done
 long next_to_write = 0;     // the next band whose chunk goes to file3
 bool stopping = false;
 bool failed = false;
+int compressors_ready = 0;   // started and holding their compressors
+int compressors_failed = 0;  // started without the memory for them
 bool exit_hook = false;
 uLong stream_adler = 1;              // of every band written so far
 std::vector<std::uint8_t> last_row;  // the last row of the band before, unfiltered
@@ -239,16 +252,31 @@ bool compress_band(Band& band, Deflater& deflater) {
 }
 
 bool compress_safely(Band& band, Deflater& deflater) {
+    band.out_of_memory = false;
     try {
-        return deflater.ready() && compress_band(band, deflater);
+        return compress_band(band, deflater);
     } catch (const std::bad_alloc&) {
+        band.out_of_memory = true;
         return false;
     }
 }
 
+// A compressor thread that cannot have its compressors ends at once, and
+// the others (or the writer) do its share.
 void compress_bands() {
-    Deflater deflater;
+    std::unique_ptr<Deflater> made;
+    try {
+        made = std::make_unique<Deflater>();
+    } catch (const std::bad_alloc&) {}
     std::unique_lock<std::mutex> held(lock);
+    if (made == nullptr || !made->ready()) {
+        ++compressors_failed;
+        band_done.notify_all();
+        return;
+    }
+    ++compressors_ready;
+    band_done.notify_all();
+    Deflater& deflater = *made;
     for (;;) {
         band_queued.wait(held, [] { return stopping || next_to_compress < queued_bands; });
         if (stopping) break;
@@ -281,6 +309,9 @@ bool write_ready_bands(long wait_for = -1) {
             }
         }
         if (band == nullptr) return !failed;
+        // Its memory ran out on a compressor: the run ends as it would have
+        // here.
+        if (band->out_of_memory) throw std::bad_alloc();
         const std::size_t length = std::size_t(band->count) * (row_bytes + 1);
         if (!band->compressed || !write_bytes(band->chunk.data(), band->chunk.size())) failed = true;
         stream_adler = adler32_combine(stream_adler, band->adler, z_off_t(length));
@@ -339,6 +370,12 @@ bool begin(int columns, int rows, int threads) {
     if (count > max_threads) count = max_threads;
     const long band_count = (long(rows) + band_rows - 1) / band_rows;
     if (count > band_count) count = int(band_count);
+    const std::size_t band_length = std::size_t(band_rows) * (row_bytes + 1);
+    const std::size_t held_band = band_length + libdeflate_deflate_compress_bound(nullptr, band_length) + row_bytes;
+    const std::size_t per_compressor = compressors_bytes + libdeflate_deflate_compress_bound(nullptr, band_length) +
+                                       band_length / trial_share + held_band;
+    const auto affordable = long((memory_budget - std::min(memory_budget, 2 * held_band)) / per_compressor);
+    if (count > affordable) count = affordable < 1 ? 1 : int(affordable);
     // A band for each thread to compress, one to fill meanwhile and one
     // that waits to be written after a later one was done first: more
     // measured no faster.
@@ -366,6 +403,7 @@ bool begin(int columns, int rows, int threads) {
 
     if (count > 1) {
         if (!exit_hook) exit_hook = std::atexit(discard_png) == 0;
+        compressors_ready = compressors_failed = 0;
         // The threads start with the signals that end a run held: only the
         // thread that writes the file runs the handler.
         hold_interruptions();
@@ -374,14 +412,23 @@ bool begin(int columns, int rows, int threads) {
                 compressors.emplace_back(compress_bands);
             } catch (const std::system_error&) {
                 break;  // fewer threads; with none, the writer compresses
+            } catch (const std::bad_alloc&) {
+                break;
             }
         }
         release_interruptions();
+        // Bands go to the compressors that could start, and to none if all
+        // of them lacked the memory.
+        std::unique_lock<std::mutex> held(lock);
+        band_done.wait(held, [] { return compressors_ready + compressors_failed == int(compressors.size()); });
+        const bool none = compressors_ready == 0;
+        held.unlock();
+        if (none) stop_compressors();
     }
     if (compressors.empty()) {
         bands.resize(1);
         own_deflater = std::make_unique<Deflater>();
-        if (!own_deflater->ready()) return false;
+        if (!own_deflater->ready()) throw std::bad_alloc();
     }
     return true;
 }
@@ -397,7 +444,8 @@ bool begin_png(int columns, int rows, int threads) {
     try {
         started = begin(columns, rows, threads);
     } catch (const std::bad_alloc&) {
-        started = false;
+        discard_png();
+        throw;
     }
     if (!started) discard_png();
     return started;

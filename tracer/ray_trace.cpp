@@ -29,9 +29,17 @@ unsigned image_count = 0;  // images prepared, so each thread knows when its col
 
 // Each thread's shaded points, and its row scan, whose storage on the heap
 // prepare_tracing_thread sizes before the thread's first row, by the most
-// crowded row and band of the image, so that no row allocates.
+// crowded row and band of the image, so that no row allocates. The scan is
+// held through a pointer: a thread_local with a destructor is registered
+// with the C library on its thread's first use, and a registration that
+// finds no memory aborts the process.
 thread_local constinit ShadedPoints shaded_points{};
-thread_local RowScan row_scan;
+thread_local constinit RowScan* row_scan = nullptr;
+
+RowScan& thread_row_scan() {
+    if (row_scan == nullptr) row_scan = new RowScan;
+    return *row_scan;
+}
 
 // The background on a miss, else what `shade` gives the hit.
 template <Color (*shade)(Ray, Hit)>
@@ -53,7 +61,12 @@ void prepare_tracing_thread() {
 #ifdef MOLRAY_EXHAUSTIVE_SEARCH
     size_work_tables();
 #endif
-    size_row_scan(row_scan);
+    size_row_scan(thread_row_scan());
+}
+
+void end_tracing_thread() {
+    delete row_scan;
+    row_scan = nullptr;
 }
 
 void prepare_image(int threads) {
@@ -152,7 +165,7 @@ void shade_batch_runs(const Hit* hits, int batch_size, BatchRuns& runs, ShadedPo
     ShadedPoints& shaded = shaded_points;
     shaded.start_image(image_count);
     const RowDirections directions = row_directions(y);
-    RowScan& scan = row_scan;
+    RowScan& scan = thread_row_scan();
     const std::int32_t* candidates = nullptr;
     int x0 = 0, x1 = 0, count = 0;
     // The pixel before: its key and bytes.

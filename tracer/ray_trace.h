@@ -27,6 +27,10 @@ void prepare_image(int threads = 1);
 /// allocates.
 void prepare_tracing_thread();
 
+/// Lets the calling thread's work tables go; a thread that traced calls it
+/// before it ends.
+void end_tracing_thread();
+
 /// The pixel bytes of row y, columns 0 .. width - 1, into `bytes`, three a
 /// pixel in the image file's order: those of ray_trace(get_ray(x, y, 0)) for
 /// each column x, as pixel_bytes gives them; and in `spheres`, unless it is
