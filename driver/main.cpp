@@ -67,6 +67,12 @@ bool scale_the_view() {
                 std::fprintf(stderr,
                              "molray: --scale=%lld makes the image %lld x %lld pixels; a side may have at most 32767\n",
                              scale, traced_width, traced_height);
+            } else if (scale == 1) {
+                // A scale of 1 changes nothing: only one that does is named.
+                std::fprintf(stderr,
+                             "molray: --antialias=%lld traces the image at %lld x %lld pixels; a side may have at most "
+                             "32767\n",
+                             mean_of, traced_width, traced_height);
             } else {
                 std::fprintf(
                     stderr,
@@ -80,6 +86,10 @@ bool scale_the_view() {
             if (mean_of == 1) {
                 std::fprintf(stderr, "molray: --scale=%lld makes the depth %lld; it must stay from -32768 to 32767\n",
                              scale, inscreen * factor);
+            } else if (scale == 1) {
+                std::fprintf(stderr,
+                             "molray: --antialias=%lld traces the depth at %lld; it must stay from -32768 to 32767\n",
+                             mean_of, inscreen * factor);
             } else {
                 std::fprintf(stderr,
                              "molray: --scale=%lld with --antialias=%lld traces the depth at %lld; it must stay from "
