@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "scene/elements.h"
+#include "scene/scene.h"
 #include "tools/molconv/readers.h"
 #include "tools/molconv/structure.h"
 #include "tools/molconv/text_input.h"
@@ -522,6 +524,20 @@ TEST(Warnings, TooManyAtomsUnknownElementsAndOffCentre) {
               "so it is drawn off the image centre; --centre moves it there");
     centre_on_centroid(atoms);
     EXPECT_TRUE(drawing_warnings(atoms).empty());
+}
+
+// molconv is a program of its own and keeps molray's defaults as numbers;
+// molray's tables say what they are.
+TEST(Warnings, AreMolraysOwnDefaults) {
+    molray::load_scene_defaults();
+    EXPECT_EQ(molray_atoms_drawn, static_cast<std::size_t>(molray::max_atoms));
+    std::vector<int> drawn;
+    for (const molray::Element& element : molray::elements) drawn.push_back(element.code);
+    EXPECT_EQ(drawn, std::vector<int>(molray_elements_drawn.begin(), molray_elements_drawn.end()));
+    // gemmi's symbols, which molconv reads and names elements by, are molray's.
+    for (int code = 1; code <= 118; ++code) {
+        EXPECT_EQ(element_symbol(code), molray::element_symbols[static_cast<std::size_t>(code)]) << code;
+    }
 }
 
 // ---- The program itself ------------------------------------------------

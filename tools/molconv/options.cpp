@@ -154,10 +154,10 @@ std::optional<int> read_arguments(int argc, char** argv, Options& options) {
             } else if (arg == "--no-hydrogens") {
                 options.filter.no_hydrogens = true;
             } else if (takes("-f", "--format")) {
-                if (!value) return usage_error(name + " needs a format: xyz, pdb, cif or mol");
+                if (!value) return usage_error(name + " needs a format: " + format_words());
                 options.format = format_from_word(*value);
                 if (!options.format) {
-                    return usage_error("unknown format '" + std::string(*value) + "' (use xyz, pdb, cif or mol)");
+                    return usage_error("unknown format '" + std::string(*value) + "' (use " + format_words() + ")");
                 }
             } else if (takes("", "--record")) {
                 if (!value) return usage_error("--record needs a number (1 is the first record)");
@@ -228,12 +228,11 @@ std::optional<int> check_together(Options& options) {
     if (options.split && options.record) return usage_error("--split writes every record: --record cannot go with it");
     if (options.output && *options.output == "-") options.output.reset();
     if (!options.format) {
-        if (options.from_stdin()) return usage_error("standard input needs --format (xyz, pdb, cif or mol)");
+        if (options.from_stdin()) return usage_error("standard input needs --format (" + format_words() + ")");
         options.format = format_from_name(options.input);
         if (!options.format) {
-            return usage_error("cannot tell the format of " + options.input +
-                               " from its extension (.xyz, .pdb, .ent, .cif, .mmcif, .mol, .sdf); name it with "
-                               "--format");
+            return usage_error("cannot tell the format of " + options.input + " from its extension (" +
+                               format_extensions() + "); name it with --format");
         }
     }
     if (options.filter.around && !options.filter.select && options.filter.ligands.empty()) {
@@ -241,7 +240,7 @@ std::optional<int> check_together(Options& options) {
     }
     if (!options.structure() && (options.filter.select || !options.filter.ligands.empty() || options.filter.no_water)) {
         return usage_error("--select, --ligand and --no-water need a PDB or mmCIF file; " + options.input +
-                           " is read as " + (*options.format == Format::xyz ? "XYZ" : "an MDL molfile/SDF"));
+                           " is read as " + std::string(format_row(*options.format).read_as));
     }
     if (options.output && !options.from_stdin() && same_file(options.input, *options.output)) {
         return usage_error("the output file " + *options.output + " is also the input file");

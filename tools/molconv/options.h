@@ -6,7 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "tools/molconv/readers.h"
+#include "tools/molconv/filter.h"
+#include "tools/molconv/formats.h"
 #include "tools/molconv/structure.h"
 
 namespace molconv {
@@ -26,7 +27,7 @@ struct Options {
     std::optional<std::string> output;                    // none is standard output
 
     bool from_stdin() const { return input == "-"; }
-    bool structure() const { return *format == Format::pdb || *format == Format::cif; }
+    bool structure() const { return format_row(*format).structure; }
 };
 
 /// Reads the command line into `options`. Returns the exit status when the

@@ -24,13 +24,8 @@ bool write_all(std::FILE* file, const std::string& text) {
 }
 
 const char* record_word(Format format, bool plural) {
-    switch (format) {
-        case Format::xyz: return plural ? "frames" : "frame";
-        case Format::pdb:
-        case Format::cif: return plural ? "models" : "model";
-        case Format::mol: break;
-    }
-    return plural ? "records" : "record";
+    const FormatRow& row = format_row(format);
+    return (plural ? row.records : row.record).data();
 }
 
 void report(const std::string& shown, const ReadError& error, const std::string& where) {

@@ -27,7 +27,7 @@ namespace molconv {
 
 namespace {
 
-Record failure(std::string reason) { return {{}, {}, ReadError{0, std::move(reason)}}; }
+Record failure(std::string reason) { return molconv::failure(0, std::move(reason)); }
 
 // gemmi's errors name their line in words of their own (counted within
 // the model it was given), or not at all; molconv's messages put the

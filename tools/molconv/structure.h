@@ -1,6 +1,6 @@
 // PDB and mmCIF through gemmi, the library the field uses for them. Only
-// structure.cpp and pdb_lines.cpp include gemmi's headers: they take long
-// to compile.
+// structure.cpp and pdb_lines.cpp include gemmi's large headers: they take
+// long to compile.
 #pragma once
 
 #include <cstdint>
@@ -9,20 +9,12 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/molconv/readers.h"
+#include "tools/molconv/filter.h"
+#include "tools/molconv/formats.h"
+#include "tools/molconv/record.h"
+#include "tools/molconv/text_input.h"
 
 namespace molconv {
-
-// Which atoms of a structure to keep. Every filter given applies (they
-// combine as "and").
-struct Filter {
-    std::optional<std::string> select;  // gemmi's selection syntax: /1/A/10-20, [C,N,O]
-    std::vector<std::string> ligands;   // residue names; a residue is kept when it has one of them
-    bool no_water = false;
-    bool no_hydrogens = false;
-    std::optional<double> around{};  // Angstrom: also the residues this near the atoms kept
-    bool strict = false;             // an atom whose element cannot be told is an error, not left out
-};
 
 /// Why gemmi cannot read this selection, or nothing when it can.
 std::optional<std::string> selection_problem(const std::string& selection);
