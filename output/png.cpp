@@ -114,8 +114,10 @@ void seal_chunk(std::vector<std::uint8_t>& chunk, const char* type) {
     put_u32(chunk.data() + chunk.size() - 4, std::uint32_t(crc));
 }
 
+// The stream's error flag too: after a failed write, an unbuffered stream
+// may still count a later write as whole.
 bool write_bytes(const std::uint8_t* bytes, std::size_t length) {
-    return std::fwrite(bytes, 1, length, file3) == length;
+    return std::fwrite(bytes, 1, length, file3) == length && std::ferror(file3) == 0;
 }
 
 // A thread's two compressors, and room for what they write.
