@@ -1347,8 +1347,9 @@ TEST_F(Molconv, MmcifWithoutElementSymbolsTakesThemFromTheNames) {
     EXPECT_EQ(records("without.cif"), with_symbols);
 }
 
-// gemmi reads _atom_site's whole numbers into an int: one past the range is
-// refused with what it is, never wrapped round.
+// gemmi reads _atom_site's whole numbers into an int, and orders residue
+// numbers by 256 times the number: one past what it can hold is refused
+// with what it is, never wrapped round.
 TEST_F(Molconv, MmcifNumberWiderThanAnIntIsRefused) {
     const std::string tiny = slurp(fixture("tiny.cif"));
     const std::string row = "\n1 C C . THR Cpoly C . ? 22.336 25.3 48.803 1 63.21 ? 7 C 1\n";
@@ -1358,11 +1359,14 @@ TEST_F(Molconv, MmcifNumberWiderThanAnIntIsRefused) {
     };
     const Case cases[] = {
         {"\n1 C C . THR Cpoly C . ? 22.336 25.3 48.803 1 63.21 ? 99999999999 C 1\n",
-         "molconv: wide.cif: _atom_site.auth_seq_id '99999999999' of atom 1 is no whole number from -2147483648 to "
-         "2147483647\n"},
-        {"\n1 C C . THR Cpoly C . ? 22.336 25.3 48.803 1 63.21 ? -2147483649 C 1\n",
-         "molconv: wide.cif: _atom_site.auth_seq_id '-2147483649' of atom 1 is no whole number from -2147483648 to "
-         "2147483647\n"},
+         "molconv: wide.cif: _atom_site.auth_seq_id '99999999999' of atom 1 is no residue number from -8388608 to "
+         "8388607\n"},
+        {"\n1 C C . THR Cpoly C . ? 22.336 25.3 48.803 1 63.21 ? -8388609 C 1\n",
+         "molconv: wide.cif: _atom_site.auth_seq_id '-8388609' of atom 1 is no residue number from -8388608 to "
+         "8388607\n"},
+        {"\n1 C C . THR Cpoly C . ? 22.336 25.3 48.803 1 63.21 ? 8388608 C 1\n",
+         "molconv: wide.cif: _atom_site.auth_seq_id '8388608' of atom 1 is no residue number from -8388608 to "
+         "8388607\n"},
         {"\n2147483648 C C . THR Cpoly C . ? 22.336 25.3 48.803 1 63.21 ? 7 C 1\n",
          "molconv: wide.cif: _atom_site.id '2147483648' of atom 1 is no whole number from -2147483648 to "
          "2147483647\n"},
@@ -1370,8 +1374,9 @@ TEST_F(Molconv, MmcifNumberWiderThanAnIntIsRefused) {
          "molconv: wide.cif: _atom_site.pdbx_formal_charge '99999999999' of atom 1 is no whole number from "
          "-2147483648 to 2147483647\n"},
         // The ends of the range are numbers.
-        {"\n1 C C . THR Cpoly C . ? 22.336 25.3 48.803 1 63.21 ? -2147483648 C 1\n", ""},
-        {"\n1 C C . THR Cpoly C . ? 22.336 25.3 48.803 1 63.21 ? 2147483647 C 1\n", ""},
+        {"\n1 C C . THR Cpoly C . ? 22.336 25.3 48.803 1 63.21 ? -8388608 C 1\n", ""},
+        {"\n1 C C . THR Cpoly C . ? 22.336 25.3 48.803 1 63.21 ? 8388607 C 1\n", ""},
+        {"\n2147483647 C C . THR Cpoly C . ? 22.336 25.3 48.803 1 63.21 ? 7 C 1\n", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);

@@ -94,14 +94,28 @@ void complete_atom_sites(gemmi::cif::Document& document) {
 
 // gemmi 0.5.7 reads these columns of _atom_site as int with arithmetic
 // that overflows past the range (undefined behaviour, in practice a number
-// wrapped round); the digits it would read are checked before it reads
-// them, and a number beyond an int refuses the file.
+// wrapped round), and orders residue numbers by 256 times the number plus
+// the insertion code, which overflows past 2^23; the digits it would read
+// are checked before it reads them, and a number beyond its range refuses
+// the file.
 void check_integer_columns(const gemmi::cif::Document& document) {
+    struct Column {
+        const char* tag;
+        long long lowest, highest;
+        const char* what;
+    };
+    constexpr long long int_low = -2147483648LL, int_high = 2147483647LL;
+    static constexpr Column columns[] = {
+        {"id", int_low, int_high, "whole number from -2147483648 to 2147483647"},
+        {"label_seq_id", -8388608, 8388607, "residue number from -8388608 to 8388607"},
+        {"auth_seq_id", -8388608, 8388607, "residue number from -8388608 to 8388607"},
+        {"pdbx_formal_charge", int_low, int_high, "whole number from -2147483648 to 2147483647"},
+    };
     for (const gemmi::cif::Block& block : document.blocks) {
         for (const gemmi::cif::Item& item : block.items) {
             if (item.type != gemmi::cif::ItemType::Loop || item.loop.find_tag_lc("_atom_site.cartn_x") == -1) continue;
             const gemmi::cif::Loop& loop = item.loop;
-            for (const char* tag : {"id", "label_seq_id", "auth_seq_id", "pdbx_formal_charge"}) {
+            for (const auto& [tag, lowest, highest, what] : columns) {
                 const int column = loop.find_tag_lc(std::string("_atom_site.") + tag);
                 if (column == -1) continue;
                 const std::size_t width = loop.width();
@@ -116,10 +130,9 @@ void check_integer_columns(const gemmi::cif::Document& document) {
                         magnitude = magnitude * 10 + (value[at] - '0');
                         if (magnitude > 2147483648LL) break;
                     }
-                    if (magnitude > (negative ? 2147483648LL : 2147483647LL)) {
+                    if (negative ? -magnitude < lowest : magnitude > highest) {
                         throw InputError(0, "_atom_site." + std::string(tag) + " '" + value + "' of atom " +
-                                                std::to_string(row + 1) +
-                                                " is no whole number from -2147483648 to 2147483647");
+                                                std::to_string(row + 1) + " is no " + what);
                     }
                 }
             }
