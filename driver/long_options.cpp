@@ -108,8 +108,10 @@ bool scale_figure_view() {
     constexpr int lowest_depth = std::numeric_limits<std::int16_t>::min();
     constexpr int highest_depth = std::numeric_limits<std::int16_t>::max();
     // What the option asked, as the messages name it.
-    std::string asked = "--scale=" + std::to_string(scale);
-    if (mean_of > 1) asked.append(" with --antialias=").append(std::to_string(mean_of));
+    // A scale of 1 changes nothing: only one that was asked for is named.
+    std::string asked;
+    if (scale > 1 || mean_of == 1) asked = "--scale=" + std::to_string(scale);
+    if (mean_of > 1) asked.append(asked.empty() ? "" : " with ").append("--antialias=").append(std::to_string(mean_of));
     switch (scale_view(factor)) {
         case ScaledView::fits: return true;
         case ScaledView::too_large:

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,21 @@ int abandon_output() {
     close_output(false);
     explain_molecule_format(filename1);
     return end_without_image();
+}
+
+// What the run was doing, for the message when memory runs out.
+const char* step = "reading the command line";
+
+// Ends a run whose memory ran out, on any of its threads: whatever was
+// started stops, nothing of the new image stays and an earlier one
+// survives, as after a failed write. Nothing here may allocate.
+int end_out_of_memory() {
+    stop_row_workers();
+    discard_png();
+    if (file3 != nullptr) close_output(false);
+    std::fflush(stdout);
+    std::fprintf(stderr, "molray: out of memory (%s)\n", step);
+    return 1;
 }
 
 // Writes the traced rows in the file's order as the workers hand them over,
@@ -102,6 +118,7 @@ int render(int argc, char** argv) {
         std::printf("the output file %s is also the console output \n", filename3.c_str());
         return end_without_image();
     }
+    step = "opening the output file";
     if (!open_output()) {
         std::printf("error opening file %s \n", filename3.c_str());
         if (!output_open_failure().empty()) {
@@ -109,6 +126,7 @@ int render(int argc, char** argv) {
         }
         return end_without_image();
     }
+    step = "starting the image";
     if (png) {
         if (!begin_png(columns, rows, threads)) {
             std::printf("error writing file %s \n", filename3.c_str());
@@ -120,12 +138,14 @@ int render(int argc, char** argv) {
 
     // 3. Molecule, binding, scaling and placement, and the tracer's tables;
     //    the eye stands where scale_figure_view placed it.
+    step = "reading the molecule";
     get_sphere_vals();
     if (filehere == 0) return abandon_output();
     const auto report_fit = [](SceneStep step) {
         if (step == SceneStep::fitted) std::printf("The image scaling constant is calculated to be %f\n", multk);
         return true;
     };
+    step = "setting up the scene";
     switch (prepare_scene(threads, report_fit)) {
         case SceneOutcome::ready: break;
         case SceneOutcome::stopped: return abandon_output();
@@ -147,6 +167,7 @@ int render(int argc, char** argv) {
     //    them in order, so bytes and marks are those of a single thread. A
     //    small image is traced by one thread unless MOLRAY_THREADS asks for
     //    more. Only this thread runs the signals' handler (scene/threads.h).
+    step = "tracing the image";
     start_row_workers(thread_count_forced() ? threads : threads_for_image(threads),
                       png && png_row_order == RowOrder::top_first, mean_of);
     std::printf("generating image file %s\n", filename3.c_str());
@@ -158,6 +179,7 @@ int render(int argc, char** argv) {
     }
 
     // 5. Finish.
+    step = "finishing the image";
     if (png && !finish_png()) {
         std::printf("error writing file %s \n", filename3.c_str());
         return abandon_output();
@@ -166,6 +188,7 @@ int render(int argc, char** argv) {
         std::printf("error writing file %s \n", filename3.c_str());
         return end_without_image();
     }
+    step = "after the image was made";
     std::printf(
         png ? "\n\nThe PNG image file %s has been created  \n" : "\n\nThe Targa image file %s has been created  \n",
         filename3.c_str());
@@ -186,7 +209,12 @@ int main(int argc, char** argv) {
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
     // Before any file is opened, so that none can become standard output.
     if (!open_closed_standard_streams()) return 1;
-    const int status = render(argc, argv);
+    int status = 1;
+    try {
+        status = render(argc, argv);
+    } catch (const std::bad_alloc&) {
+        status = end_out_of_memory();
+    }
     if (argc == 1) explain_first_command();
     // Console text that was lost is a failure, though a complete image stays.
     if (!console_written()) {

@@ -20,6 +20,30 @@ namespace molray {
 
 namespace {
 
+// Far longer than any record with its comment: a file that is no table (a
+// device of endless bytes, a huge file without line ends) ends the reading
+// at this length, its line end not counted, instead of filling the memory.
+constexpr std::size_t longest_line = std::size_t{1} << 20;
+
+// A field as a message shows it: bytes outside printable ASCII escaped, so
+// that a NUL cuts nothing short and a carriage return or an escape sequence
+// never reaches the terminal.
+std::string shown(std::string_view field) {
+    std::string text;
+    for (const char c : field) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F) {
+            text += c;
+        } else {
+            constexpr char hex[] = "0123456789abcdef";
+            text += "\\x";
+            text += hex[byte >> 4];
+            text += hex[byte & 0xF];
+        }
+    }
+    return text;
+}
+
 // The code of an element named by its symbol, in any case, or by its
 // code in plain digits, up to the largest a molecule file holds (codes above
 // the elements stand for what a converter made them: an element in a
@@ -63,7 +87,7 @@ std::string take_record(std::string_view line) {
     const std::size_t code = element_code(fields[0]);
     if (code >= element_table.size()) element_table.resize(code + 1, ElementEntry{false, 0.0, {0, 0, 0}});
     if (code == 0) {
-        return words({"not an element: '", fields[0], "' (a symbol such as Fe, or a code from 1 to ",
+        return words({"not an element: '", shown(fields[0]), "' (a symbol such as Fe, or a code from 1 to ",
                       std::to_string(max_table_code), ")"});
     }
     if (fields.size() != 5) {
@@ -73,12 +97,12 @@ std::string take_record(std::string_view line) {
     double values[4] = {};
     for (std::size_t i = 0; i < 4; ++i) {
         if (!read_number(fields[i + 1], values[i])) {
-            return words({"not a number: '", fields[i + 1], "' (decimal numbers only, such as 1.7 or 5e-1)"});
+            return words({"not a number: '", shown(fields[i + 1]), "' (decimal numbers only, such as 1.7 or 5e-1)"});
         }
     }
-    if (values[0] < 0) return words({"negative radius: ", fields[1]});
+    if (values[0] < 0) return words({"negative radius: ", shown(fields[1])});
     for (std::size_t i = 1; i < 4; ++i) {
-        if (!(values[i] >= 0 && values[i] <= 1)) return words({"colour outside 0 to 1: ", fields[i + 1]});
+        if (!(values[i] >= 0 && values[i] <= 1)) return words({"colour outside 0 to 1: ", shown(fields[i + 1])});
     }
     element_table[code] = {true, values[0], {values[1], values[2], values[3]}};
     return {};
@@ -101,11 +125,21 @@ bool read_element_table(const std::string& name) {
     while (!ended) {
         line.clear();
         int c = 0;
-        while ((c = std::getc(file)) != EOF && c != '\n') line += static_cast<char>(c);
+        // One byte more than the longest, for a carriage return before the
+        // line end.
+        while (line.size() <= longest_line + 1 && (c = std::getc(file)) != EOF && c != '\n') {
+            line += static_cast<char>(c);
+        }
         ended = c == EOF;
         if (ended && line.empty()) break;
         ++number;
         if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.size() > longest_line) {
+            std::fclose(file);
+            std::fprintf(stderr, "molray: %s:%ld: line too long (more than %zu bytes)\n", name.c_str(), number,
+                         longest_line);
+            return false;
+        }
         const std::string wrong = take_record(line);
         if (!wrong.empty()) {
             std::fclose(file);

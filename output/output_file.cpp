@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "output/background_sync.h"
@@ -124,7 +125,9 @@ enum class Replacement {
     failed,      // for now (space, inodes, descriptors): the run ends, the earlier file kept
 };
 
+// Memory that runs out is the run's to report, as anywhere else.
 Replacement failed_replacement(int error, const std::string& name) {
+    if (error == ENOMEM) throw std::bad_alloc();
     open_failure = failure_text(error, name);
     return Replacement::failed;
 }
@@ -146,7 +149,19 @@ Replacement open_replacement(const std::string& name, const struct stat* existin
         error = errno;
         made = fd >= 0 && fstat(fd, &id) == 0;
         if (fd >= 0 && !made) error = errno;
-        if (made) remove_on_interruption(temporary.c_str(), id.st_dev, id.st_ino, -1);
+        // What is kept of the new file is allocated as soon as it exists, so
+        // that memory running out never leaves it behind.
+        if (made) {
+            try {
+                written_name.reserve(temporary.size());
+                target.reserve(name.size());
+                remove_on_interruption(temporary.c_str(), id.st_dev, id.st_ino, -1);
+            } catch (const std::bad_alloc&) {
+                close(fd);
+                unlink(temporary.c_str());
+                throw;
+            }
+        }
     }
     if (!made) {
         if (fd >= 0) {
@@ -205,14 +220,25 @@ bool open_in_place() {
     while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {}
     std::FILE* stream = ftruncate(fd, 0) == 0 ? fdopen(fd, "w+b") : nullptr;
     if (stream == nullptr) {
+        const int error = errno;
         close(fd);
+        if (error == ENOMEM) throw std::bad_alloc();
         return false;
     }
     mode = OutputMode::in_place;
     // Through a symbolic link the file emptied is the link's target: that is
     // what goes on failure, not the link in front of it.
     char* const resolved = realpath(filename3.c_str(), nullptr);
-    written_name = resolved != nullptr ? resolved : filename3;
+    try {
+        written_name = resolved != nullptr ? resolved : filename3;
+    } catch (const std::bad_alloc&) {
+        // Emptied already: it goes as after any failure in place.
+        std::free(resolved);
+        std::fclose(stream);
+        unlink(filename3.c_str());
+        mode = OutputMode::direct;
+        throw;
+    }
     std::free(resolved);
     spare_fd = fstat(fileno(stream), &written_id) == 0 ? dup(fileno(stream)) : -1;
     if (spare_fd >= 0) {
@@ -266,6 +292,7 @@ bool open_output() {
     if (stat(name, &named) == 0) {
         if (!S_ISREG(named.st_mode)) {
             std::FILE* stream = std::fopen(name, "wb");
+            if (stream == nullptr && errno == ENOMEM) throw std::bad_alloc();
             if (stream == nullptr) return false;
             use_stream(stream);
             return true;
@@ -279,6 +306,7 @@ bool open_output() {
         if (named.st_nlink == 1) {
             char* const resolved = realpath(name, nullptr);
             if (resolved == nullptr) {
+                if (errno == ENOMEM) throw std::bad_alloc();
                 open_failure = std::strerror(errno);
                 return false;
             }

@@ -9,6 +9,7 @@
 #include <pthread.h>
 
 #include <csignal>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -45,8 +46,8 @@ class HeldSignals {
 };
 
 /// A thread running `work`, begun with the caught signals held; one that is
-/// not joinable when the system gives no more threads, for the caller to do
-/// the work itself or with fewer.
+/// not joinable when the system gives no more threads, or no memory to start
+/// one, for the caller to do the work itself or with fewer.
 template <class Work>
 std::thread started_thread(Work&& work) {
     const HeldSignals held;
@@ -54,6 +55,8 @@ std::thread started_thread(Work&& work) {
         return std::thread(std::forward<Work>(work));
     } catch (const std::system_error&) {
         return {};
+    } catch (const std::bad_alloc&) {
+        return {};  // no memory for one more thread's start is no thread
     }
 }
 

@@ -1215,3 +1215,216 @@ TEST_F(Molconv, ASignalRemovesTheTemporaryFileAndEndsTheRunByIt) {
     // The loop must have struck while the temporary file stood.
     EXPECT_GT(during_write, 5);
 }
+
+namespace {
+
+// An atom line with columns 77-80 as given, after the coordinates and the
+// rest of pdb_line's fields.
+std::string pdb_line_ending(const char* record, const char* name, const char* residue, int number, double x,
+                            const char* columns_77_80) {
+    std::string line = pdb_line(record, name, ' ', x, 0, 0, "", residue, number);
+    line.resize(76, ' ');
+    return line + columns_77_80 + "\n";
+}
+
+}  // namespace
+
+// The element of an atom line, where the columns and the atom name could
+// mislead: a charge "1 " (a digit, then blank) is still a charge, so that
+// carbon named CA stays carbon; a ligand's hydrogen named HG21 (four
+// letters from column 13) is hydrogen, not mercury; an atom the file gives
+// no element, alone, is an error under --strict.
+TEST_F(Molconv, ElementsThatTheColumnsOrTheNameCouldMislead) {
+    write("charge.pdb", pdb_line_ending("HETATM", "CA  ", "LIG", 2, 1, " C1 ") +
+                            pdb_line_ending("HETATM", "CA  ", "LIG", 2, 2, " C+1") +
+                            pdb_line_ending("HETATM", "CA  ", "CA", 3, 3, "CA2+"));
+    EXPECT_EQ(records("charge.pdb"), "6 1 0 0\n6 2 0 0\n20 3 0 0\n");
+    write("hg21.pdb", pdb_line_ending("HETATM", "HG21", "LIG", 2, 1, "    ") +
+                          pdb_line_ending("HETATM", "HG  ", "HG", 3, 2, "    "));
+    EXPECT_EQ(records("hg21.pdb"), "1 1 0 0\n80 2 0 0\n");
+    write("one_untold.pdb",
+          pdb_line("ATOM", " N  ", ' ', 1, 0, 0, "  ") + pdb_line("HETATM", " XX1", ' ', 2, 0, 0, "  ", "LIG", 2));
+    const Outcome strict = run(molconv("--strict one_untold.pdb out.mol"));
+    EXPECT_EQ(strict.status, 1);
+    EXPECT_EQ(strict.err,
+              "molconv: one_untold.pdb:2: atom XX1 of LIG 2 in chain A has no element that can be told (columns "
+              "77-78 or the atom name)\n");
+    EXPECT_FALSE(fs::exists(path("out.mol")));
+}
+
+// An mmCIF file without _atom_site.type_symbol takes its elements from the
+// atom names, as a PDB file without columns 77-78 does: tiny.cif's names
+// begin with the letters of its symbols, so the records are the same.
+TEST_F(Molconv, MmcifWithoutElementSymbolsTakesThemFromTheNames) {
+    std::istringstream in(slurp(fixture("tiny.cif")));
+    std::string without;
+    bool in_atoms = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line == "_atom_site.type_symbol") continue;
+        if (line.rfind("_atom_site.", 0) == 0) in_atoms = true;
+        if (in_atoms && !line.empty() && line[0] >= '0' && line[0] <= '9') {
+            // The second field goes: "1 C C . THR ..." becomes "1 C . THR ...".
+            const std::size_t first = line.find(' '), second = line.find(' ', first + 1);
+            line.erase(first, second - first);
+        }
+        without += line + "\n";
+    }
+    ASSERT_EQ(without.find("type_symbol"), std::string::npos);
+    write("without.cif", without);
+    const std::string with_symbols = records(fixture("tiny.cif"));
+    EXPECT_GT(lines_in(with_symbols), 10u);
+    EXPECT_EQ(records("without.cif"), with_symbols);
+}
+
+// gemmi reads _atom_site's whole numbers into an int, and orders residue
+// numbers by 256 times the number: one past what it can hold is refused
+// with what it is, never wrapped round.
+TEST_F(Molconv, MmcifNumberWiderThanAnIntIsRefused) {
+    const std::string tiny = slurp(fixture("tiny.cif"));
+    const std::string row = "\n1 C C . THR Cpoly C . ? 22.336 25.3 48.803 1 63.21 ? 7 C 1\n";
+    ASSERT_NE(tiny.find(row), std::string::npos);
+    struct Case {
+        std::string row, err;
+    };
+    const Case cases[] = {
+        {"\n1 C C . THR Cpoly C . ? 22.336 25.3 48.803 1 63.21 ? 99999999999 C 1\n",
+         "molconv: wide.cif: _atom_site.auth_seq_id '99999999999' of atom 1 is no residue number from -8388608 to "
+         "8388607\n"},
+        {"\n1 C C . THR Cpoly C . ? 22.336 25.3 48.803 1 63.21 ? -8388609 C 1\n",
+         "molconv: wide.cif: _atom_site.auth_seq_id '-8388609' of atom 1 is no residue number from -8388608 to "
+         "8388607\n"},
+        {"\n1 C C . THR Cpoly C . ? 22.336 25.3 48.803 1 63.21 ? 8388608 C 1\n",
+         "molconv: wide.cif: _atom_site.auth_seq_id '8388608' of atom 1 is no residue number from -8388608 to "
+         "8388607\n"},
+        {"\n2147483648 C C . THR Cpoly C . ? 22.336 25.3 48.803 1 63.21 ? 7 C 1\n",
+         "molconv: wide.cif: _atom_site.id '2147483648' of atom 1 is no whole number from -2147483648 to "
+         "2147483647\n"},
+        {"\n1 C C . THR Cpoly C . ? 22.336 25.3 48.803 1 63.21 99999999999 7 C 1\n",
+         "molconv: wide.cif: _atom_site.pdbx_formal_charge '99999999999' of atom 1 is no whole number from "
+         "-2147483648 to 2147483647\n"},
+        // The ends of the range are numbers.
+        {"\n1 C C . THR Cpoly C . ? 22.336 25.3 48.803 1 63.21 ? -8388608 C 1\n", ""},
+        {"\n1 C C . THR Cpoly C . ? 22.336 25.3 48.803 1 63.21 ? 8388607 C 1\n", ""},
+        {"\n2147483647 C C . THR Cpoly C . ? 22.336 25.3 48.803 1 63.21 ? 7 C 1\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        std::string text = tiny;
+        text.replace(text.find(row), row.size(), c.row);
+        write("wide.cif", text);
+        const Outcome r = run(molconv("wide.cif out.mol"));
+        if (c.err.empty()) {
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(r.err.find("no whole number"), std::string::npos);
+        } else {
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.err, c.err);
+            EXPECT_FALSE(fs::exists(path("out.mol")));
+        }
+    }
+}
+
+// A residue or model number past an int in --select is refused, one rule
+// for every such number; the largest int is a number like any other.
+TEST_F(Molconv, SelectionNumbersPastAnIntAreRefused) {
+    struct Case {
+        const char* selection;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"/1/A/1-2147483648", "the residue number 2147483648 is larger than 2147483647"},
+        {"/1/A/1-99999999999", "the residue number 99999999999 is larger than 2147483647"},
+        {"/1/A/99999999999", "the residue number 99999999999 is larger than 2147483647"},
+        {"/1/A/4294967297-4294967298", "the residue number 4294967297 is larger than 2147483647"},
+        {"/4294967297/A", "the model number 4294967297 is larger than 2147483647"},
+        {"A/5-18446744073709551616", "the residue number 18446744073709551616 is larger than 2147483647"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.selection);
+        const Outcome r = run(molconv(std::string("--select ") + c.selection + " " + fixture("1hpv.pdb.gz")));
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err,
+                  std::string("molconv: cannot read the selection '") + c.selection + "': " + c.problem + "\n" + usage);
+    }
+    // Chain A of 1hpv holds residues 1 to 99 and the inhibitor 478: up to
+    // the largest int is all of them, as is no upper end.
+    EXPECT_EQ(records("--select /1/A/1-2147483647 " + fixture("1hpv.pdb.gz")),
+              records("--select /1/A " + fixture("1hpv.pdb.gz")));
+    EXPECT_EQ(records("--select /1/A/00000000001-2 " + fixture("1hpv.pdb.gz")),
+              records("--select /1/A/1-2 " + fixture("1hpv.pdb.gz")));
+}
+
+// --around=2 about a ligand atom at (2.5, 0.5, 0.5), in cells 2 wide: a
+// residue 0.75 below it in x (the cell one step down from the ligand's, so
+// the ligand lies one step up from it) is kept, as are one at exactly 2 in x
+// and one 1.5 below in y; one just over 2 away is not. A radius far below
+// the files' precision keeps only the ligand.
+TEST_F(Molconv, AroundKeepsExactlyWhatLiesWithinTheRadius) {
+    const auto atom = [](const char* residue, int number, double x, double y, double z, const char* element) {
+        return pdb_line("HETATM", element[1] == 'C' ? " C1 " : " O1 ", ' ', x, y, z, element, residue, number);
+    };
+    write("around.pdb", atom("LIG", 1, 2.5, 0.5, 0.5, " C") + atom("HOA", 2, 1.75, 0.5, 0.5, " O") +
+                            atom("HOB", 3, 4.5, 0.5, 0.5, " O") + atom("HOC", 4, 2.5, -1.0, 0.5, " O") +
+                            atom("HOD", 5, 4.5, 0.5, 0.53, " O"));
+    EXPECT_EQ(records("--ligand LIG --around=2 around.pdb"),
+              "6 2.5 0.5 0.5\n8 1.75 0.5 0.5\n8 4.5 0.5 0.5\n8 2.5 -1 0.5\n");
+    for (const char* tiny : {"1e-300", "4.9e-324"}) {
+        SCOPED_TRACE(tiny);
+        EXPECT_EQ(records(std::string("--ligand LIG --around=") + tiny + " around.pdb"), "6 2.5 0.5 0.5\n");
+    }
+}
+
+// Memory that runs out, at each allocation in turn (tests/fault), ends the
+// run with one line and status 1, the earlier output kept and no temporary
+// file left; or the run goes on to the records it makes without the failure.
+TEST_F(Molconv, EveryFailingAllocationEndsTheRunInOrder) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' allocator cannot be replaced";
+#endif
+    const std::string preload = std::string("LD_PRELOAD=") + MOLRAY_FAILING_ALLOCATOR + " ";
+    for (const std::string& input : {fixture("tiny.pdb"), fixture("ligs3d-3.xyz"), fixture("small01.mol")}) {
+        SCOPED_TRACE(input);
+        ASSERT_EQ(run(preload + "MOLRAY_COUNT_ALLOCATIONS=count " + molconv(input + " out.mol")).status, 0);
+        const std::string made = slurp(path("out.mol"));
+        const unsigned long allocations = std::stoul(slurp(path("count")));
+        fs::remove(path("count"));
+        ASSERT_GT(allocations, 20u);
+        for (unsigned long n = 1; n <= allocations + 10; ++n) {
+            for (const std::string& failing : {std::to_string(n), std::to_string(n) + "+"}) {
+                SCOPED_TRACE("allocation " + failing);
+                write("out.mol", "earlier");
+                const Outcome r =
+                    run(preload + "MOLRAY_FAIL_ALLOCATION=" + failing + " " + molconv(input + " out.mol"));
+                ASSERT_EQ(listing(), std::vector<std::string>{"out.mol"});
+                if (r.status == 0) {
+                    ASSERT_EQ(slurp(path("out.mol")), made);
+                } else {
+                    ASSERT_EQ(r.status, 1) << r.err;
+                    ASSERT_TRUE(r.err.ends_with("molconv: out of memory\n")) << r.err;
+                    ASSERT_EQ(slurp(path("out.mol")), "earlier");
+                }
+            }
+        }
+    }
+}
+
+// Five million atoms in a 2 MB .gz under a 100 MB address-space limit: the
+// frame does not fit, which the run says, and the earlier output stays.
+TEST_F(Molconv, FrameLargerThanTheAddressSpaceLimitIsOutOfMemory) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers reserve far more address space than the limit";
+#endif
+    gzFile out = gzopen(path("big.xyz.gz").c_str(), "wb1");
+    ASSERT_NE(out, nullptr);
+    gzputs(out, "5000000\nfive million carbons\n");
+    std::string block;
+    for (int i = 0; i < 100000; ++i) block += "C 0 0 0\n";
+    for (int i = 0; i < 50; ++i) ASSERT_EQ(gzwrite(out, block.data(), unsigned(block.size())), int(block.size()));
+    gzclose(out);
+    write("out.mol", "earlier");
+    const Outcome r = run("ulimit -v 100000; " + molconv("big.xyz.gz out.mol"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "molconv: out of memory\n");
+    EXPECT_EQ(slurp(path("out.mol")), "earlier");
+    EXPECT_EQ(listing(), (std::vector<std::string>{"big.xyz.gz", "out.mol"}));
+}

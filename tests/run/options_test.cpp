@@ -91,6 +91,18 @@ TEST(Options, BadValuesEndTheRunBeforeTheBannerAndTouchNothing) {
         {{"--elements=t.dat"}, "C -0.5 0 0 0\n", "molray: t.dat:1: negative radius: -0.5\n"},
         {{"--elements=t.dat"}, "C 1 0 1.01 0\n", "molray: t.dat:1: colour outside 0 to 1: 1.01\n"},
         {{"--elements=t.dat"}, "C 1 0 0 -1e-9\n", "molray: t.dat:1: colour outside 0 to 1: -1e-9\n"},
+        // A field's bytes outside printable ASCII are shown escaped: a NUL
+        // cuts nothing short, and no control byte reaches the terminal.
+        {{"--elements=t.dat"},
+         std::string("F\0e 1 0 0 0\n", 12),
+         "molray: t.dat:1: not an element: 'F\\x00e" + element},
+        {{"--elements=t.dat"}, "\x1b[2JC 1 0 0 0\n", "molray: t.dat:1: not an element: '\\x1b[2JC" + element},
+        {{"--elements=t.dat"}, "C 1\r5 0 0 0\n", "molray: t.dat:1: not a number: '1\\x0d5" + number},
+        {{"--elements=t.dat"}, "\xc3\x85 1 0 0 0\n", "molray: t.dat:1: not an element: '\\xc3\\x85" + element},
+        // A line longer than 1 MiB ends the reading where it starts.
+        {{"--elements=t.dat"},
+         "C 1 0 0 0\n#" + std::string(1 << 20, 'x') + "\n",
+         "molray: t.dat:2: line too long (more than 1048576 bytes)\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options.back() + " " + c.table);
@@ -111,6 +123,36 @@ TEST(Options, BadValuesEndTheRunBeforeTheBannerAndTouchNothing) {
         EXPECT_EQ(read_file(dir / "out.tga"), "earlier");
         EXPECT_EQ(names_in(dir.path()), before);
     }
+}
+
+// Endless bytes without a line end are no table: the reading ends at the
+// line's cap, with the memory that holds.
+TEST(Options, ElementTableOfEndlessBytesIsALineTooLong) {
+    if (!std::filesystem::is_character_file("/dev/zero")) GTEST_SKIP() << "no /dev/zero here";
+    TempDir dir;
+    write_file(dir / "m.mol", "6 1 0 0\n");
+    const auto r = run_molray(dir, {"/Im.mol", "/Tout.tga", "--elements=/dev/zero"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "molray: /dev/zero:1: line too long (more than 1048576 bytes)\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.tga"));
+}
+
+// The edges of what a table takes: the last element, a radius of 0 (an
+// element listed but not drawn) and a line of exactly 1 MiB.
+TEST(Options, ElementTableTakesItsEdges) {
+    TempDir dir;
+    const std::string longest = "H 1 1 1 1 #" + std::string((1 << 20) - 11, 'x');
+    ASSERT_EQ(longest.size(), std::size_t{1} << 20);
+    write_file(dir / "t.dat", "118 2.5 0.25 0.5 0.75\nC 0 1 1 1\n" + longest + "\r\n" + longest);
+    load_scene_defaults();
+    ASSERT_TRUE(read_element_table((dir / "t.dat").string()));
+    EXPECT_TRUE(element_table[118].listed);
+    EXPECT_EQ(element_table[118].radius, 2.5);
+    EXPECT_EQ(element_table[118].color.b, 0.75);
+    EXPECT_TRUE(element_table[6].listed);
+    EXPECT_EQ(element_table[6].radius, 0.0);
+    EXPECT_EQ(element_table[1].radius, 1.0);
+    load_scene_defaults();
 }
 
 TEST(Options, HelpAndVersionAnswerOnStandardOutputAndEndTheRun) {

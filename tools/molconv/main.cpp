@@ -3,6 +3,8 @@
 // message to standard error, so `molconv x.pdb > x.mol` never mixes the two;
 // with --split, standard output carries only the names of the files written.
 
+#include <cstdio>
+#include <new>
 #include <string>
 
 #include "tools/molconv/input_file.h"
@@ -13,10 +15,9 @@
 
 using namespace molconv;
 
-int main(int argc, char** argv) {
-    // 0. A signal removes the temporary output file, then ends the run.
-    catch_interruptions();
+namespace {
 
+int convert(int argc, char** argv) {
     // 1. The command line, checked whole.
     Options options;
     if (const auto status = read_command_line(argc, argv, options)) return *status;
@@ -31,4 +32,20 @@ int main(int argc, char** argv) {
     const std::string shown = options.from_stdin() ? std::string("standard input") : options.input;
     if (options.split) return write_every_record(options, input, shown);
     return write_one_record(options, input, shown);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // 0. A signal removes the temporary output file, then ends the run.
+    catch_interruptions();
+    // Memory that runs out ends the run before its output is written, or
+    // with the temporary file removed: what was there before stays.
+    try {
+        return convert(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fflush(stdout);
+        std::fputs("molconv: out of memory\n", stderr);
+        return 1;
+    }
 }

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <exception>
 #include <map>
+#include <new>
 #include <set>
 #include <string>
 #include <utility>
@@ -93,6 +94,54 @@ void complete_atom_sites(gemmi::cif::Document& document) {
     }
 }
 
+// gemmi 0.5.7 reads these columns of _atom_site as int with arithmetic
+// that overflows past the range (undefined behaviour, in practice a number
+// wrapped round), and orders residue numbers by 256 times the number plus
+// the insertion code, which overflows past 2^23; the digits it would read
+// are checked before it reads them, and a number beyond its range refuses
+// the file.
+void check_integer_columns(const gemmi::cif::Document& document) {
+    struct Column {
+        const char* tag;
+        long long lowest, highest;
+        const char* what;
+    };
+    constexpr long long int_low = -2147483648LL, int_high = 2147483647LL;
+    static constexpr Column columns[] = {
+        {"id", int_low, int_high, "whole number from -2147483648 to 2147483647"},
+        {"label_seq_id", -8388608, 8388607, "residue number from -8388608 to 8388607"},
+        {"auth_seq_id", -8388608, 8388607, "residue number from -8388608 to 8388607"},
+        {"pdbx_formal_charge", int_low, int_high, "whole number from -2147483648 to 2147483647"},
+    };
+    for (const gemmi::cif::Block& block : document.blocks) {
+        for (const gemmi::cif::Item& item : block.items) {
+            if (item.type != gemmi::cif::ItemType::Loop || item.loop.find_tag_lc("_atom_site.cartn_x") == -1) continue;
+            const gemmi::cif::Loop& loop = item.loop;
+            for (const auto& [tag, lowest, highest, what] : columns) {
+                const int column = loop.find_tag_lc(std::string("_atom_site.") + tag);
+                if (column == -1) continue;
+                const std::size_t width = loop.width();
+                for (std::size_t row = 0; row < loop.length(); ++row) {
+                    const std::string& value = loop.values[row * width + static_cast<std::size_t>(column)];
+                    std::size_t at = 0;
+                    while (at < value.size() && std::isspace(static_cast<unsigned char>(value[at]))) ++at;
+                    const bool negative = at < value.size() && value[at] == '-';
+                    if (at < value.size() && (value[at] == '-' || value[at] == '+')) ++at;
+                    long long magnitude = 0;
+                    for (; at < value.size() && value[at] >= '0' && value[at] <= '9'; ++at) {
+                        magnitude = magnitude * 10 + (value[at] - '0');
+                        if (magnitude > 2147483648LL) break;
+                    }
+                    if (negative ? -magnitude < lowest : magnitude > highest) {
+                        throw InputError(0, "_atom_site." + std::string(tag) + " '" + value + "' of atom " +
+                                                std::to_string(row + 1) + " is no " + what);
+                    }
+                }
+            }
+        }
+    }
+}
+
 // A CIF text that begins without its block header ("data_NAME"), as some
 // programs write it, is read as one unnamed block: the header goes on the
 // first line, so that gemmi's line numbers stay the file's.
@@ -121,6 +170,7 @@ gemmi::cif::Document read_cif(TextInput& in, const std::string& name, std::uint6
 
 gemmi::Structure parse_cif(gemmi::cif::Document document) {
     complete_atom_sites(document);
+    check_integer_columns(document);
     return gemmi::make_structure(std::move(document));
 }
 
@@ -245,10 +295,20 @@ void add_contents(const gemmi::Structure& structure, std::vector<std::string>& c
 // The residues of `all` with an atom within `radius` of an atom of `kept`,
 // model by model, whole. Kept atoms go into cells of the radius' size, so
 // that each atom is held against the atoms of 27 cells, not all of them.
+// Cells are never smaller than a thousandth of an Angstrom, the files'
+// precision, and their numbers stop at 2^50 either way: two atoms within
+// the radius then still lie in the same cell or in neighbouring ones, as
+// cutting the numbers short only joins cells.
 gemmi::Structure surroundings(const gemmi::Structure& all, const gemmi::Structure& kept, double radius) {
     gemmi::Structure out = all;
     const double r2 = radius * radius;
-    const auto cell_of = [radius](double v) { return static_cast<long long>(std::floor(v / radius)); };
+    const double side = std::max(radius, 1e-3);
+    const auto cell_of = [side](double v) {
+        constexpr double last = 0x1p50;
+        const double k = std::floor(v / side);
+        if (!(k > -last)) return static_cast<long long>(-last);
+        return static_cast<long long>(k < last ? k : last);
+    };
     for (gemmi::Model& model : out.models) {
         const gemmi::Model* chosen = nullptr;
         for (const gemmi::Model& m : kept.models) {
@@ -316,10 +376,62 @@ std::optional<std::string> copies_note(const gemmi::Model& model, const Filter& 
 
 }  // namespace
 
+namespace {
+
+// gemmi reads a selection's model and residue numbers with strtol into an
+// int, so that a number past the range comes out wrapped round (1-2147483648
+// selects nothing, 1-99999999999 everything): such a number is refused
+// instead. The fields are found as gemmi's parse_cid finds them.
+std::optional<std::string> number_beyond_int(const std::string& cid) {
+    if (cid.empty()) return std::nullopt;
+    const auto digit = [&](std::size_t at) { return at < cid.size() && cid[at] >= '0' && cid[at] <= '9'; };
+    const auto beyond = [&](std::size_t at, const char* what) -> std::optional<std::string> {
+        std::size_t end = at;
+        while (digit(end)) ++end;
+        std::size_t first = at;
+        while (first + 1 < end && cid[first] == '0') ++first;
+        const std::string number = cid.substr(first, end - first);
+        if (number.size() < 10 || (number.size() == 10 && number <= "2147483647")) return std::nullopt;
+        return std::string(what) + " " + number + " is larger than 2147483647";
+    };
+    const int omit = gemmi::impl::determine_omitted_cid_fields(cid);
+    const std::size_t semi = cid.find(';');
+    std::size_t sep = 0;
+    if (omit == 0) {
+        sep = std::min(cid.find('/', 1), semi);
+        std::size_t at = 1;
+        if (at < cid.size() && (cid[at] == '-' || cid[at] == '+')) ++at;
+        if (sep != 1 && digit(at)) {
+            if (auto problem = beyond(at, "the model number")) return problem;
+        }
+    }
+    if (omit <= 1 && sep < semi) {
+        const std::size_t at = sep == 0 ? 0 : sep + 1;
+        sep = std::min(cid.find('/', at), semi);
+    }
+    if (omit <= 2 && sep < semi) {
+        const std::size_t at = sep == 0 ? 0 : sep + 1;
+        const std::size_t end = std::min(cid.find('/', at), semi);
+        if (digit(at)) {
+            if (auto problem = beyond(at, "the residue number")) return problem;
+        }
+        const std::size_t dash = cid.find('-', at);
+        if (dash < end && digit(dash + 1)) {
+            if (auto problem = beyond(dash + 1, "the residue number")) return problem;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<std::string> selection_problem(const std::string& selection) {
+    if (auto problem = number_beyond_int(selection)) return problem;
     try {
         gemmi::Selection parsed(selection);
         (void)parsed;
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (const std::exception& error) {
         return std::string(error.what());
     }
@@ -515,6 +627,8 @@ std::optional<ReadError> read_structure(TextInput& in, Format format, const std:
         }
     } catch (const InputError& error) {
         return ReadError{error.line, error.what()};
+    } catch (const std::bad_alloc&) {
+        throw;  // the run's to report
     } catch (const std::exception& error) {
         if (format != Format::cif) return pdb_error(error.what(), in.number());
         return ReadError{0, error.what()};

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 namespace molconv {
 
@@ -26,7 +27,8 @@ std::optional<std::string> TextInput::open(const std::string& name) {
     file_ = gzdopen(fd, "rb");
     if (file_ == nullptr) {
         ::close(fd);
-        return std::string("the decompressor cannot start");
+        // It fails only for want of memory.
+        throw std::bad_alloc();
     }
     gzbuffer(file_, chunk);
     buffer_.resize(chunk);
@@ -52,7 +54,7 @@ std::size_t TextInput::read_some(char* out, std::size_t size) {
         // gzread stops at a cut as at the end, and says so only here.
         if (status == Z_BUF_ERROR) throw InputError(0, "the compressed data ends too early");
         if (status == Z_ERRNO) throw InputError(0, std::string("cannot be read: ") + std::strerror(errno));
-        if (status == Z_MEM_ERROR) throw InputError(0, "not enough memory to uncompress it");
+        if (status == Z_MEM_ERROR) throw std::bad_alloc();
         throw InputError(0, std::string("the compressed data is damaged") +
                                 (message != nullptr && *message != '\0' ? std::string(" (") + message + ")" : ""));
     }

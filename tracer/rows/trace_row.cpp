@@ -41,6 +41,8 @@ void prepare_tracing_thread() {
     prepare_culled_thread();
 }
 
+void end_tracing_thread() { end_culled_thread(); }
+
 void prepare_image(int threads, Search search) {
     prepare_search(search, any_rays_traced(), threads);
     prepare_shading();
