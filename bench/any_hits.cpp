@@ -23,10 +23,9 @@
 #include <thread>
 #include <vector>
 
-#include "input/element_binding.h"
+#include "driver/prepare_scene.h"
 #include "input/element_table.h"
 #include "input/molecule_file.h"
-#include "placement/scaling.h"
 #include "scene/scene.h"
 #include "scene/view.h"
 #include "tracer/camera.h"
@@ -56,13 +55,11 @@ int main(int argc, char** argv) {
     const int per_hit = argc > 6 ? std::atoi(argv[6]) : 16;
     filename1 = argv[1];
     width = height = size;
-    place_eye();
+    if (scale_view(1) != ScaledView::fits) return 1;
     get_sphere_vals();
     if (filehere == 0) return 1;
-    load_pointers();
-    if (get_multk() != Fit::fitted) return 1;
-    mov_spheres();
-    point_light_tables();
+    // Placed, without the image's tables: the grid is what is timed here.
+    if (prepare_scene(1, [](SceneStep step) { return step != SceneStep::placed; }) != SceneOutcome::stopped) return 1;
 
     // The grid's set-up on one thread, then on every core.
     const int cores = int(std::thread::hardware_concurrency());

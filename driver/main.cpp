@@ -48,7 +48,7 @@ int abandon_output() {
 }
 
 // What the run was doing, for the message when memory runs out.
-const char* step = "reading the command line";
+const char* run_step = "reading the command line";
 
 // Ends a run whose memory ran out, on any of its threads: whatever was
 // started stops, nothing of the new image stays and an earlier one
@@ -58,7 +58,7 @@ int end_out_of_memory() {
     discard_png();
     if (file3 != nullptr) close_output(false);
     std::fflush(stdout);
-    std::fprintf(stderr, "molray: out of memory (%s)\n", step);
+    std::fprintf(stderr, "molray: out of memory (%s)\n", run_step);
     return 1;
 }
 
@@ -118,7 +118,7 @@ int render(int argc, char** argv) {
         std::printf("the output file %s is also the console output \n", filename3.c_str());
         return end_without_image();
     }
-    step = "opening the output file";
+    run_step = "opening the output file";
     if (!open_output()) {
         std::printf("error opening file %s \n", filename3.c_str());
         if (!output_open_failure().empty()) {
@@ -126,7 +126,7 @@ int render(int argc, char** argv) {
         }
         return end_without_image();
     }
-    step = "starting the image";
+    run_step = "starting the image";
     if (png) {
         if (!begin_png(columns, rows, threads)) {
             std::printf("error writing file %s \n", filename3.c_str());
@@ -138,14 +138,14 @@ int render(int argc, char** argv) {
 
     // 3. Molecule, binding, scaling and placement, and the tracer's tables;
     //    the eye stands where scale_figure_view placed it.
-    step = "reading the molecule";
+    run_step = "reading the molecule";
     get_sphere_vals();
     if (filehere == 0) return abandon_output();
     const auto report_fit = [](SceneStep step) {
         if (step == SceneStep::fitted) std::printf("The image scaling constant is calculated to be %f\n", multk);
         return true;
     };
-    step = "setting up the scene";
+    run_step = "setting up the scene";
     switch (prepare_scene(threads, report_fit)) {
         case SceneOutcome::ready: break;
         case SceneOutcome::stopped: return abandon_output();
@@ -167,7 +167,7 @@ int render(int argc, char** argv) {
     //    them in order, so bytes and marks are those of a single thread. A
     //    small image is traced by one thread unless MOLRAY_THREADS asks for
     //    more. Only this thread runs the signals' handler (scene/threads.h).
-    step = "tracing the image";
+    run_step = "tracing the image";
     start_row_workers(thread_count_forced() ? threads : threads_for_image(threads),
                       png && png_row_order == RowOrder::top_first, mean_of);
     std::printf("generating image file %s\n", filename3.c_str());
@@ -179,7 +179,7 @@ int render(int argc, char** argv) {
     }
 
     // 5. Finish.
-    step = "finishing the image";
+    run_step = "finishing the image";
     if (png && !finish_png()) {
         std::printf("error writing file %s \n", filename3.c_str());
         return abandon_output();
@@ -188,7 +188,7 @@ int render(int argc, char** argv) {
         std::printf("error writing file %s \n", filename3.c_str());
         return end_without_image();
     }
-    step = "after the image was made";
+    run_step = "after the image was made";
     std::printf(
         png ? "\n\nThe PNG image file %s has been created  \n" : "\n\nThe Targa image file %s has been created  \n",
         filename3.c_str());
