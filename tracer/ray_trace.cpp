@@ -13,6 +13,7 @@
 #include "tracer/candidate_search.h"
 #include "tracer/culling.h"
 #include "tracer/intersection.h"
+#include "tracer/lit_shading.h"
 #include "tracer/primary_ray.h"
 #include "tracer/row_scan.h"
 #include "tracer/run_choice.h"
@@ -47,7 +48,10 @@ Color colour_of(Ray ray, Hit hit) {
 
 }  // namespace
 
-Color ray_trace(Ray ray) { return colour_of<get_local_cont>(ray, get_closest_intersection(ray)); }
+Color ray_trace(Ray ray) {
+    const Hit hit = get_closest_intersection(ray);
+    return lit_shading_on() ? colour_of<get_lit_cont>(ray, hit) : colour_of<get_local_cont>(ray, hit);
+}
 
 void prepare_tracing_thread() {
 #ifdef MOLRAY_EXHAUSTIVE_SEARCH
@@ -63,6 +67,7 @@ void prepare_image(int threads) {
     prepare_bounded_search(threads);
     prepare_shading();
     prepare_bounded_shading();
+    prepare_lit_shading();
     // The culled search writes no root table: the exhaustive one alone sizes
     // it, which a million atoms would make 8 MB. The calling thread's row
     // scan is sized when it traces rows itself (start_row_workers, or the
@@ -104,6 +109,14 @@ void exact_intersections(int batch_x, int batch_size, double dy, double dz, wide
 // plain doubles where their bound settles every byte, the rest exactly and
 // side by side.
 void shade_points(const Hit* hits, int count, Color* colours) {
+    // Shadows and the open sky are shaded the exact way, one point at a time.
+    if (lit_shading_on()) {
+        for (int u = 0; u < count; ++u) {
+            inted = hits[u].sphere;
+            colours[u] = get_lit_cont({pixel_origin, {0, 0, 0}}, hits[u]);
+        }
+        return;
+    }
     bool settled[shade_batch];
     bounded_colours(pixel_origin, hits, count, colours, settled);
     Hit exact[shade_batch];
