@@ -189,6 +189,16 @@ TEST(CulledSearch, RandomScenesGiveTheBytesOfTheExhaustiveSearch) {
     }
 }
 
+TEST(CulledSearch, ShadowsAndTheOpenSkyGiveTheBytesOfTheExhaustiveSearch) {
+    for (unsigned seed = 1; seed <= 120; ++seed) {
+        Dice dice(5000 + seed);
+        random_scene(dice);
+        ao_samples = dice.chance(0.6) ? 1 + dice.pick(40) : 0;
+        cast_shadows = ao_samples == 0 || dice.chance(0.5);
+        expect_same_pixels("lit seed " + std::to_string(seed));
+    }
+}
+
 TEST(CulledSearch, PlacedMoleculesGiveTheBytesOfTheExhaustiveSearch) {
     // Atoms in molecule units through binding, scaling, turning and moving,
     // at depths that put parts of the molecule around and behind the eye.
