@@ -13,10 +13,13 @@
 #include "scene/numeric.h"
 #include "scene/scene.h"
 #include "tracer/intersection.h"
+#include "tracer/light_cells.h"
 #include "tracer/lit_shading.h"
 #include "tracer/shading.h"
 #include "tracer/sky_directions.h"
+#include "tracer/vector_ops.h"
 
+#include "dice.h"
 #include "scene_builder.h"
 
 namespace {
@@ -251,5 +254,111 @@ TEST(AmbientOcclusion, NoDirectionAboveTheSurfaceLeavesTheAmbientWhole) {
     // And the point facing it sees none of its sky.
     EXPECT_EQ(sky_share(hit_at(s, {20, 0, 0})), 0.0);
 }
+
+namespace light_cells_checks {
+
+using molray::testing::Dice;
+
+// A unit vector, as the shading forms the way to a light, and the distance.
+void way_to(const Vec3& light, IntPoint point, Vec3& toward, double& dist) {
+    toward = {double(wide(light.x) - point.x), double(wide(light.y) - point.y), double(wide(light.z) - point.z)};
+    dist = std::sqrt(double(wide(toward.x) * toward.x + wide(toward.y) * toward.y + wide(toward.z) * toward.z));
+    normalize(toward);
+}
+
+TEST(LightCells, EverySphereLeftOutCannotHideTheLight) {
+    // Crowds of overlapping spheres, tiny and zero radii, spheres centred on
+    // a point's way to the light, and lights far off, near and among them:
+    // wherever the table decides, it says what the test of every sphere says.
+    long long decided = 0, asked = 0, hidden = 0;
+    for (unsigned seed = 1; seed <= 60; ++seed) {
+        SCOPED_TRACE(seed);
+        Dice dice(7000 + seed);
+        new_scene(400, 400);
+        const int count = 1 + dice.pick(300);
+        const double spread = dice.chance(0.5) ? 30 : 200;
+        for (int j = 0; j < count; ++j) {
+            const Vec3 c = {200 + dice.range(-spread, spread), 200 + dice.range(-spread, spread),
+                            -700 + dice.range(-spread, spread)};
+            const double r = dice.chance(0.1) ? 0.0 : dice.chance(0.1) ? 1e-3 : dice.range(0.5, 12);
+            add_sphere(c, r);
+        }
+        Vec3* places[] = {&light_s1, &light_s2, &light_s3};
+        for (int i = 0; i < 3; ++i) {
+            ff[std::size_t(i)] = 0.5;
+            switch (dice.pick(4)) {
+                case 0: *places[i] = {0, 0, 1000}; break;
+                case 1: *places[i] = {dice.range(-3000, 3000), dice.range(-3000, 3000), dice.range(0, 3000)}; break;
+                case 2: *places[i] = {200, 200, -700 + spread + 40}; break;
+                default: *places[i] = {200 + dice.range(-50, 50), 200, -700}; break;  // among the spheres
+            }
+        }
+        // A sphere of radius 0 halfway along the way from an integer point
+        // on sphere 0 to the first light, which lies on an even grid point.
+        light_s1 = {std::round(light_s1.x / 2) * 2, std::round(light_s1.y / 2) * 2, std::round(light_s1.z / 2) * 2};
+        const Vec3 c0 = *sph_cptr[0];
+        const IntPoint on_axis = {std::int16_t(c0.x), std::int16_t(c0.y), std::int16_t(c0.z + sph_radius[0])};
+        add_sphere({(on_axis.x + light_s1.x) / 2, (on_axis.y + light_s1.y) / 2, (on_axis.z + light_s1.z) / 2}, 0.0);
+        cast_shadows = true;
+        prepare_light_cells();
+        for (int q = 0; q < 400; ++q) {
+            // A hit point: a sphere's surface point, truncated.
+            const std::int32_t s = q == 0 ? 0 : dice.pick(num_spheres);
+            const Vec3& c = *sph_cptr[std::size_t(s)];
+            const double r = sph_radius[std::size_t(s)];
+            Vec3 d = {dice.range(-1, 1), dice.range(-1, 1), dice.range(-1, 1)};
+            normalize(d);
+            const IntPoint point =
+                q == 0 ? on_axis
+                       : IntPoint{trunc_i16(c.x + r * d.x), trunc_i16(c.y + r * d.y), trunc_i16(c.z + r * d.z)};
+            for (std::int16_t i = 0; i < 3; ++i) {
+                Vec3 toward;
+                double dist;
+                way_to(*light_sptr[std::size_t(i)], point, toward, dist);
+                const Blocked b = light_cells_blocked(i, point, toward, dist, s);
+                ++asked;
+                if (b == Blocked::unknown) continue;
+                ++decided;
+                hidden += b == Blocked::yes;
+                ASSERT_EQ(b == Blocked::yes, any_hit_exhaustive({point, toward}, 2.0, dist, s))
+                    << "light " << i << " point " << point.x << " " << point.y << " " << point.z;
+            }
+        }
+    }
+    // The lights outside the crowd have tables.
+    EXPECT_GT(decided, asked / 3);
+    EXPECT_GT(hidden, decided / 10);
+    EXPECT_LT(hidden, decided * 9 / 10);
+}
+
+TEST(LightCells, NoTableWhereASphereIsNotWellInFrontOfTheLight) {
+    struct Case {
+        std::string what;
+        Vec3 light;
+        double weight;
+        bool built;
+    };
+    const Case cases[] = {
+        {"far in front", {0, 0, 1000}, 0.55, true},    {"weight 0", {0, 0, 1000}, 0.0, false},
+        {"inside a sphere", {0, 0, 0}, 0.55, false},   {"beside the spheres", {100, 0, 0}, 0.55, false},
+        {"not a number", {nan, 0, 1000}, 0.55, false}, {"infinitely far", {0, 0, inf}, 0.55, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        new_scene(400, 400);
+        add_sphere({0, 0, 0}, 10);
+        add_sphere({-100, 0, 0}, 10);
+        add_sphere({100, 0, 0}, 10);
+        light_s1 = c.light;
+        ff[0] = c.weight;
+        prepare_light_cells();
+        EXPECT_EQ(light_cells_summary(0).built, c.built);
+        if (!c.built) {
+            EXPECT_EQ(light_cells_blocked(0, {0, 0, 10}, {0, 0, 1}, 990, 0), Blocked::unknown);
+        }
+    }
+}
+
+}  // namespace light_cells_checks
 
 }  // namespace

@@ -40,4 +40,11 @@ double sky_share(Hit hit);
 /// cos_phi.
 Color get_lit_cont(Ray ray, Hit hit);
 
+/// get_lit_cont's colour for each of the first `count` hits (at most
+/// shade_batch), each of which has a sphere, into colours[h]: side by side
+/// as shade_hits shades them, with the lights prepare_shading kept, the ways
+/// to the lights through the tables of prepare_light_cells where those
+/// decide. Leaves inted as it was.
+void shade_lit_hits(Ray ray, const Hit* hits, int count, Color* colours);
+
 }  // namespace molray

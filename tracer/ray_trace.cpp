@@ -111,10 +111,7 @@ void exact_intersections(int batch_x, int batch_size, double dy, double dz, wide
 void shade_points(const Hit* hits, int count, Color* colours) {
     // Shadows and the open sky are shaded the exact way, one point at a time.
     if (lit_shading_on()) {
-        for (int u = 0; u < count; ++u) {
-            inted = hits[u].sphere;
-            colours[u] = get_lit_cont({pixel_origin, {0, 0, 0}}, hits[u]);
-        }
+        shade_lit_hits({pixel_origin, {0, 0, 0}}, hits, count, colours);
         return;
     }
     bool settled[shade_batch];
