@@ -12,9 +12,11 @@
 
 #include "scene/numeric.h"
 #include "scene/scene.h"
+#include "tracer/culled/light_cells.h"
 #include "tracer/intersection.h"
-#include "tracer/light_cells.h"
 #include "tracer/lit_shading.h"
+#include "tracer/rows/trace_row.h"
+#include "tracer/scene_search.h"
 #include "tracer/shading.h"
 #include "tracer/sky_directions.h"
 #include "tracer/vector_ops.h"
@@ -38,7 +40,7 @@ struct Blocker {
 
 // The colour of `hit` as the program shades it, inted set as ray_trace sets it.
 Color lit_colour(Ray ray, Hit hit) {
-    inted = hit.sphere;
+    inted = hit.object;
     return get_lit_cont(ray, hit);
 }
 
@@ -117,7 +119,7 @@ TEST(Shadows, EachLightIsHiddenOnlyBySurfaceOrASphereBetween) {
         const std::int32_t s = add_sphere({0, 0, -5}, 5);
         for (const Blocker& b : c.blockers) add_sphere(b.centre, b.radius, {0, 1, 0});
         cast_shadows = true;
-        prepare_lit_shading();
+        prepare_image();
         const Ray ray = {{0, 0, 1000}, {0, 0, -1}};
         const Hit hit = hit_at(s, {0, 0, 0});
         expect_colour(lit_colour(ray, hit), c.want);
@@ -149,7 +151,7 @@ TEST(Shadows, TwoSpheresSideBySideHideTheLightBeyondEachOther) {
             const std::int32_t s = add_sphere({20.0 * side, 0, -100}, 10);
             if (both) add_sphere({-20.0 * side, 0, -100}, 10);
             cast_shadows = true;
-            prepare_lit_shading();
+            prepare_image();
             const Hit hit = hit_at(s, {std::int16_t(10 * side), 0, -100});
             expect_colour(lit_colour({{0, 0, 1000}, {0, 0, -1}}, hit), both ? Color{0.15, 0, 0} : Color{0.65, 0, 0});
         }
@@ -164,7 +166,7 @@ TEST(Shadows, OnlyTheSpheresTheHitDoesNotExcludeHide) {
     add_sphere({0, 0, -5}, 5);
     add_sphere({300, 300, -500}, 1);
     cast_shadows = true;
-    prepare_lit_shading();
+    prepare_image();
     const Ray ray = {{0, 0, 1000}, {0, 0, -1}};
     for (std::int32_t s : {0, 1}) {
         SCOPED_TRACE(s);
@@ -197,7 +199,7 @@ TEST(Shadows, OnlyLightsOfWeightOtherThanZeroAreEverHidden) {
         const std::int32_t s = add_sphere({0, 0, -5}, 5);
         if (c.blocked) add_sphere({0, 0, 500}, 10);
         cast_shadows = true;
-        prepare_lit_shading();
+        prepare_image();
         const Color got = lit_colour({{0, 0, 1000}, {0, 0, -1}}, hit_at(s, {0, 0, 0}));
         EXPECT_EQ(std::isnan(got.r), c.nan_colour);
         if (!c.nan_colour) expect_colour(got, {0.15, 0, 0});
@@ -234,7 +236,7 @@ TEST(AmbientOcclusion, ShareOfTheOpenSkyWorkedOutByHand) {
         ao_samples = 4;
         const std::int32_t s = add_sphere({0, 0, 0}, 10);
         for (const Blocker& b : c.blockers) add_sphere(b.centre, b.radius, {0, 1, 0});
-        prepare_lit_shading();
+        prepare_image();
         const Hit hit = hit_at(s, {0, 0, 10});
         EXPECT_EQ(sky_share(hit), c.share);
         // The ambient 0.15 of kd (1, 0, 0) times the share, and no light.
@@ -249,7 +251,7 @@ TEST(AmbientOcclusion, NoDirectionAboveTheSurfaceLeavesTheAmbientWhole) {
     ao_samples = 1;
     const std::int32_t s = add_sphere({10, 0, 0}, 10);
     add_sphere({40, 0, 0}, 5);
-    prepare_lit_shading();
+    prepare_image();
     EXPECT_EQ(sky_share(hit_at(s, {0, 0, 0})), 1.0);
     // And the point facing it sees none of its sky.
     EXPECT_EQ(sky_share(hit_at(s, {20, 0, 0})), 0.0);
@@ -315,12 +317,12 @@ TEST(LightCells, EverySphereLeftOutCannotHideTheLight) {
                 Vec3 toward;
                 double dist;
                 way_to(*light_sptr[std::size_t(i)], point, toward, dist);
-                const Blocked b = light_cells_blocked(i, point, toward, dist, s);
+                const Blocked b = light_cells_blocked(i, point, toward, dist, Excluded{s});
                 ++asked;
                 if (b == Blocked::unknown) continue;
                 ++decided;
                 hidden += b == Blocked::yes;
-                ASSERT_EQ(b == Blocked::yes, any_hit_exhaustive({point, toward}, 2.0, dist, s))
+                ASSERT_EQ(b == Blocked::yes, exhaustive_any_hit({point, toward}, 2.0, dist, Excluded{s}))
                     << "light " << i << " point " << point.x << " " << point.y << " " << point.z;
             }
         }
@@ -354,7 +356,7 @@ TEST(LightCells, NoTableWhereASphereIsNotWellInFrontOfTheLight) {
         prepare_light_cells();
         EXPECT_EQ(light_cells_summary(0).built, c.built);
         if (!c.built) {
-            EXPECT_EQ(light_cells_blocked(0, {0, 0, 10}, {0, 0, 1}, 990, 0), Blocked::unknown);
+            EXPECT_EQ(light_cells_blocked(0, {0, 0, 10}, {0, 0, 1}, 990, Excluded{0}), Blocked::unknown);
         }
     }
 }

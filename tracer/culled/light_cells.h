@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "scene/scene.h"
+#include "tracer/scene_search.h"
 
 namespace molray {
 
@@ -16,19 +17,20 @@ namespace molray {
 /// A light for which that cannot be proven (a sphere around, beside or
 /// behind it, a place or sphere that is not finite) gets no table. Reads
 /// num_lights, ff, light_sptr, num_spheres, sph_cptr and sph_radius; memory
-/// grows with the spheres, never with the image.
+/// grows with the spheres, never with the image. A scene of other objects
+/// than spheres gets no tables.
 void prepare_light_cells();
 
 /// What the table of light i says of the way from `point` to it.
 enum class Blocked { no, yes, unknown };
 
-/// Whether a sphere other than `skip` gives the ray from `point` along
+/// Whether an object that `skip` does not exclude gives the ray from `point` along
 /// `toward` (the unit vector to light i, as the shading forms it) a root t
 /// with 2 < t < dist (`dist` the distance to the light, as the shading forms
 /// it): the exact sphere test of each sphere that the point's cell lists
 /// nearer the light than the point. Unknown when light i has no table or
 /// the point lies outside the region the table covers.
-Blocked light_cells_blocked(std::int16_t i, IntPoint point, const Vec3& toward, double dist, std::int32_t skip);
+Blocked light_cells_blocked(std::int16_t i, IntPoint point, const Vec3& toward, double dist, const Excluded& skip);
 
 /// What prepare_light_cells made of light i, for tests and the benchmark.
 struct LightCellsSummary {

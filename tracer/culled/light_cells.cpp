@@ -1,4 +1,4 @@
-#include "tracer/light_cells.h"
+#include "tracer/culled/light_cells.h"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "tracer/finite_within.h"
-#include "tracer/intersection.h"
+#include "tracer/objects.h"
+#include "tracer/scene_search.h"
 
 namespace molray {
 
@@ -107,7 +108,9 @@ int cell_index(double q, double q0, double per, int n) {
 void build(Cells& cells, const Vec3& place) {
     cells = Cells{};
     const std::size_t count = std::size_t(num_spheres);
-    if (count == 0 || !finite_within(place, coordinate_limit)) return;
+    // The cells hold spheres alone: a scene of other objects too goes by
+    // any_hit.
+    if (count == 0 || object_count() != num_spheres || !finite_within(place, coordinate_limit)) return;
     // 1. The plane faces the spheres' mean centre; every sphere must lie in
     //    front of it, and no coordinate be too large for the margins.
     Vec3 mean = {0, 0, 0};
@@ -217,7 +220,7 @@ void prepare_light_cells() {
     }
 }
 
-Blocked light_cells_blocked(std::int16_t i, IntPoint point, const Vec3& toward, double dist, std::int32_t skip) {
+Blocked light_cells_blocked(std::int16_t i, IntPoint point, const Vec3& toward, double dist, const Excluded& skip) {
     const Cells& cells = light_cells[std::size_t(i)];
     if (!cells.built) return Blocked::unknown;
     // 1. The point's projection; a point not well in front of the plane is
@@ -233,13 +236,12 @@ Blocked light_cells_blocked(std::int16_t i, IntPoint point, const Vec3& toward, 
     const std::size_t cell = std::size_t(int(fv)) * std::size_t(cells.nu) + std::size_t(int(fu));
     // 2. The listed spheres nearer the light than the point, by the exact test.
     const double limit = dist + cells.pad;
-    const Ray ray = {point, toward};
+    const RayTerms ray = ray_terms({point, toward});
     for (std::uint32_t k = cells.first[cell]; k < cells.first[cell + 1]; ++k) {
         const Entry& e = cells.entries[k];
         if (e.nearest > limit) break;
-        if (e.sphere == skip) continue;
-        const double root =
-            check_sphere_intersection(*sph_cptr[std::size_t(e.sphere)], sph_radius[std::size_t(e.sphere)], ray);
+        if (skip.excludes(e.sphere)) continue;
+        const double root = object_root(e.sphere, ray);
         if (root > near_limit && root < dist) return Blocked::yes;
     }
     return Blocked::no;
