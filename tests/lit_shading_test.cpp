@@ -302,7 +302,7 @@ TEST(LightCells, EverySphereLeftOutCannotHideTheLight) {
         const IntPoint on_axis = {std::int16_t(c0.x), std::int16_t(c0.y), std::int16_t(c0.z + sph_radius[0])};
         add_sphere({(on_axis.x + light_s1.x) / 2, (on_axis.y + light_s1.y) / 2, (on_axis.z + light_s1.z) / 2}, 0.0);
         cast_shadows = true;
-        prepare_light_cells();
+        prepare_light_cells(1 + int(seed % 4));
         for (int q = 0; q < 400; ++q) {
             // A hit point: a sphere's surface point, truncated.
             const std::int32_t s = q == 0 ? 0 : dice.pick(num_spheres);

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "scene/split_work.h"
 #include "tracer/finite_within.h"
 #include "tracer/objects.h"
 #include "tracer/scene_search.h"
@@ -104,24 +105,51 @@ int cell_index(double q, double q0, double per, int n) {
     return int(f);
 }
 
-// The table of one light at `place`, or none.
-void build(Cells& cells, const Vec3& place) {
+// Set-up steps over the spheres run in this many parts, whatever the
+// threads, so that their sums are added in one order.
+constexpr std::size_t parts = 64;
+
+struct Span {
+    std::uint16_t u0, u1, v0, v1;  // the cells a box meets
+};
+
+// The table of one light at `place`, or none, on up to `threads` threads.
+void build(Cells& cells, const Vec3& place, int threads) {
     cells = Cells{};
     const std::size_t count = std::size_t(num_spheres);
     // The cells hold spheres alone: a scene of other objects too goes by
     // any_hit.
     if (count == 0 || object_count() != num_spheres || !finite_within(place, coordinate_limit)) return;
+    const auto part_begin = [count](std::size_t p) { return count * p / parts; };
     // 1. The plane faces the spheres' mean centre; every sphere must lie in
     //    front of it, and no coordinate be too large for the margins.
+    struct Sums {
+        Vec3 centres{0, 0, 0};
+        double reach = 0;
+        bool finite = true;
+        double u_min = INFINITY, u_max = -INFINITY, v_min = INFINITY, v_max = -INFINITY, size_u = 0, size_v = 0;
+        bool in_front = true;
+    };
+    std::vector<Sums> sums(parts);
+    split_work(parts, threads, 1, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t p = begin; p < end; ++p) {
+            Sums& part = sums[p];
+            for (std::size_t j = part_begin(p); j < part_begin(p + 1); ++j) {
+                const Vec3& c = *sph_cptr[j];
+                const double r = sph_radius[j];
+                part.finite = part.finite && finite_within(c, coordinate_limit) && finite_within(r, coordinate_limit);
+                part.centres = {part.centres.x + c.x, part.centres.y + c.y, part.centres.z + c.z};
+                const Vec3 d = {c.x - place.x, c.y - place.y, c.z - place.z};
+                part.reach = std::max(part.reach, std::sqrt(dot3(d, d)) + std::fabs(r));
+            }
+        }
+    });
     Vec3 mean = {0, 0, 0};
     double reach = 0;
-    for (std::size_t j = 0; j < count; ++j) {
-        const Vec3& c = *sph_cptr[j];
-        const double r = sph_radius[j];
-        if (!finite_within(c, coordinate_limit) || !finite_within(r, coordinate_limit)) return;
-        mean = {mean.x + c.x, mean.y + c.y, mean.z + c.z};
-        const Vec3 d = {c.x - place.x, c.y - place.y, c.z - place.z};
-        reach = std::max(reach, std::sqrt(dot3(d, d)) + std::fabs(r));
+    for (const Sums& part : sums) {
+        if (!part.finite) return;
+        mean = {mean.x + part.centres.x, mean.y + part.centres.y, mean.z + part.centres.z};
+        reach = std::max(reach, part.reach);
     }
     const double n = double(count);
     const Vec3 toward_mean = {mean.x / n - place.x, mean.y / n - place.y, mean.z / n - place.z};
@@ -137,16 +165,33 @@ void build(Cells& cells, const Vec3& place) {
     cells.e2 = unit({w.y * e1.z - w.z * e1.y, w.z * e1.x - w.x * e1.z, w.x * e1.y - w.y * e1.x});
     cells.pad = 0x1p-20 * (2 * reach + 16) + 0x1p-20;
     // 2. The extent of all boxes and their mean size.
+    split_work(parts, threads, 1, [&](std::size_t begin, std::size_t end) {
+        Box box;
+        for (std::size_t p = begin; p < end; ++p) {
+            Sums& part = sums[p];
+            for (std::size_t j = part_begin(p); j < part_begin(p + 1); ++j) {
+                if (!box_of(cells, std::int32_t(j), box)) {
+                    part.in_front = false;
+                    break;
+                }
+                part.u_min = std::min(part.u_min, box.u_lo);
+                part.u_max = std::max(part.u_max, box.u_hi);
+                part.v_min = std::min(part.v_min, box.v_lo);
+                part.v_max = std::max(part.v_max, box.v_hi);
+                part.size_u += box.u_hi - box.u_lo;
+                part.size_v += box.v_hi - box.v_lo;
+            }
+        }
+    });
     double u_min = INFINITY, u_max = -INFINITY, v_min = INFINITY, v_max = -INFINITY, sum_u = 0, sum_v = 0;
-    Box box;
-    for (std::int32_t j = 0; j < num_spheres; ++j) {
-        if (!box_of(cells, j, box)) return;
-        u_min = std::min(u_min, box.u_lo);
-        u_max = std::max(u_max, box.u_hi);
-        v_min = std::min(v_min, box.v_lo);
-        v_max = std::max(v_max, box.v_hi);
-        sum_u += box.u_hi - box.u_lo;
-        sum_v += box.v_hi - box.v_lo;
+    for (const Sums& part : sums) {
+        if (!part.in_front) return;
+        u_min = std::min(u_min, part.u_min);
+        u_max = std::max(u_max, part.u_max);
+        v_min = std::min(v_min, part.v_min);
+        v_max = std::max(v_max, part.v_max);
+        sum_u += part.size_u;
+        sum_v += part.size_v;
     }
     // 3. Cells about one and a half times a mean box, no more than four a
     //    sphere and 4000 a side. The last cell's column or row holds the
@@ -168,52 +213,64 @@ void build(Cells& cells, const Vec3& place) {
     if (!(span_u * cells.per_u < 4096 && span_v * cells.per_v < 4096)) return;
     cells.nu = int(span_u * cells.per_u) + 1;
     cells.nv = int(span_v * cells.per_v) + 1;
-    // 4. Each cell's entries, nearest to the light first: the spheres in
-    //    that order, each added to every cell its box meets.
-    std::vector<std::pair<float, std::int32_t>> order(count);
-    std::vector<std::uint32_t> first(std::size_t(cells.nu) * std::size_t(cells.nv) + 1, 0);
+    // 4. The cells each box meets, and how many spheres each cell lists.
+    std::vector<Span> spans(count);
+    std::vector<float> nearest(count);
+    split_work(count, threads, 4096, [&](std::size_t begin, std::size_t end) {
+        Box box;
+        for (std::size_t j = begin; j < end; ++j) {
+            box_of(cells, std::int32_t(j), box);
+            nearest[j] = box.nearest;
+            spans[j] = {std::uint16_t(cell_index(box.u_lo, cells.u0, cells.per_u, cells.nu)),
+                        std::uint16_t(cell_index(box.u_hi, cells.u0, cells.per_u, cells.nu)),
+                        std::uint16_t(cell_index(box.v_lo, cells.v0, cells.per_v, cells.nv)),
+                        std::uint16_t(cell_index(box.v_hi, cells.v0, cells.per_v, cells.nv))};
+        }
+    });
+    const std::size_t nu = std::size_t(cells.nu);
+    std::vector<std::uint32_t> first(nu * std::size_t(cells.nv) + 1, 0);
     std::size_t total = 0;
-    for (std::int32_t j = 0; j < num_spheres; ++j) {
-        box_of(cells, j, box);
-        order[std::size_t(j)] = {box.nearest, j};
-        const int iu0 = cell_index(box.u_lo, cells.u0, cells.per_u, cells.nu);
-        const int iu1 = cell_index(box.u_hi, cells.u0, cells.per_u, cells.nu);
-        const int iv0 = cell_index(box.v_lo, cells.v0, cells.per_v, cells.nv);
-        const int iv1 = cell_index(box.v_hi, cells.v0, cells.per_v, cells.nv);
-        total += std::size_t(iu1 - iu0 + 1) * std::size_t(iv1 - iv0 + 1);
+    for (const Span& span : spans) {
+        total += std::size_t(span.u1 - span.u0 + 1) * std::size_t(span.v1 - span.v0 + 1);
         // Spheres so near the light that each covers much of the view would
         // make the table larger than the molecule is worth: no table.
         if (total > 16 * count + 4096) return;
-        for (int iv = iv0; iv <= iv1; ++iv) {
-            for (int iu = iu0; iu <= iu1; ++iu) ++first[std::size_t(iv) * std::size_t(cells.nu) + std::size_t(iu) + 1];
+        for (std::size_t iv = span.v0; iv <= span.v1; ++iv) {
+            for (std::size_t iu = span.u0; iu <= span.u1; ++iu) ++first[iv * nu + iu + 1];
         }
     }
     for (std::size_t c = 1; c < first.size(); ++c) first[c] += first[c - 1];
-    std::sort(order.begin(), order.end());
-    std::vector<std::uint32_t> next(first.begin(), first.end() - 1);
+    // 5. The entries, then each cell's nearest to the light first.
     cells.entries.resize(total);
-    for (const auto& [nearest, j] : order) {
-        box_of(cells, j, box);
-        const int iu0 = cell_index(box.u_lo, cells.u0, cells.per_u, cells.nu);
-        const int iu1 = cell_index(box.u_hi, cells.u0, cells.per_u, cells.nu);
-        const int iv0 = cell_index(box.v_lo, cells.v0, cells.per_v, cells.nv);
-        const int iv1 = cell_index(box.v_hi, cells.v0, cells.per_v, cells.nv);
-        for (int iv = iv0; iv <= iv1; ++iv) {
-            for (int iu = iu0; iu <= iu1; ++iu) {
-                cells.entries[next[std::size_t(iv) * std::size_t(cells.nu) + std::size_t(iu)]++] = {nearest, j};
+    {
+        std::vector<std::uint32_t> next(first.begin(), first.end() - 1);
+        for (std::size_t j = 0; j < count; ++j) {
+            const Span& span = spans[j];
+            for (std::size_t iv = span.v0; iv <= span.v1; ++iv) {
+                for (std::size_t iu = span.u0; iu <= span.u1; ++iu) {
+                    cells.entries[next[iv * nu + iu]++] = {nearest[j], std::int32_t(j)};
+                }
             }
         }
     }
+    split_work(first.size() - 1, threads, 4096, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t c = begin; c < end; ++c) {
+            std::sort(cells.entries.begin() + first[c], cells.entries.begin() + first[c + 1],
+                      [](const Entry& a, const Entry& b) {
+                          return a.nearest < b.nearest || (a.nearest == b.nearest && a.sphere < b.sphere);
+                      });
+        }
+    });
     cells.first = std::move(first);
     cells.built = true;
 }
 
 }  // namespace
 
-void prepare_light_cells() {
+void prepare_light_cells(int threads) {
     for (std::size_t i = 0; i < max_lights; ++i) {
         if (std::int16_t(i) < num_lights && ff[i] != 0) {
-            build(light_cells[i], *light_sptr[i]);
+            build(light_cells[i], *light_sptr[i], threads);
         } else {
             light_cells[i] = Cells{};
         }

@@ -18,8 +18,9 @@ namespace molray {
 /// behind it, a place or sphere that is not finite) gets no table. Reads
 /// num_lights, ff, light_sptr, num_spheres, sph_cptr and sph_radius; memory
 /// grows with the spheres, never with the image. A scene of other objects
-/// than spheres gets no tables.
-void prepare_light_cells();
+/// than spheres gets no tables. `threads` threads share the work, with the
+/// same tables for any count.
+void prepare_light_cells(int threads = 1);
 
 /// What the table of light i says of the way from `point` to it.
 enum class Blocked { no, yes, unknown };

@@ -21,8 +21,8 @@ constexpr double near_limit = 2.0;  // as the definition's shadow test
 
 }  // namespace
 
-void prepare_lit_hits() {
-    if (cast_shadows) prepare_light_cells();
+void prepare_lit_hits(int threads) {
+    if (cast_shadows) prepare_light_cells(threads);
 }
 
 void shade_lit_hits(Ray ray, const Hit* hits, int count, Color* colours) {

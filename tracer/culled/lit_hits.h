@@ -6,9 +6,9 @@
 namespace molray {
 
 /// Builds the tables the shading of lit hits reads: each light's cells when
-/// cast_shadows asks for shadows. Call after prepare_shading, once the
-/// scene is placed.
-void prepare_lit_hits();
+/// cast_shadows asks for shadows, on up to `threads` threads. Call after
+/// prepare_shading, once the scene is placed.
+void prepare_lit_hits(int threads = 1);
 
 /// get_lit_cont's colour for each of the first `count` hits (at most
 /// shade_batch), each of which has an object, into colours[h]: side by side
