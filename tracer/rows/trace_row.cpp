@@ -18,6 +18,10 @@ namespace {
 // camera's rays alone.
 bool rows_culled() { return image_search() == Search::culled && camera_projection() == Projection::perspective; }
 
+// Whether the image traces rays that the culled rows do not serve, which
+// the grid then answers: today those of any camera but the perspective one.
+bool any_rays_traced() { return camera_projection() != Projection::perspective; }
+
 // Each pixel of the row by its primary ray and the image's any-ray search.
 void trace_row_by_pixel(std::int16_t y, std::uint8_t* bytes, std::int32_t* spheres) {
     const int columns = row_length();
@@ -38,7 +42,7 @@ void prepare_tracing_thread() {
 }
 
 void prepare_image(int threads, Search search) {
-    choose_search(search);
+    prepare_search(search, any_rays_traced(), threads);
     prepare_shading();
     prepare_lit_shading();
     prepare_culled_image(threads);
