@@ -13,6 +13,7 @@
 #include "scene/numeric.h"
 #include "scene/scene.h"
 #include "tracer/culled/light_cells.h"
+#include "tracer/culled/sure_miss.h"
 #include "tracer/intersection.h"
 #include "tracer/lit_shading.h"
 #include "tracer/rows/trace_row.h"
@@ -29,6 +30,7 @@ namespace {
 using namespace molray;
 using molray::testing::add_sphere;
 using molray::testing::new_scene;
+using molray::testing::size_sphere_tables;
 
 constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
@@ -359,6 +361,43 @@ TEST(LightCells, NoTableWhereASphereIsNotWellInFrontOfTheLight) {
             EXPECT_EQ(light_cells_blocked(0, {0, 0, 10}, {0, 0, 1}, 990, Excluded{0}), Blocked::unknown);
         }
     }
+}
+
+TEST(SureMiss, NeverLeavesOutAnObjectTheExactTestCounts) {
+    // Spheres set on the ray's line at a root of about 2 or of about `to`,
+    // tangent to it, and anywhere, of radii from 0 to large: wherever the
+    // plain test says no, the exact value is not strictly between.
+    long long left_out = 0, cases = 0;
+    Dice dice(99);
+    new_scene(400, 400);
+    for (int q = 0; q < 200000; ++q) {
+        const IntPoint origin = {std::int16_t(dice.pick(4000) - 2000), std::int16_t(dice.pick(4000) - 2000),
+                                 std::int16_t(dice.pick(4000) - 2000)};
+        Vec3 d = {dice.range(-1, 1), dice.range(-1, 1), dice.range(-1, 1)};
+        normalize(d);
+        const double r = dice.chance(0.1) ? 0.0 : dice.chance(0.5) ? dice.range(0.1, 3) : dice.range(3, 300);
+        const double to = dice.chance(0.3) ? inf : dice.range(3, 5000);
+        double along = dice.range(-10, 6000);
+        if (dice.chance(0.3)) along = 2 + r + dice.range(-1e-9, 1e-9) * (1 + along);       // first root near 2
+        if (dice.chance(0.2) && to != inf) along = to + r + dice.range(-1e-9, 1e-9) * to;  // near `to`
+        // Off the line by about the radius: tangent, or nearly.
+        Vec3 side = {d.y, -d.x, 0};
+        normalize(side);
+        const double off = dice.chance(0.4) ? r * (1 + dice.range(-1e-12, 1e-12)) : dice.range(0, 2 * r + 1);
+        const Vec3 centre = {origin.x + along * d.x + off * side.x, origin.y + along * d.y + off * side.y,
+                             origin.z + along * d.z + off * side.z};
+        size_sphere_tables(1);
+        spherray[0].center = centre;
+        sph_radius[0] = r;
+        const RayTerms terms = ray_terms({origin, d});
+        ++cases;
+        if (!surely_not_counted(0, terms, 2.0, to)) continue;
+        ++left_out;
+        const double value = object_root(0, terms);
+        ASSERT_FALSE(2.0 < value && value < to) << q;
+    }
+    // It leaves out most: it is worth its time.
+    EXPECT_GT(left_out, cases / 3);
 }
 
 }  // namespace light_cells_checks

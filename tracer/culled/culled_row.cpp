@@ -45,7 +45,6 @@ void prepare_culled_image(int threads) {
     prepare_culling(threads);
     prepare_bounded_search(threads);
     prepare_bounded_shading();
-    prepare_lit_hits(threads);
 }
 
 namespace {

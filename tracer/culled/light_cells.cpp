@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "scene/split_work.h"
+#include "tracer/culled/sure_miss.h"
 #include "tracer/finite_within.h"
 #include "tracer/objects.h"
 #include "tracer/scene_search.h"
@@ -277,6 +278,17 @@ void prepare_light_cells(int threads) {
     }
 }
 
+void clear_light_cells() {
+    for (Cells& cells : light_cells) cells = Cells{};
+}
+
+bool every_light_has_cells() {
+    for (std::size_t i = 0; i < max_lights; ++i) {
+        if (std::int16_t(i) < num_lights && ff[i] != 0 && !light_cells[i].built) return false;
+    }
+    return true;
+}
+
 Blocked light_cells_blocked(std::int16_t i, IntPoint point, const Vec3& toward, double dist, const Excluded& skip) {
     const Cells& cells = light_cells[std::size_t(i)];
     if (!cells.built) return Blocked::unknown;
@@ -297,7 +309,7 @@ Blocked light_cells_blocked(std::int16_t i, IntPoint point, const Vec3& toward, 
     for (std::uint32_t k = cells.first[cell]; k < cells.first[cell + 1]; ++k) {
         const Entry& e = cells.entries[k];
         if (e.nearest > limit) break;
-        if (skip.excludes(e.sphere)) continue;
+        if (skip.excludes(e.sphere) || surely_not_counted(e.sphere, ray, near_limit, dist)) continue;
         const double root = object_root(e.sphere, ray);
         if (root > near_limit && root < dist) return Blocked::yes;
     }

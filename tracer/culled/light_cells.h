@@ -22,6 +22,12 @@ namespace molray {
 /// same tables for any count.
 void prepare_light_cells(int threads = 1);
 
+/// Leaves every light without a table.
+void clear_light_cells();
+
+/// Whether every light of weight other than 0 has a table.
+bool every_light_has_cells();
+
 /// What the table of light i says of the way from `point` to it.
 enum class Blocked { no, yes, unknown };
 

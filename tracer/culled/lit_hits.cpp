@@ -21,8 +21,9 @@ constexpr double near_limit = 2.0;  // as the definition's shadow test
 
 }  // namespace
 
-void prepare_lit_hits(int threads) {
-    if (cast_shadows) prepare_light_cells(threads);
+void prepare_lit_hits(bool culled, int threads) {
+    clear_light_cells();
+    if (culled && cast_shadows) prepare_light_cells(threads);
 }
 
 void shade_lit_hits(Ray ray, const Hit* hits, int count, Color* colours) {

@@ -5,10 +5,11 @@
 
 namespace molray {
 
-/// Builds the tables the shading of lit hits reads: each light's cells when
-/// cast_shadows asks for shadows, on up to `threads` threads. Call after
-/// prepare_shading, once the scene is placed.
-void prepare_lit_hits(int threads = 1);
+/// Builds the tables the shading of lit hits reads, on up to `threads`
+/// threads: each light's cells when cast_shadows asks for shadows and
+/// `culled` for the culled search; none else. Call after prepare_shading,
+/// once the scene is placed.
+void prepare_lit_hits(bool culled, int threads = 1);
 
 /// get_lit_cont's colour for each of the first `count` hits (at most
 /// shade_batch), each of which has an object, into colours[h]: side by side

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "scene/split_work.h"
+#include "tracer/culled/sure_miss.h"
 #include "tracer/objects.h"
 
 namespace molray {
@@ -318,7 +319,7 @@ bool counts_any(const std::int32_t* objects, int count, const RayTerms& terms, d
                 const Excluded& skip) {
     for (int k = 0; k < count; ++k) {
         const std::int32_t i = objects[k];
-        if (skip.excludes(i)) continue;
+        if (skip.excludes(i) || surely_not_counted(i, terms, from, to)) continue;
         const double value = object_root(i, terms);
         if (from < value && value < to) return true;
     }
