@@ -13,6 +13,7 @@
 #include "scene/numeric.h"
 #include "scene/scene.h"
 #include "tracer/culled/light_cells.h"
+#include "tracer/culled/sky_cells.h"
 #include "tracer/culled/sure_miss.h"
 #include "tracer/intersection.h"
 #include "tracer/lit_shading.h"
@@ -361,6 +362,45 @@ TEST(LightCells, NoTableWhereASphereIsNotWellInFrontOfTheLight) {
             EXPECT_EQ(light_cells_blocked(0, {0, 0, 10}, {0, 0, 1}, 990, Excluded{0}), Blocked::unknown);
         }
     }
+}
+
+TEST(SkyCells, EveryDirectionTheyProveOpenIsOpen) {
+    // Crowds of overlapping spheres, tiny and zero radii, hit points on
+    // their surfaces: a direction the cells call open has no sphere but the
+    // hit's own above 2 along it, by the test of every sphere.
+    long long proven = 0, open = 0;
+    for (unsigned seed = 1; seed <= 30; ++seed) {
+        SCOPED_TRACE(seed);
+        Dice dice(9000 + seed);
+        new_scene(400, 400);
+        const int count = 1 + dice.pick(400);
+        const double spread = dice.chance(0.5) ? 20 : 150;
+        for (int j = 0; j < count; ++j) {
+            const Vec3 c = {200 + dice.range(-spread, spread), 200 + dice.range(-spread, spread),
+                            -700 + dice.range(-spread, spread)};
+            const double r = dice.chance(0.1) ? 0.0 : dice.chance(0.1) ? 1e-3 : dice.range(0.5, 15);
+            add_sphere(c, r);
+        }
+        prepare_sky_directions(1 + dice.pick(200));
+        prepare_sky_cells(1 + int(seed % 3));
+        for (int q = 0; q < 120; ++q) {
+            const std::int32_t s = dice.pick(num_spheres);
+            const Vec3& c = *sph_cptr[std::size_t(s)];
+            const double r = sph_radius[std::size_t(s)];
+            Vec3 d = {dice.range(-1, 1), dice.range(-1, 1), dice.range(-1, 1)};
+            normalize(d);
+            const IntPoint point = {trunc_i16(c.x + r * d.x), trunc_i16(c.y + r * d.y), trunc_i16(c.z + r * d.z)};
+            for (std::int32_t k = 0; k < count_sky_directions(); ++k) {
+                const bool is_open = !exhaustive_any_hit({point, sky_direction(k)}, 2.0, inf, Excluded{s});
+                open += is_open;
+                if (!sky_surely_open(k, point)) continue;
+                ++proven;
+                ASSERT_TRUE(is_open) << "direction " << k << " point " << point.x << " " << point.y << " " << point.z;
+            }
+        }
+    }
+    // Most open directions are proven so.
+    EXPECT_GT(proven, open / 4);
 }
 
 TEST(SureMiss, NeverLeavesOutAnObjectTheExactTestCounts) {

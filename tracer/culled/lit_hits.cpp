@@ -3,14 +3,17 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 #include "scene/numeric.h"
 #include "tracer/camera.h"
 #include "tracer/culled/light_cells.h"
+#include "tracer/culled/sky_cells.h"
 #include "tracer/lit_shading.h"
 #include "tracer/objects.h"
 #include "tracer/scene_search.h"
 #include "tracer/shading.h"
+#include "tracer/sky_directions.h"
 #include "tracer/vector_ops.h"
 
 namespace molray {
@@ -19,11 +22,33 @@ namespace {
 
 constexpr double near_limit = 2.0;  // as the definition's shadow test
 
+// sky_share's value, with the directions that the sky's cells prove open
+// taken as open without a search.
+double culled_sky_share(const Hit& hit) {
+    Vec3 normal = hit.normal;
+    normalize(normal);
+    double open = 0;
+    double all = 0;
+    for (std::int32_t k = 0; k < count_sky_directions(); ++k) {
+        const Vec3& d = sky_direction(k);
+        const double c = dot(d, normal);
+        if (!(c > 0)) continue;
+        all = double(wide(all) + c);
+        if (sky_surely_open(k, hit.point) ||
+            !any_hit({hit.point, d}, near_limit, std::numeric_limits<double>::infinity(), excluded_by(hit))) {
+            open = double(wide(open) + c);
+        }
+    }
+    return all == 0 ? 1.0 : double(wide(open) / all);
+}
+
 }  // namespace
 
 void prepare_lit_hits(bool culled, int threads) {
     clear_light_cells();
+    clear_sky_cells();
     if (culled && cast_shadows) prepare_light_cells(threads);
+    if (culled && ao_samples > 0) prepare_sky_cells(threads);
 }
 
 void shade_lit_hits(Ray ray, const Hit* hits, int count, Color* colours) {
@@ -97,7 +122,7 @@ void shade_lit_hits(Ray ray, const Hit* hits, int count, Color* colours) {
             const double term_b = double(wide(ks[si]) * highlight[h][li] + wide(ct[h][li]) * kd.b);
             sum.b = double(wide(sum.b) + wide(term_b) * (wide(ff[li]) * intensity.b));
         }
-        const double a = ao_samples > 0 ? sky_share(hits[h]) : 1.0;
+        const double a = ao_samples > 0 ? culled_sky_share(hits[h]) : 1.0;
         colours[h] = {double(wide(ambient_l.r) * kd.r * a + sum.r), double(wide(ambient_l.g) * kd.g * a + sum.g),
                       double(wide(ambient_l.b) * kd.b * a + sum.b)};
     }

@@ -6,8 +6,9 @@
 namespace molray {
 
 /// Builds the tables the shading of lit hits reads, on up to `threads`
-/// threads: each light's cells when cast_shadows asks for shadows and
-/// `culled` for the culled search; none else. Call after prepare_shading,
+/// threads: each light's cells when cast_shadows asks for shadows, and the
+/// sky's cells when ao_samples asks for the open sky, with `culled` for the
+/// culled search; none else. Call after prepare_shading,
 /// once the scene is placed.
 void prepare_lit_hits(bool culled, int threads = 1);
 
