@@ -7,6 +7,7 @@
 
 #include "scene/numeric.h"
 #include "tracer/camera.h"
+#include "tracer/culled/bounded_shading.h"
 #include "tracer/culled/light_cells.h"
 #include "tracer/culled/sky_cells.h"
 #include "tracer/lit_shading.h"
@@ -51,7 +52,7 @@ void prepare_lit_hits(bool culled, int threads) {
     if (culled && ao_samples > 0) prepare_sky_cells(threads);
 }
 
-void shade_lit_hits(Ray ray, const Hit* hits, int count, Color* colours) {
+void shade_lit_hits(Ray ray, const Hit* hits, int count, Color* colours, const double* sky) {
     // shade_hits' steps, with the same operations on the same values, and
     // between them whether each light is hidden: where the light's table
     // decides, by it, else by the definition's own test.
@@ -122,10 +123,105 @@ void shade_lit_hits(Ray ray, const Hit* hits, int count, Color* colours) {
             const double term_b = double(wide(ks[si]) * highlight[h][li] + wide(ct[h][li]) * kd.b);
             sum.b = double(wide(sum.b) + wide(term_b) * (wide(ff[li]) * intensity.b));
         }
-        const double a = ao_samples > 0 ? culled_sky_share(hits[h]) : 1.0;
+        const double a = sky != nullptr ? sky[h] : ao_samples > 0 ? culled_sky_share(hits[h]) : 1.0;
         colours[h] = {double(wide(ambient_l.r) * kd.r * a + sum.r), double(wide(ambient_l.g) * kd.g * a + sum.g),
                       double(wide(ambient_l.b) * kd.b * a + sum.b)};
     }
+}
+
+namespace {
+
+constexpr double shortest = 0x1p-900, longest = 0x1p900;  // squared lengths, far from under- and overflow
+// The plain diffuse cosine lies within some 30 units of 2^-53 of the exact
+// one (see bounded_shading.cpp): beyond this either side, its sign is the
+// exact one's.
+constexpr double sure_cosine = 0x1p-40;
+
+double plain_dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+// Whether each light that prepare_shading kept is hidden at `hit`, bit k
+// for the k-th, found in plain doubles; false when that is not sure for
+// every light.
+bool plain_hidden(const Hit& hit, std::uint8_t& mask) {
+    mask = 0;
+    if (!cast_shadows) return true;
+    Vec3 normal = hit.normal;
+    double square = plain_dot(normal, normal);
+    if (!(square >= shortest && square <= longest)) return false;
+    double inverse = 1 / std::sqrt(square);
+    normal = {normal.x * inverse, normal.y * inverse, normal.z * inverse};
+    const IntPoint& point = hit.point;
+    for (std::int16_t k = 0; k < count_active_lights(); ++k) {
+        const std::int16_t i = active_light(k);
+        if (ff[std::size_t(i)] == 0) continue;
+        const Vec3& light = *light_sptr[std::size_t(i)];
+        Vec3 toward = {light.x - point.x, light.y - point.y, light.z - point.z};
+        square = plain_dot(toward, toward);
+        if (!(square >= shortest && square <= longest)) return false;
+        const double dist = std::sqrt(square);
+        inverse = 1 / dist;
+        toward = {toward.x * inverse, toward.y * inverse, toward.z * inverse};
+        const double ct = plain_dot(toward, normal);
+        if (ct < -sure_cosine) {
+            mask = std::uint8_t(mask | (1u << k));
+            continue;
+        }
+        if (!(ct > sure_cosine)) return false;
+        const Blocked blocked = light_plain_blocked(i, point, toward, dist, excluded_by(hit));
+        if (blocked == Blocked::unknown) return false;
+        if (blocked == Blocked::yes) mask = std::uint8_t(mask | (1u << k));
+    }
+    return true;
+}
+
+}  // namespace
+
+void shade_lit_points(IntPoint origin, const Hit* hits, int count, Color* colours) {
+    if (count > shade_batch) count = shade_batch;
+    // 1. The share of the sky of each, exactly; which lights each hides, in
+    //    plain doubles where that is sure.
+    double sky[shade_batch];
+    std::uint8_t hidden[shade_batch];
+    bool settled[shade_batch];
+    Hit plain[shade_batch];
+    int plain_of[shade_batch];
+    int plains = 0;
+    for (int u = 0; u < count; ++u) {
+        sky[u] = ao_samples > 0 ? culled_sky_share(hits[u]) : 1.0;
+        settled[u] = false;
+        if (plain_hidden(hits[u], hidden[plains])) {
+            plain[plains] = hits[u];
+            plain_of[plains++] = u;
+        }
+    }
+    // 2. Those in plain doubles where the bound settles every byte.
+    if (plains > 0) {
+        double plain_sky[shade_batch];
+        Color found[shade_batch];
+        bool done[shade_batch];
+        for (int p = 0; p < plains; ++p) plain_sky[p] = sky[plain_of[p]];
+        bounded_colours(origin, plain, plains, found, done, hidden, plain_sky);
+        for (int p = 0; p < plains; ++p) {
+            if (!done[p]) continue;
+            colours[plain_of[p]] = found[p];
+            settled[plain_of[p]] = true;
+        }
+    }
+    // 3. The rest exactly, side by side.
+    Hit exact[shade_batch];
+    double exact_sky[shade_batch];
+    int exact_of[shade_batch];
+    int exacts = 0;
+    for (int u = 0; u < count; ++u) {
+        if (settled[u]) continue;
+        exact[exacts] = hits[u];
+        exact_sky[exacts] = sky[u];
+        exact_of[exacts++] = u;
+    }
+    if (exacts == 0) return;
+    Color found[shade_batch];
+    shade_lit_hits({origin, {0, 0, 0}}, exact, exacts, found, exact_sky);
+    for (int e = 0; e < exacts; ++e) colours[exact_of[e]] = found[e];
 }
 
 }  // namespace molray
