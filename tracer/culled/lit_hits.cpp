@@ -9,7 +9,9 @@
 #include "tracer/camera.h"
 #include "tracer/culled/bounded_shading.h"
 #include "tracer/culled/light_cells.h"
+#include "tracer/culled/object_grid.h"
 #include "tracer/culled/sky_cells.h"
+#include "tracer/culled/sure_miss.h"
 #include "tracer/lit_shading.h"
 #include "tracer/objects.h"
 #include "tracer/scene_search.h"
@@ -23,9 +25,34 @@ namespace {
 
 constexpr double near_limit = 2.0;  // as the definition's shadow test
 
+// The spheres that a ray from a hit point most often meets first: those of
+// the point's own cell of the grid, each with the parts of its plain test
+// that are the same for every direction from the point.
+struct Near {
+    std::int32_t object;
+    Vec3 l;  // origin - centre
+    double c, square;
+};
+constexpr int most_near = 64;
+
 // sky_share's value, with the directions that the sky's cells prove open
-// taken as open without a search.
+// taken as open, and those that a sphere of the point's cell surely closes
+// (sure_count's proof, its parts worked out once) as closed, without a
+// search.
 double culled_sky_share(const Hit& hit) {
+    Near near[most_near];
+    int nears = 0;
+    const GridObjects cell = grid_objects_at(hit.point);
+    const Excluded skip = excluded_by(hit);
+    for (int m = 0; m < cell.count && nears < most_near; ++m) {
+        const std::int32_t j = cell.objects[m];
+        if (skip.excludes(j) || object_kind(j) != ObjectKind::sphere) continue;
+        const Vec3& centre = *sph_cptr[std::size_t(j)];
+        const double r = sph_radius[std::size_t(j)];
+        const Vec3 l = {double(hit.point.x) - centre.x, double(hit.point.y) - centre.y, double(hit.point.z) - centre.z};
+        const double ll = l.x * l.x + l.y * l.y + l.z * l.z;
+        near[nears++] = {j, l, ll - r * r, ll + r * r};
+    }
     Vec3 normal = hit.normal;
     normalize(normal);
     double open = 0;
@@ -35,8 +62,17 @@ double culled_sky_share(const Hit& hit) {
         const double c = dot(d, normal);
         if (!(c > 0)) continue;
         all = double(wide(all) + c);
-        if (sky_surely_open(k, hit.point) ||
-            !any_hit({hit.point, d}, near_limit, std::numeric_limits<double>::infinity(), excluded_by(hit))) {
+        if (sky_surely_open(k, hit.point)) {
+            open = double(wide(open) + c);
+            continue;
+        }
+        const double a = d.x * d.x + d.y * d.y + d.z * d.z;
+        bool closed = false;
+        for (int m = 0; m < nears && !closed; ++m) {
+            closed = sure_count_from(near[m].l, near[m].c, near[m].square, d, a, near_limit,
+                                     std::numeric_limits<double>::infinity()) == Sure::counted;
+        }
+        if (!closed && !any_hit({hit.point, d}, near_limit, std::numeric_limits<double>::infinity(), skip)) {
             open = double(wide(open) + c);
         }
     }

@@ -244,6 +244,20 @@ void prepare_object_grid(int threads) {
     });
 }
 
+GridObjects grid_objects_at(IntPoint point) {
+    const Grid& g = grid;
+    const double p[3] = {double(point.x), double(point.y), double(point.z)};
+    int at[3];
+    for (int a = 0; a < 3; ++a) {
+        const double f = std::floor((p[a] - g.lo[a]) * g.inverse);
+        if (!(f >= 0 && f < g.n[a])) return {nullptr, 0};
+        at[a] = int(f);
+    }
+    if (g.start.empty()) return {nullptr, 0};
+    const std::size_t k = cell_index(at[0], at[1], at[2]);
+    return {g.entries.data() + g.start[k], int(g.start[k + 1] - g.start[k])};
+}
+
 ObjectGridSummary object_grid_summary() {
     return {grid.n[0],
             grid.n[1],

@@ -22,6 +22,15 @@ Hit grid_nearest_hit(const Ray& ray);
 /// exhaustive_any_hit(ray, from, to, skip)'s answer, through the grid.
 bool grid_any_hit(const Ray& ray, double from, double to, const Excluded& skip);
 
+/// The objects filed in the cell that holds `point` (none outside the
+/// grid): those whose box meets it, every one an object a ray from the
+/// point may meet first. Valid until the next prepare_object_grid.
+struct GridObjects {
+    const std::int32_t* objects;
+    int count;
+};
+GridObjects grid_objects_at(IntPoint point);
+
 /// What prepare_object_grid made, for tests and the benchmark.
 struct ObjectGridSummary {
     int cells_x, cells_y, cells_z;
