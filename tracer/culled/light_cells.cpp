@@ -197,11 +197,15 @@ void build(Cells& cells, const Vec3& place, int threads) {
         sum_u += part.size_u;
         sum_v += part.size_v;
     }
-    // 3. Cells about one and a half times a mean box, no more than four a
-    //    sphere and 4000 a side. The last cell's column or row holds the
+    // 3. Cells of 0.6 times a mean box, so that a point's cell lists few
+    //    spheres its way does not meet, or 1.5 times from 200,000 spheres
+    //    on, where memory counts more; no more than four a sphere and 4000
+    //    a side. The last cell's column or row holds the
     //    highest end of every box, so a point beyond it is beyond them all.
     const double span_u = u_max - u_min, span_v = v_max - v_min;
-    double cell_u = std::max(1.5 * sum_u / n, span_u / 4000), cell_v = std::max(1.5 * sum_v / n, span_v / 4000);
+    const double fraction = n < 200000 ? 0.6 : 1.5;
+    double cell_u = std::max(fraction * sum_u / n, span_u / 4000),
+           cell_v = std::max(fraction * sum_v / n, span_v / 4000);
     const double most = 4 * n + 64;
     const double wanted = (span_u / cell_u + 1) * (span_v / cell_v + 1);
     if (wanted > most) {
