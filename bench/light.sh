@@ -94,8 +94,8 @@ for entry in $list; do
     for size in $sizes; do
         scene "$name" "$file" "$count" "$size"
         base="'$molray' --atoms=$count '/I$file' /W$size /H$size '/T$out/molray.tga'"
-        pairs "$runs" "MOLRAY_THREADS=$all $base" "MOLRAY_THREADS=$all $base --shadows"
-        plain=$a_secs lit=$b_secs lit_ratio=$pair_ratio
+        pairs "$runs" "MOLRAY_THREADS=$all $base --shadows" "MOLRAY_THREADS=$all $base"
+        lit=$a_secs plain=$b_secs lit_ratio=$pair_ratio
         tach=-
         tach_ratio=-
         if has tachyon; then
