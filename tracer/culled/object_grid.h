@@ -11,9 +11,11 @@
 namespace molray {
 
 /// Files every object of the scene in the cells its box meets, on up to
-/// `threads` threads, the same grid for any count: time and memory O(N)
-/// for N objects, about N cells, none sized by the image. Call after
-/// placement, before the first ray; again whenever an object changes.
+/// `threads` threads, the same grid for any count (each cell's objects in
+/// ascending order): memory O(N) for N objects, about N / 2 cells and at
+/// most 64 entries an object, none sized by the image; time O(N) but for
+/// sorting each cell's few entries. Call after placement, before the first
+/// ray; again whenever an object changes.
 void prepare_object_grid(int threads = 1);
 
 /// get_closest_intersection(ray)'s hit, through the grid; writes no table.
