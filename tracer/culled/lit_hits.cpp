@@ -25,33 +25,50 @@ namespace {
 
 constexpr double near_limit = 2.0;  // as the definition's shadow test
 
-// The spheres that a ray from a hit point most often meets first: those of
-// the point's own cell of the grid, each with the parts of its plain test
-// that are the same for every direction from the point.
+// The spheres that a ray from a hit point most often meets first: those
+// that closed a direction of the points shaded just before on this thread,
+// then those of the point's own cell of the grid, each with the parts of
+// its plain test that are the same for every direction from the point.
 struct Near {
     std::int32_t object;
     Vec3 l;  // origin - centre
     double c, square;
 };
 constexpr int most_near = 64;
+constexpr int most_recent = 8;
+thread_local std::int32_t recent_closers[most_recent] = {-1, -1, -1, -1, -1, -1, -1, -1};
+thread_local unsigned next_closer = 0;
+
+Near near_of(std::int32_t j, IntPoint point) {
+    const Vec3& centre = *sph_cptr[std::size_t(j)];
+    const double r = sph_radius[std::size_t(j)];
+    const Vec3 l = {double(point.x) - centre.x, double(point.y) - centre.y, double(point.z) - centre.z};
+    const double ll = l.x * l.x + l.y * l.y + l.z * l.z;
+    return {j, l, ll - r * r, ll + r * r};
+}
 
 // sky_share's value, with the directions that the sky's cells prove open
-// taken as open, and those that a sphere of the point's cell surely closes
-// (sure_count's proof, its parts worked out once) as closed, without a
-// search.
+// taken as open, and those that a near sphere surely closes (sure_count's
+// proof, its parts worked out once) as closed, without a search. Which
+// spheres are tried first changes no value: each answer is the exact test's.
 double culled_sky_share(const Hit& hit) {
-    Near near[most_near];
+    Near near[most_near + most_recent];
     int nears = 0;
-    const GridObjects cell = grid_objects_at(hit.point);
     const Excluded skip = excluded_by(hit);
+    const std::int32_t objects = object_count();
+    for (const std::int32_t j : recent_closers) {
+        if (j >= 0 && j < objects && !skip.excludes(j) && object_kind(j) == ObjectKind::sphere) {
+            near[nears++] = near_of(j, hit.point);
+        }
+    }
+    const int recent = nears;
+    const GridObjects cell = grid_objects_at(hit.point);
     for (int m = 0; m < cell.count && nears < most_near; ++m) {
         const std::int32_t j = cell.objects[m];
         if (skip.excludes(j) || object_kind(j) != ObjectKind::sphere) continue;
-        const Vec3& centre = *sph_cptr[std::size_t(j)];
-        const double r = sph_radius[std::size_t(j)];
-        const Vec3 l = {double(hit.point.x) - centre.x, double(hit.point.y) - centre.y, double(hit.point.z) - centre.z};
-        const double ll = l.x * l.x + l.y * l.y + l.z * l.z;
-        near[nears++] = {j, l, ll - r * r, ll + r * r};
+        bool known = false;
+        for (int q = 0; q < recent && !known; ++q) known = near[q].object == j;
+        if (!known) near[nears++] = near_of(j, hit.point);
     }
     Vec3 normal = hit.normal;
     normalize(normal);
@@ -72,8 +89,16 @@ double culled_sky_share(const Hit& hit) {
             closed = sure_count_from(near[m].l, near[m].c, near[m].square, d, a, near_limit,
                                      std::numeric_limits<double>::infinity()) == Sure::counted;
         }
-        if (!closed && !any_hit({hit.point, d}, near_limit, std::numeric_limits<double>::infinity(), skip)) {
+        if (closed) continue;
+        std::int32_t closer = -1;
+        if (!grid_any_hit({hit.point, d}, near_limit, std::numeric_limits<double>::infinity(), skip, &closer)) {
             open = double(wide(open) + c);
+        } else if (closer >= 0 && object_kind(closer) == ObjectKind::sphere) {
+            // Tried first from here on, for this point and the next.
+            bool known = false;
+            for (int q = 0; q < nears && !known; ++q) known = near[q].object == closer;
+            if (!known && nears < most_near + most_recent) near[nears++] = near_of(closer, hit.point);
+            recent_closers[next_closer++ % most_recent] = closer;
         }
     }
     return all == 0 ? 1.0 : double(wide(open) / all);

@@ -383,9 +383,11 @@ void nearest_of(const std::int32_t* objects, int count, Probe& probe, std::int32
     }
 }
 
-// Whether one of the objects given counts for any_hit.
+// Whether one of the objects given counts for any_hit; the first that does
+// into `which`.
 template <bool filed>
-bool counts_any(const std::int32_t* objects, int count, Probe& probe, double from, double to, const Excluded& skip) {
+bool counts_any(const std::int32_t* objects, int count, Probe& probe, double from, double to, const Excluded& skip,
+                std::int32_t& which) {
     for (int k = 0; k < count; ++k) {
         const std::int32_t i = objects[k];
         if (skip.excludes(i)) continue;
@@ -394,7 +396,10 @@ bool counts_any(const std::int32_t* objects, int count, Probe& probe, double fro
         // nothing either.
         if (surely_not_counted(i, probe.terms, from, to)) continue;
         const double value = object_root(i, probe.terms);
-        if (from < value && value < to) return true;
+        if (from < value && value < to) {
+            which = i;
+            return true;
+        }
     }
     return false;
 }
@@ -418,21 +423,24 @@ Hit grid_nearest_hit(const Ray& ray) {
     return object_hit(ray, index, best);
 }
 
-bool grid_any_hit(const Ray& ray, double from, double to, const Excluded& skip) {
+bool grid_any_hit(const Ray& ray, double from, double to, const Excluded& skip, std::int32_t* counted) {
     if (!(from < to)) return false;
     Probe probe(ray);
-    if (!walkable(probe.terms)) {
-        for (std::int32_t i = 0; i < grid.objects; ++i) {
-            if (counts_any<false>(&i, 1, probe, from, to, skip)) return true;
-        }
-        return false;
-    }
-    if (counts_any<false>(grid.unfiled.data(), int(grid.unfiled.size()), probe, from, to, skip)) return true;
+    std::int32_t which = -1;
     bool found = false;
-    walk(probe.terms, from, to, [&](const std::int32_t* objects, int count, double) {
-        found = counts_any<true>(objects, count, probe, from, to, skip);
-        return found;
-    });
+    if (!walkable(probe.terms)) {
+        for (std::int32_t i = 0; i < grid.objects && !found; ++i)
+            found = counts_any<false>(&i, 1, probe, from, to, skip, which);
+    } else {
+        found = counts_any<false>(grid.unfiled.data(), int(grid.unfiled.size()), probe, from, to, skip, which);
+        if (!found) {
+            walk(probe.terms, from, to, [&](const std::int32_t* objects, int count, double) {
+                found = counts_any<true>(objects, count, probe, from, to, skip, which);
+                return found;
+            });
+        }
+    }
+    if (found && counted != nullptr) *counted = which;
     return found;
 }
 
