@@ -35,8 +35,8 @@ struct Near {
     double c, square;
 };
 constexpr int most_near = 64;
-constexpr int most_recent = 8;
-thread_local std::int32_t recent_closers[most_recent] = {-1, -1, -1, -1, -1, -1, -1, -1};
+constexpr int most_recent = 24;
+thread_local std::int32_t recent_closers[most_recent] = {};
 thread_local unsigned next_closer = 0;
 
 Near near_of(std::int32_t j, IntPoint point) {
