@@ -61,22 +61,24 @@ Color get_lit_cont(Ray ray, Hit hit) {
         const double dist =
             std::sqrt(double(wide(toward.x) * toward.x + wide(toward.y) * toward.y + wide(toward.z) * toward.z));
         normalize(toward);
-        hidden[std::size_t(i)] = light_hidden(hit, toward, dist, cos_theta[std::size_t(i)]);
+        hidden[std::size_t(i)] = light_hidden(hit, toward, dist, cos_theta.data()[i]);
     }
     // 2. The Phong sum over the lights not hidden, in index order.
     const std::int32_t s = material_of(hit);
     const Color& kd = *kd_ptr[std::size_t(s)];
+    const double* theta = cos_theta.data();
+    const double* phi = cos_phi.data();
     Color sum = {0, 0, 0};
     for (std::int16_t i = 0; i < num_lights; ++i) {
         const std::size_t li = std::size_t(i);
         if (hidden[li]) continue;
         const Color& intensity = *light_iptr[li];
-        const double highlight = std::pow(cos_phi[li], n[std::size_t(s)]);
-        const double term_r = double(wide(ks[std::size_t(s)]) * highlight + wide(cos_theta[li]) * kd.r);
+        const double highlight = std::pow(phi[li], n[std::size_t(s)]);
+        const double term_r = double(wide(ks[std::size_t(s)]) * highlight + wide(theta[li]) * kd.r);
         sum.r = double(wide(sum.r) + wide(term_r) * (wide(ff[li]) * intensity.r));
-        const double term_g = double(wide(ks[std::size_t(s)]) * highlight + wide(cos_theta[li]) * kd.g);
+        const double term_g = double(wide(ks[std::size_t(s)]) * highlight + wide(theta[li]) * kd.g);
         sum.g = double(wide(sum.g) + wide(term_g) * (wide(ff[li]) * intensity.g));
-        const double term_b = double(wide(ks[std::size_t(s)]) * highlight + wide(cos_theta[li]) * kd.b);
+        const double term_b = double(wide(ks[std::size_t(s)]) * highlight + wide(theta[li]) * kd.b);
         sum.b = double(wide(sum.b) + wide(term_b) * (wide(ff[li]) * intensity.b));
     }
     // 3. The ambient term, weighed by the open sky.
