@@ -149,4 +149,17 @@ bool set_png(const std::string&) {
     return true;
 }
 
+bool set_shadows(const std::string&) {
+    cast_shadows = true;
+    return true;
+}
+
+bool set_ambient_occlusion(const std::string& arg) {
+    if (!has_value(arg)) {
+        ao_samples = default_ao_samples;
+        return true;
+    }
+    return read_whole_number(arg, Setting::ambient_occlusion, ao_samples);
+}
+
 }  // namespace molray

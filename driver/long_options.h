@@ -48,5 +48,7 @@ bool show_version(const std::string& arg);
 bool set_scale(const std::string& arg);
 bool set_antialias(const std::string& arg);
 bool set_png(const std::string& arg);
+bool set_shadows(const std::string& arg);
+bool set_ambient_occlusion(const std::string& arg);
 
 }  // namespace molray

@@ -64,6 +64,13 @@ constexpr SwitchRow switch_rows[] = {
      "smooth edges: each pixel the mean of the N x N pixels of --scale=N", set_antialias},
     {Spelling::long_option, '\0', "png", Takes::nothing, Setting::png, {}, no_number, Usage::absent, "Targa",
      "write the image as PNG", set_png},
+    {Spelling::long_option, '\0', "shadows", Takes::nothing, Setting::shadows, {}, no_number, Usage::absent, "off",
+     "hard shadows: a light that the surface or another sphere hides adds neither diffuse light nor highlight",
+     set_shadows},
+    {Spelling::long_option, '\0', "ao", Takes::optional_value, Setting::ambient_occlusion, "N", unsaid_range(1, max_ao_samples), Usage::absent, "off",
+     "ambient occlusion: the ambient light of each point times the share of N directions (64 without N, N from 1 "
+     "to 1024) that leave it unhindered; faint at the default ambient, strong with examples/occlusion.dat",
+     set_ambient_occlusion},
     {Spelling::long_option, '\0', "help", Takes::nothing, Setting::show_help, {}, no_number, Usage::absent, {},
      "show this help and end", show_help},
     {Spelling::long_option, '\0', "version", Takes::nothing, Setting::show_version, {}, no_number, Usage::absent, {},

@@ -55,6 +55,9 @@ std::vector<double> ks;
 
 Color background;
 
+bool cast_shadows;
+std::int32_t ao_samples;
+
 namespace {
 thread_local std::vector<double> root_storage;  // what t views
 }  // namespace
@@ -120,6 +123,9 @@ void load_scene_defaults() {
     ks.assign(1, 0.9);
 
     background = {0, 0, 0};
+
+    cast_shadows = false;
+    ao_samples = 0;
 
     t = {};
     inted = 0;

@@ -13,10 +13,12 @@
 #include "tracer/culled/bounded_shading.h"
 #include "tracer/culled/candidate_search.h"
 #include "tracer/culled/culling.h"
+#include "tracer/culled/lit_hits.h"
 #include "tracer/culled/row_scan.h"
 #include "tracer/culled/run_choice.h"
 #include "tracer/culled/shaded_points.h"
 #include "tracer/intersection.h"
+#include "tracer/lit_shading.h"
 #include "tracer/shading.h"
 
 namespace molray {
@@ -83,6 +85,12 @@ void exact_intersections(int batch_x, int batch_size, const RowAim& aim, const s
 // plain doubles where their bound settles every byte, the rest exactly and
 // side by side.
 void shade_points(const Hit* hits, int count, Color* colours) {
+    // Shadows and the sky: the lights each hit hides and its share of the
+    // sky first, then the same two ways.
+    if (lit_shading_on()) {
+        shade_lit_points(pixel_origin, hits, count, colours);
+        return;
+    }
     bool settled[shade_batch];
     bounded_colours(pixel_origin, hits, count, colours, settled);
     Hit exact[shade_batch];

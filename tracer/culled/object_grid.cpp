@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "scene/split_work.h"
+#include "tracer/culled/sure_miss.h"
 #include "tracer/objects.h"
 
 namespace molray {
@@ -256,6 +257,20 @@ void prepare_object_grid(int threads) {
     });
 }
 
+GridObjects grid_objects_at(IntPoint point) {
+    const Grid& g = grid;
+    const double p[3] = {double(point.x), double(point.y), double(point.z)};
+    int at[3];
+    for (int a = 0; a < 3; ++a) {
+        const double f = std::floor((p[a] - g.lo[a]) * g.inverse);
+        if (!(f >= 0 && f < g.n[a])) return {nullptr, 0};
+        at[a] = int(f);
+    }
+    if (g.start.empty()) return {nullptr, 0};
+    const std::size_t k = cell_index(at[0], at[1], at[2]);
+    return {g.entries.data() + g.start[k], int(g.start[k + 1] - g.start[k])};
+}
+
 ObjectGridSummary object_grid_summary() {
     return {grid.n[0],
             grid.n[1],
@@ -368,15 +383,23 @@ void nearest_of(const std::int32_t* objects, int count, Probe& probe, std::int32
     }
 }
 
-// Whether one of the objects given counts for any_hit.
+// Whether one of the objects given counts for any_hit; the first that does
+// into `which`.
 template <bool filed>
-bool counts_any(const std::int32_t* objects, int count, Probe& probe, double from, double to, const Excluded& skip) {
+bool counts_any(const std::int32_t* objects, int count, Probe& probe, double from, double to, const Excluded& skip,
+                std::int32_t& which) {
     for (int k = 0; k < count; ++k) {
         const std::int32_t i = objects[k];
         if (skip.excludes(i)) continue;
         if (filed && ((object_kind(i) == ObjectKind::sphere && probe.surely_missed(i)) || probe.seen(i))) continue;
+        // A root surely at or before `from`, or at or beyond `to`, counts
+        // nothing either.
+        if (surely_not_counted(i, probe.terms, from, to)) continue;
         const double value = object_root(i, probe.terms);
-        if (from < value && value < to) return true;
+        if (from < value && value < to) {
+            which = i;
+            return true;
+        }
     }
     return false;
 }
@@ -400,21 +423,24 @@ Hit grid_nearest_hit(const Ray& ray) {
     return object_hit(ray, index, best);
 }
 
-bool grid_any_hit(const Ray& ray, double from, double to, const Excluded& skip) {
+bool grid_any_hit(const Ray& ray, double from, double to, const Excluded& skip, std::int32_t* counted) {
     if (!(from < to)) return false;
     Probe probe(ray);
-    if (!walkable(probe.terms)) {
-        for (std::int32_t i = 0; i < grid.objects; ++i) {
-            if (counts_any<false>(&i, 1, probe, from, to, skip)) return true;
-        }
-        return false;
-    }
-    if (counts_any<false>(grid.unfiled.data(), int(grid.unfiled.size()), probe, from, to, skip)) return true;
+    std::int32_t which = -1;
     bool found = false;
-    walk(probe.terms, from, to, [&](const std::int32_t* objects, int count, double) {
-        found = counts_any<true>(objects, count, probe, from, to, skip);
-        return found;
-    });
+    if (!walkable(probe.terms)) {
+        for (std::int32_t i = 0; i < grid.objects && !found; ++i)
+            found = counts_any<false>(&i, 1, probe, from, to, skip, which);
+    } else {
+        found = counts_any<false>(grid.unfiled.data(), int(grid.unfiled.size()), probe, from, to, skip, which);
+        if (!found) {
+            walk(probe.terms, from, to, [&](const std::int32_t* objects, int count, double) {
+                found = counts_any<true>(objects, count, probe, from, to, skip, which);
+                return found;
+            });
+        }
+    }
+    if (found && counted != nullptr) *counted = which;
     return found;
 }
 
