@@ -104,4 +104,38 @@ bool set_png(const std::string&) {
     return true;
 }
 
+bool set_centre(const std::string&) {
+    figure_options.centre = true;
+    return true;
+}
+
+bool set_fit(const std::string&) {
+    figure_options.fit = true;
+    return true;
+}
+
+bool set_zoom(const std::string& arg) { return read_whole_number(arg, 1, 10000, figure_options.zoom); }
+
+bool set_ortho(const std::string&) {
+    figure_options.ortho = true;
+    return true;
+}
+
+bool set_fog(const std::string& arg) {
+    if (has_value(arg)) return read_whole_number(arg, 1, 100, figure_options.fog);
+    figure_options.fog = 50;
+    return true;
+}
+
+bool set_outline(const std::string& arg) {
+    if (has_value(arg)) return read_whole_number(arg, 1, 64, figure_options.outline);
+    figure_options.outline = 1;
+    return true;
+}
+
+bool set_transparent(const std::string&) {
+    figure_options.transparent = true;
+    return true;
+}
+
 }  // namespace molray

@@ -23,6 +23,7 @@
 #include "output/output_file.h"
 #include "output/png.h"
 #include "output/targa.h"
+#include "placement/framing.h"
 #include "placement/scaling.h"
 #include "scene/scene.h"
 #include "scene/view.h"
@@ -100,6 +101,7 @@ int render(int argc, char** argv) {
     }
     const bool png = figure_options.png;
     const int mean_of = figure_options.antialias;
+    const bool alpha = figure_options.transparent;
     display_opening();
     const std::vector<std::string> args(argv + 1, argv + argc);
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -158,12 +160,12 @@ int render(int argc, char** argv) {
         return end_without_image();
     }
     if (png) {
-        if (!begin_png(columns, rows, threads)) {
+        if (!begin_png(columns, rows, threads, alpha)) {
             std::printf("error writing file %s \n", filename3.c_str());
             return abandon_output();
         }
     } else {
-        put_targa_header(width / mean_of, height / mean_of);
+        put_targa_header(width / mean_of, height / mean_of, alpha);
     }
 
     // 3. The eye, in front of the image centre, as far as the view is scaled.
@@ -175,9 +177,14 @@ int render(int argc, char** argv) {
     load_pointers();
     // The set-up shares its work among threads of its own; they too must
     // never run the handler (see step 6), so the signals wait while they run.
+    // The framing options: the box's centre before the constant, the zoom
+    // after it, so that the printed constant is the one the atoms are
+    // scaled by (a parallel view's factor aside).
+    if (figure_options.centre) centre_molecule();
     hold_interruptions();
-    const Fit fit = get_multk(threads);
+    const Fit fit = figure_options.fit ? fit_spheres() : get_multk(threads);
     release_interruptions();
+    if (fit == Fit::fitted && figure_options.zoom != 100) zoom_multk(figure_options.zoom);
     switch (fit) {
         case Fit::fitted: std::printf("The image scaling constant is calculated to be %f\n", multk); break;
         case Fit::no_atoms: std::printf("no atoms to draw in %s\n", filename1.c_str()); return abandon_output();
@@ -188,9 +195,15 @@ int render(int argc, char** argv) {
             std::printf("cannot fit %s into the image: an atom centre lies too far from the origin\n",
                         filename1.c_str());
             return abandon_output();
+        case Fit::on_axis:
+            std::printf(
+                "cannot fit %s into the image: every atom is a point on the line of sight through the "
+                "origin\n",
+                filename1.c_str());
+            return abandon_output();
     }
     hold_interruptions();
-    mov_spheres(threads);
+    mov_spheres(threads, figure_options.ortho);
 
     // 5. The light tables refer to the globals themselves.
     point_light_tables();
@@ -210,10 +223,10 @@ int render(int argc, char** argv) {
     //    that one has removed it.
     hold_interruptions();
     start_row_workers(thread_count_forced() ? threads : threads_for_image(threads),
-                      png && png_row_order == RowOrder::top_first, mean_of);
+                      png && png_row_order == RowOrder::top_first, mean_of, alpha);
     release_interruptions();
     std::printf("generating image file %s\n", filename3.c_str());
-    const std::size_t row_bytes = 3 * std::size_t(columns);
+    const std::size_t row_bytes = (alpha ? 4 : 3) * std::size_t(columns);
     for (TracedBand band = get_traced_band(); band.rows > 0; band = get_traced_band()) {
         for (int k = 0; k < band.rows; ++k) {
             std::printf(".");
@@ -222,7 +235,7 @@ int render(int argc, char** argv) {
             if (png) {
                 written = write_png_row(bytes);
             } else {
-                write_pixel_bytes(bytes, columns);
+                write_pixel_bytes(bytes, columns, alpha);
             }
             if (!written || !output_row_written()) {
                 std::printf("error writing file %s \n", filename3.c_str());

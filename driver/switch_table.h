@@ -28,6 +28,13 @@ enum class Setting {
     scale,
     antialias,
     png,
+    centre,
+    fit,
+    zoom,
+    ortho,
+    fog,
+    outline,
+    transparent,
 };
 
 /// How an argument names its row: a slash and the row's letter, either

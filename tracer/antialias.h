@@ -1,20 +1,32 @@
 // Smooth edges: the image traced at n times the pixels, each n x n square of
-// it made one pixel.
+// it made one pixel; and a transparent background, where every traced pixel
+// that shows no sphere has alpha 0.
 #pragma once
 
 #include <cstdint>
 
 namespace molray {
 
+/// Where a row is traced and added up, one for each thread that traces;
+/// the caller owns them, so that nothing is allocated per row and threads
+/// may trace rows side by side.
+struct MeanRoom {
+    std::uint8_t* traced = nullptr;   // a traced row's bytes: 3 row_length()
+    std::uint32_t* sums = nullptr;    // 3 row_length() / n sums, 4 with alpha
+    std::int32_t* spheres = nullptr;  // the sphere of each traced pixel: row_length(); with alpha
+};
+
 /// Row y of the image `mean_of` (n) times coarser than the one traced: each
 /// of its row_length() / n pixels, per channel, the mean of the n x n traced
 /// pixels it covers (columns n x .. n x + n - 1 of rows n y .. n y + n - 1),
 /// as (sum + n n / 2) / (n n) in integers; its bytes into `bytes`. Traces the
-/// n rows one after another with trace_row into `traced` (room for
-/// row_length() pixels' bytes) and adds them up in `sums` (room for
-/// 3 row_length() / n), so that no more than one traced row is held. The
-/// caller owns both, so that nothing is allocated per row and threads may
-/// trace rows side by side. With n = 1 it is trace_row into `bytes`.
-void trace_mean_row(std::int16_t y, int mean_of, std::uint8_t* bytes, std::uint8_t* traced, std::uint32_t* sums);
+/// n rows one after another with trace_row into room.traced and adds them up
+/// in room.sums, so that no more than one traced row is held. With n = 1 and
+/// no alpha it is trace_row into `bytes`.
+/// With `alpha` each pixel has four bytes, the fourth its alpha: of the h
+/// traced pixels of its square that show a sphere, alpha (255 h + n n / 2) /
+/// (n n), and each colour byte the mean of those h, (sum + h / 2) / h, or the
+/// background's byte when h is 0.
+void trace_mean_row(std::int16_t y, int mean_of, bool alpha, std::uint8_t* bytes, const MeanRoom& room);
 
 }  // namespace molray

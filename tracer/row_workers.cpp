@@ -44,8 +44,9 @@ std::vector<std::uint8_t> slots;  // slots of rows_per_band rows each
 std::vector<int> band_in_slot;  // the band a slot holds once traced, else -1
 int slot_count = 1;
 bool from_top = false;
-int mean_of = 1;  // each pixel the mean of mean_of x mean_of traced ones
-int rows = 0;     // rows 0 .. rows - 1 are traced
+int mean_of = 1;     // each pixel the mean of mean_of x mean_of traced ones
+bool alpha = false;  // four bytes a pixel, the fourth alpha
+int rows = 0;        // rows 0 .. rows - 1 are traced
 int bands = 0;
 int next_band = 0;  // the next band a worker takes
 int released = 0;   // bands 0 .. released - 1 are written
@@ -55,17 +56,32 @@ bool exit_hook = false;
 
 // A row's pixel bytes as the writer gets them: the smoothed image's when
 // smoothing.
-std::size_t row_bytes() { return 3 * std::size_t(row_length() / mean_of); }
+std::size_t row_bytes() { return (alpha ? 4 : 3) * std::size_t(row_length() / mean_of); }
+
+// What a thread holds besides its slots to trace a row of the smoothed or
+// transparent image: a traced row, its sums, and with alpha the sphere of
+// each traced pixel.
+std::size_t mean_row_bytes() {
+    if (mean_of == 1 && !alpha) return 0;
+    const std::size_t traced = std::size_t(row_length());
+    return 3 * traced + sizeof(std::uint32_t) * (alpha ? 4 : 3) * (traced / std::size_t(mean_of)) +
+           (alpha ? sizeof(std::int32_t) * traced : 0);
+}
 
 // Where a row of the smoothed image is traced and added up, one for each
-// thread that traces: a traced row and its sums.
+// thread that traces.
 struct MeanRows {
     std::vector<std::uint8_t> traced;
     std::vector<std::uint32_t> sums;
+    std::vector<std::int32_t> spheres;
+    MeanRoom room;
     void make() {
-        if (mean_of == 1) return;
-        traced.assign(3 * std::size_t(row_length()), 0);
-        sums.assign(row_bytes(), 0);
+        if (mean_of == 1 && !alpha) return;
+        const std::size_t length = std::size_t(row_length());
+        traced.assign(3 * length, 0);
+        sums.assign((alpha ? 4 : 3) * (length / std::size_t(mean_of)), 0);
+        if (alpha) spheres.assign(length, -1);
+        room = {traced.data(), sums.data(), spheres.data()};
     }
 };
 MeanRows own_mean_rows;  // the caller's, when no thread traces
@@ -82,8 +98,8 @@ void trace_band(int band, MeanRows& mean_rows) {
     std::uint8_t* bytes = slot_of(band);
     for (int k = 0; k < rows_of(band); ++k) {
         const int row = band * rows_per_band + k;
-        trace_mean_row(std::int16_t(from_top ? rows - 1 - row : row), mean_of, bytes + std::size_t(k) * row_bytes(),
-                       mean_rows.traced.data(), mean_rows.sums.data());
+        trace_mean_row(std::int16_t(from_top ? rows - 1 - row : row), mean_of, alpha,
+                       bytes + std::size_t(k) * row_bytes(), mean_rows.room);
     }
 }
 
@@ -122,10 +138,11 @@ int threads_for_image(int most) {
     return best < double(most) ? int(best) : most;
 }
 
-void start_row_workers(int threads, bool top_first, int antialias) {
+void start_row_workers(int threads, bool top_first, int antialias, bool transparent) {
     stop_row_workers();
     from_top = top_first;
     mean_of = antialias < 1 ? 1 : antialias;
+    alpha = transparent;
     rows = image_extent(height) / mean_of;
     bands = (rows + rows_per_band - 1) / rows_per_band;
     // Never more threads than bands, nor more than a fixed cap, nor more
@@ -134,8 +151,7 @@ void start_row_workers(int threads, bool top_first, int antialias) {
     if (count > max_threads) count = max_threads;
     if (count > bands) count = bands < 1 ? 1 : bands;
     // A smoothing thread also holds a traced row and its sums.
-    const std::size_t mean_bytes =
-        mean_of == 1 ? 0 : 3 * std::size_t(row_length()) + sizeof(std::uint32_t) * row_bytes();
+    const std::size_t mean_bytes = mean_row_bytes();
     const std::size_t thread_bytes =
         bytes_per_thread + row_scan_bytes() + std::size_t(bands_per_thread) * rows_per_band * row_bytes() + mean_bytes;
     const std::size_t scan_bytes = row_scan_bytes();

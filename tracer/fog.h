@@ -1,0 +1,54 @@
+// Depth cueing: a hit fades toward the background with its depth below the
+// molecule's front, by up to a share of percent at the back.
+#pragma once
+
+#include <cstdint>
+
+#include "scene/numeric.h"
+#include "scene/scene.h"
+#include "tracer/depth_range.h"
+
+namespace molray {
+
+/// What fogging a hit needs, the same for every pixel of an image.
+struct Fog {
+    std::int32_t percent = 0;  // 0: no fog
+    double front = 0;          // the depth range's front
+    double den = 0;            // 100 x the depth range
+    bool flat = true;          // the range is not above 0: nothing fades
+    Color background{0, 0, 0};
+};
+
+/// The fog of `percent` percent (0 for none) over `depth`, toward `background`.
+inline Fog make_fog(std::int32_t percent, const DepthRange& depth, Color background) {
+    return {percent, depth.front, double(wide(100) * depth.range), !(depth.range > 0), background};
+}
+
+/// The share of the background in a hit at depth z: from 0 at the front to
+/// percent / 100 at the back, held to 0 .. 1.
+inline double fog_share(const Fog& fog, std::int16_t z) {
+    const double depth = double(wide(fog.front) - z);
+    const double num = double(wide(fog.percent) * depth);
+    double f = double(wide(num) / fog.den);
+    if (fog.flat || f != f) f = 0;
+    if (f < 0) f = 0;
+    if (f > 1) f = 1;
+    return f;
+}
+
+/// The shaded colour `c` (not yet limited) of a hit at depth z, fogged. A
+/// channel above 1 is first set to 1, so that highlights fade too.
+inline Color fogged(const Fog& fog, Color c, std::int16_t z) {
+    const double f = fog_share(fog, z);
+    const double g = double(1 - wide(f));
+    double* channels[3] = {&c.r, &c.g, &c.b};
+    const double backs[3] = {fog.background.r, fog.background.g, fog.background.b};
+    for (int k = 0; k < 3; ++k) {
+        double& ch = *channels[k];
+        if (ch > 1) ch = 1;
+        ch = double(wide(ch) * g + wide(backs[k]) * f);
+    }
+    return c;
+}
+
+}  // namespace molray
