@@ -19,9 +19,9 @@ struct Fog {
     Color background{0, 0, 0};
 };
 
-/// The fog of `percent` percent (0 for none) over `depth`, toward `background`.
-inline Fog make_fog(std::int32_t percent, const DepthRange& depth, Color background) {
-    return {percent, depth.front, double(wide(100) * depth.range), !(depth.range > 0), background};
+/// The fog of `percent` percent (0 for none) over `depth`, toward the colour `toward`.
+inline Fog make_fog(std::int32_t percent, const DepthRange& depth, Color toward) {
+    return {percent, depth.front, double(wide(100) * depth.range), !(depth.range > 0), toward};
 }
 
 /// The share of the background in a hit at depth z: from 0 at the front to
