@@ -1,0 +1,118 @@
+#include "tracer/outline.h"
+
+#include <algorithm>
+
+#include "scene/numeric.h"
+
+namespace molray {
+
+void OutlineWindow::make(int column_count, int row_count, int slot_count, int disc_radius, double range) {
+    columns = column_count;
+    rows = row_count;
+    slots = slot_count < 1 ? 1 : slot_count;
+    radius = disc_radius;
+    jumps = range > 0;
+    threshold = double(wide(0.03) * range);
+    const std::size_t size = std::size_t(slots) * std::size_t(columns);
+    spheres.assign(size, -1);
+    depths.assign(size, 0);
+    run_start.assign(size, 0);
+    run_end.assign(size, 0);
+    half_width.assign(std::size_t(radius) + 1, 0);
+    const long long r2 = static_cast<long long>(radius) * radius;
+    for (int dr = 0; dr <= radius; ++dr) {
+        long long h = 0;
+        while ((h + 1) * (h + 1) + static_cast<long long>(dr) * dr <= r2) ++h;
+        half_width[std::size_t(dr)] = int(h);
+    }
+}
+
+void OutlineWindow::finish_row(int row) {
+    const std::size_t at = slot_of(row);
+    const std::int32_t* shown = spheres.data() + at;
+    std::int32_t* start = run_start.data() + at;
+    std::int32_t* end = run_end.data() + at;
+    for (int c = 0; c < columns;) {
+        int e = c;
+        while (e + 1 < columns && shown[e + 1] == shown[c]) ++e;
+        for (int k = c; k <= e; ++k) {
+            start[k] = c;
+            end[k] = e;
+        }
+        c = e + 1;
+    }
+}
+
+namespace {
+
+// Whether pixel q, of sphere `q_sphere` at depth q_z, makes pixel p, of
+// p_sphere at p_z, an outline pixel.
+inline bool marks(const OutlineWindow& window, std::int32_t p_sphere, std::int16_t p_z, std::int32_t q_sphere,
+                  std::int16_t q_z) {
+    if (q_sphere == -1) return false;
+    if (p_sphere == -1) return true;
+    if (!window.jumps || q_sphere == p_sphere) return false;
+    const std::int32_t jump = std::int32_t(q_z) - std::int32_t(p_z);
+    return double(jump) > window.threshold;
+}
+
+// Whether a pixel of columns lo .. hi of `row` makes p an outline pixel.
+bool marked_by_stretch(const OutlineWindow& window, int row, int lo, int hi, std::int32_t p_sphere, std::int16_t p_z) {
+    const std::size_t at = window.slot_of(row);
+    const std::int32_t* shown = window.spheres.data() + at;
+    const std::int16_t* depth = window.depths.data() + at;
+    for (int c = lo; c <= hi; ++c) {
+        if (marks(window, p_sphere, p_z, shown[c], depth[c])) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool is_outline_pixel(const OutlineWindow& window, int row, int column) {
+    const std::size_t at = window.slot_of(row) + std::size_t(column);
+    const std::int32_t p_sphere = window.spheres[at];
+    const std::int16_t p_z = window.depths[at];
+    if (p_sphere != -1 && !window.jumps) return false;
+    const long long r2 = static_cast<long long>(window.radius) * window.radius;
+    for (int dr = -window.radius; dr <= window.radius; ++dr) {
+        const int q_row = row + dr;
+        if (q_row < 0 || q_row >= window.rows) continue;
+        for (int dc = -window.radius; dc <= window.radius; ++dc) {
+            const int q_column = column + dc;
+            if (q_column < 0 || q_column >= window.columns) continue;
+            const long long d2 = static_cast<long long>(dc) * dc + static_cast<long long>(dr) * dr;
+            if (d2 == 0 || d2 > r2) continue;
+            const std::size_t q = window.slot_of(q_row) + std::size_t(q_column);
+            if (marks(window, p_sphere, p_z, window.spheres[q], window.depths[q])) return true;
+        }
+    }
+    return false;
+}
+
+void mark_outline_row(const OutlineWindow& window, int row, std::uint8_t* marks_out) {
+    const std::size_t at = window.slot_of(row);
+    const std::int32_t* shown = window.spheres.data() + at;
+    const std::int16_t* depth = window.depths.data() + at;
+    const int first_row = std::max(0, row - window.radius);
+    const int last_row = std::min(window.rows - 1, row + window.radius);
+    for (int c = 0; c < window.columns; ++c) {
+        const std::int32_t p_sphere = shown[c];
+        bool outline = false;
+        if (p_sphere == -1 || window.jumps) {
+            // The pixel itself is in its disc's middle row; it never marks
+            // itself, so it may stay in the stretch.
+            for (int q_row = first_row; q_row <= last_row && !outline; ++q_row) {
+                const int h = window.half_width[std::size_t(q_row < row ? row - q_row : q_row - row)];
+                const int lo = std::max(0, c - h);
+                const int hi = std::min(window.columns - 1, c + h);
+                const std::size_t q = window.slot_of(q_row) + std::size_t(c);
+                if (window.spheres[q] == p_sphere && window.run_start[q] <= lo && window.run_end[q] >= hi) continue;
+                outline = marked_by_stretch(window, q_row, lo, hi, p_sphere, depth[c]);
+            }
+        }
+        marks_out[c] = outline ? 1 : 0;
+    }
+}
+
+}  // namespace molray
