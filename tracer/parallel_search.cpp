@@ -1,0 +1,145 @@
+#include "tracer/parallel_search.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "scene/numeric.h"
+#include "scene/view.h"
+#include "tracer/intersection.h"
+#include "tracer/primary_ray.h"
+#include "tracer/vector_ops.h"
+
+namespace molray {
+
+namespace {
+
+// What a pixel needs of a sphere, in the order it reads them.
+struct Disc {
+    double nearest;  // no root of any parallel ray is below it
+    double x, y;     // the centre, in pixels
+    double reach2;   // beyond x and y's squared distance the ray surely misses
+    double z, radius;
+    std::int32_t sphere;
+};
+
+constexpr int most_tiles = 128;
+
+struct Tiles {
+    int columns = 0, rows = 0;  // pixels
+    int tile = 1;               // a tile's side, in pixels
+    int across = 0, down = 0;   // tiles
+    std::int16_t eye_z = 0;
+    std::vector<std::uint32_t> first;  // tile t lists entries first[t] .. first[t + 1] - 1
+    std::vector<Disc> entries;         // by tile, nearest front first
+} tiles;
+
+const Vec3 down_z = {0, 0, -1};
+
+}  // namespace
+
+Ray get_parallel_ray(std::int16_t x, std::int16_t y) { return {{x, y, get_ray_origin().z}, down_z}; }
+
+void prepare_parallel_search() {
+    Tiles& g = tiles;
+    g.columns = image_extent(width);
+    g.rows = image_extent(height);
+    const int longer = std::max(g.columns, g.rows);
+    g.tile = std::max(4, (longer + most_tiles - 1) / most_tiles);
+    g.across = (g.columns + g.tile - 1) / g.tile;
+    g.down = (g.rows + g.tile - 1) / g.tile;
+    g.eye_z = get_ray_origin().z;
+    const double eye = g.eye_z;
+    // Each sphere's disc, with the tiles its box covers: a pixel beside it
+    // by one more than its radius could still meet it by the roundings of
+    // the root, but no pixel farther.
+    struct Box {
+        int x0, x1, y0, y1;
+    };
+    std::vector<Disc> discs;
+    std::vector<Box> boxes;
+    discs.reserve(std::size_t(num_spheres));
+    boxes.reserve(std::size_t(num_spheres));
+    for (std::int32_t i = 0; i < num_spheres; ++i) {
+        const Vec3& c = *sph_cptr[std::size_t(i)];
+        const double r = std::fabs(sph_radius[std::size_t(i)]);
+        // A sphere of no finite place or size has no positive root: the root
+        // is -1, -inf or not a number.
+        if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(c.z) || !std::isfinite(r)) continue;
+        const double depth = eye - c.z;  // the root of the centre's plane
+        // The computed root is the exact one within the roundings of the
+        // squares and the root of the discriminant: about 2e-8 of the depth
+        // at most, far below this margin.
+        const double margin = 1e-6 * (std::fabs(depth) + r + 1);
+        if (depth + r + margin < 0) continue;  // wholly behind the rays' start
+        const double nearest = depth - r - margin;
+        const double slack = 1e-12 * (depth * depth + 2 * r * r + 1);
+        const double lo_x = std::floor(c.x - r - 1), hi_x = std::ceil(c.x + r + 1);
+        const double lo_y = std::floor(c.y - r - 1), hi_y = std::ceil(c.y + r + 1);
+        if (hi_x < 0 || hi_y < 0 || lo_x >= g.columns || lo_y >= g.rows) continue;
+        const int x0 = int(std::max(0.0, lo_x)) / g.tile, y0 = int(std::max(0.0, lo_y)) / g.tile;
+        const int x1 = int(std::min(double(g.columns - 1), hi_x)) / g.tile;
+        const int y1 = int(std::min(double(g.rows - 1), hi_y)) / g.tile;
+        discs.push_back({nearest, c.x, c.y, r * r + slack, c.z, sph_radius[std::size_t(i)], i});
+        boxes.push_back({x0, x1, y0, y1});
+    }
+    const std::size_t tile_count = std::size_t(g.across) * std::size_t(g.down);
+    g.first.assign(tile_count + 1, 0);
+    for (const Box& b : boxes) {
+        for (int ty = b.y0; ty <= b.y1; ++ty) {
+            for (int tx = b.x0; tx <= b.x1; ++tx)
+                ++g.first[std::size_t(ty) * std::size_t(g.across) + std::size_t(tx) + 1];
+        }
+    }
+    for (std::size_t k = 0; k < tile_count; ++k) g.first[k + 1] += g.first[k];
+    g.entries.assign(g.first[tile_count], Disc{});
+    std::vector<std::uint32_t> filled(g.first.begin(), g.first.end() - 1);
+    for (std::size_t d = 0; d < discs.size(); ++d) {
+        const Box& b = boxes[d];
+        for (int ty = b.y0; ty <= b.y1; ++ty) {
+            for (int tx = b.x0; tx <= b.x1; ++tx) {
+                g.entries[filled[std::size_t(ty) * std::size_t(g.across) + std::size_t(tx)]++] = discs[d];
+            }
+        }
+    }
+    for (std::size_t k = 0; k < tile_count; ++k) {
+        std::sort(g.entries.begin() + g.first[k], g.entries.begin() + g.first[k + 1],
+                  [](const Disc& a, const Disc& b) { return a.nearest < b.nearest; });
+    }
+}
+
+void parallel_row_hits(std::int16_t y, Hit* hits) {
+    const Tiles& g = tiles;
+    const std::size_t tile_row = std::size_t(y / g.tile) * std::size_t(g.across);
+    const double py = y;
+    for (int tx = 0; tx < g.across; ++tx) {
+        const Disc* begin = g.entries.data() + g.first[tile_row + std::size_t(tx)];
+        const Disc* end = g.entries.data() + g.first[tile_row + std::size_t(tx) + 1];
+        const int x_end = std::min(g.columns, (tx + 1) * g.tile);
+        for (int x = tx * g.tile; x < x_end; ++x) {
+            // The smallest positive root, the highest index among equal ones.
+            double best = std::numeric_limits<double>::infinity();
+            std::int32_t chosen = -1;
+            const double px = x;
+            for (const Disc* d = begin; d != end && !(d->nearest > best); ++d) {
+                const double dx = px - d->x, dy = py - d->y;
+                if (dx * dx + dy * dy > d->reach2) continue;
+                // check_sphere_intersection for the ray (x, y, eye) along
+                // (0, 0, -1): a is 1 exactly.
+                const Vec3 l = {double(wide(std::int16_t(x)) - d->x), double(wide(y) - d->y),
+                                double(wide(g.eye_z) - d->z)};
+                const double c = double(wide(dot(l, l)) - wide(d->radius) * d->radius);
+                const double root = sphere_root(1.0, l, c, down_z);
+                if (root > 0 && (root < best || (root == best && d->sphere > chosen))) {
+                    best = root;
+                    chosen = d->sphere;
+                }
+            }
+            const Ray ray = {{std::int16_t(x), y, g.eye_z}, down_z};
+            hits[x] = get_intersect_info_at(ray, chosen, best);
+        }
+    }
+}
+
+}  // namespace molray
