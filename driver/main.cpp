@@ -27,8 +27,8 @@
 #include "placement/scaling.h"
 #include "scene/scene.h"
 #include "scene/view.h"
-#include "tracer/ray_trace.h"
-#include "tracer/row_workers.h"
+#include "tracer/rows/row_workers.h"
+#include "tracer/rows/trace_row.h"
 
 using namespace molray;
 
@@ -207,6 +207,8 @@ int render(int argc, char** argv) {
 
     // 5. The light tables refer to the globals themselves.
     point_light_tables();
+    parallel_view = figure_options.ortho;
+    fog_percent = figure_options.fog;
 
     prepare_image(threads);
     release_interruptions();

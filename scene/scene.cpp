@@ -54,6 +54,8 @@ std::vector<double> n;
 std::vector<double> ks;
 
 Color background;
+bool parallel_view;
+std::int32_t fog_percent;
 
 namespace {
 thread_local std::vector<double> root_storage;  // what t views
@@ -120,6 +122,8 @@ void load_scene_defaults() {
     ks.assign(1, 0.9);
 
     background = {0, 0, 0};
+    parallel_view = false;
+    fog_percent = 0;
 
     t = {};
     inted = 0;

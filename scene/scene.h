@@ -53,7 +53,7 @@ struct ElementEntry {
 struct Hit {
     IntPoint point;       // truncated hit point
     Vec3 normal;          // point minus centre, not normalised
-    std::int32_t sphere;  // index hit, or -1
+    std::int32_t object;  // index among the objects a ray can meet (the spheres first), or -1
 };
 
 inline constexpr std::size_t max_lights = 5;
@@ -123,6 +123,10 @@ extern std::vector<double> ks;             // specular coefficient
 // Background
 extern Color background;
 
+// How the picture is finished, as the figure options ask
+extern bool parallel_view;        // parallel primary rays along -z, from each pixel
+extern std::int32_t fog_percent;  // depth cueing toward the background at the back; 0 for none
+
 // Work tables of the tracer: rewritten for every ray, no meaning between
 // pixels. Each thread has its own, so rows may be traced side by side; the
 // defaults are set for the thread that loads them, and a thread sizes its
@@ -149,7 +153,7 @@ extern thread_local constinit std::array<double, max_lights> cos_phi;    // spec
     X(light_i1) X(light_i2) X(light_i3) X(light_i4) X(light_i5) X(light_sptr) X(light_iptr) X(ff)     \
     X(ambient_l)                                                                                      \
     X(max_atoms) X(spherray) X(num_spheres) X(sph_radius) X(sph_cptr) X(kd_ptr) X(n) X(ks)            \
-    X(background)                                                                                     \
+    X(background) X(parallel_view) X(fog_percent)                                                      \
     X(t) X(inted) X(cos_theta) X(cos_phi)
 // clang-format on
 

@@ -163,6 +163,7 @@ TEST_F(Framing, DepthRangeOverThePlacedSpheres) {
 // 0 .. 1; a channel above 1 is 1 before it fades.
 TEST(Fog, FadesTowardTheBackgroundWithDepth) {
     const Color back = {0.25, 0, 1};
+    background = back;
     const DepthRange depth = {-600, -850, 250};
     const struct {
         const char* name;
@@ -180,15 +181,16 @@ TEST(Fog, FadesTowardTheBackgroundWithDepth) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const Color out = fogged(make_fog(c.percent, depth, back), c.in, c.z);
+        const Color out = fogged(make_fog(c.percent, depth), c.in, c.z);
         EXPECT_EQ(out.r, c.out.r);
         EXPECT_EQ(out.g, c.out.g);
         EXPECT_EQ(out.b, c.out.b);
     }
-    EXPECT_EQ(fog_share(make_fog(100, depth, back), -850), 1);
-    EXPECT_EQ(fog_share(make_fog(40, depth, back), -850), 0.4);
+    EXPECT_EQ(fog_share(make_fog(100, depth), -850), 1);
+    EXPECT_EQ(fog_share(make_fog(40, depth), -850), 0.4);
     // No depth to fade over: nothing fades.
-    EXPECT_EQ(fog_share(make_fog(100, {-700, -700, 0}, back), -800), 0);
+    EXPECT_EQ(fog_share(make_fog(100, {-700, -700, 0}), -800), 0);
+    load_scene_defaults();
 }
 
 }  // namespace

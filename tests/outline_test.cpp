@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "dice.h"
-#include "tracer/outline.h"
+#include "tracer/rows/outline.h"
 
 namespace molray {
 namespace {

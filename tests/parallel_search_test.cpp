@@ -2,6 +2,7 @@
 // against the exhaustive one, pixel by pixel, on scenes made to be hard.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -9,8 +10,10 @@
 #include "dice.h"
 #include "scene/scene.h"
 #include "scene_builder.h"
+#include "tracer/camera.h"
+#include "tracer/culled/parallel_search.h"
 #include "tracer/intersection.h"
-#include "tracer/parallel_search.h"
+#include "tracer/scene_search.h"
 
 namespace molray {
 namespace {
@@ -18,7 +21,7 @@ namespace {
 TEST(ParallelRay, StartsAtThePixelAndRunsStraightIn) {
     testing::new_scene(401, 300);
     place_eye(3000.75);
-    const Ray ray = get_parallel_ray(17, 250);
+    const Ray ray = parallel_ray(17, 250);
     EXPECT_EQ(ray.origin.x, 17);
     EXPECT_EQ(ray.origin.y, 250);
     EXPECT_EQ(ray.origin.z, 3000);
@@ -30,7 +33,7 @@ TEST(ParallelRay, StartsAtThePixelAndRunsStraightIn) {
     testing::add_sphere({17, 250, -700}, 5);
     EXPECT_EQ(check_sphere_intersection(*sph_cptr[0], sph_radius[0], ray), 3695);
     const Hit hit = get_closest_intersection(ray);
-    EXPECT_EQ(hit.sphere, 0);
+    EXPECT_EQ(hit.object, 0);
     EXPECT_EQ(hit.point.z, -695);
     load_scene_defaults();
 }
@@ -42,12 +45,14 @@ void expect_exhaustive_hits() {
     std::vector<Hit> hits(static_cast<std::size_t>(columns));
     int shown = 0;
     for (int y = 0; y < rows; ++y) {
-        parallel_row_hits(std::int16_t(y), hits.data());
+        // In pieces, as the rows take them.
+        for (int x0 = 0; x0 < columns; x0 += 7)
+            parallel_hits(std::int16_t(y), x0, std::min(7, columns - x0), hits.data() + x0);
         for (int x = 0; x < columns; ++x) {
-            const Hit expected = get_closest_intersection(get_parallel_ray(std::int16_t(x), std::int16_t(y)));
+            const Hit expected = get_closest_intersection(parallel_ray(std::int16_t(x), std::int16_t(y)));
             const Hit& got = hits[std::size_t(x)];
-            ASSERT_EQ(got.sphere, expected.sphere) << "pixel " << x << ", " << y;
-            if (expected.sphere == -1) continue;
+            ASSERT_EQ(got.object, expected.object) << "pixel " << x << ", " << y;
+            if (expected.object == -1) continue;
             ++shown;
             ASSERT_EQ(got.point.x, expected.point.x);
             ASSERT_EQ(got.point.y, expected.point.y);

@@ -1,5 +1,6 @@
 // Depth cueing: a hit fades toward the background with its depth below the
-// molecule's front, by up to a share of percent at the back.
+// molecule's front, by up to a share of fog_percent at the back. The step
+// after the shading, before the pixel bytes.
 #pragma once
 
 #include <cstdint>
@@ -16,12 +17,11 @@ struct Fog {
     double front = 0;          // the depth range's front
     double den = 0;            // 100 x the depth range
     bool flat = true;          // the range is not above 0: nothing fades
-    Color background{0, 0, 0};
 };
 
-/// The fog of `percent` percent (0 for none) over `depth`, toward the colour `toward`.
-inline Fog make_fog(std::int32_t percent, const DepthRange& depth, Color toward) {
-    return {percent, depth.front, double(wide(100) * depth.range), !(depth.range > 0), toward};
+/// The fog of `percent` percent (0 for none) over `depth`.
+inline Fog make_fog(std::int32_t percent, const DepthRange& depth) {
+    return {percent, depth.front, double(wide(100) * depth.range), !(depth.range > 0)};
 }
 
 /// The share of the background in a hit at depth z: from 0 at the front to
@@ -36,13 +36,14 @@ inline double fog_share(const Fog& fog, std::int16_t z) {
     return f;
 }
 
-/// The shaded colour `c` (not yet limited) of a hit at depth z, fogged. A
-/// channel above 1 is first set to 1, so that highlights fade too.
+/// The shaded colour `c` (not yet limited) of a hit at depth z, fogged
+/// toward the background in force. A channel above 1 is first set to 1, so
+/// that highlights fade too.
 inline Color fogged(const Fog& fog, Color c, std::int16_t z) {
     const double f = fog_share(fog, z);
     const double g = double(1 - wide(f));
     double* channels[3] = {&c.r, &c.g, &c.b};
-    const double backs[3] = {fog.background.r, fog.background.g, fog.background.b};
+    const double backs[3] = {background.r, background.g, background.b};
     for (int k = 0; k < 3; ++k) {
         double& ch = *channels[k];
         if (ch > 1) ch = 1;
@@ -50,5 +51,15 @@ inline Color fogged(const Fog& fog, Color c, std::int16_t z) {
     }
     return c;
 }
+
+/// The image's fog, from fog_percent and the placed spheres' depth range;
+/// call once the scene is placed, before the first pixel.
+void prepare_fog();
+
+/// What prepare_fog found.
+const Fog& image_fog();
+
+/// Whether the image is fogged.
+inline bool fog_on() { return fog_percent > 0; }
 
 }  // namespace molray

@@ -1,4 +1,4 @@
-#include "tracer/parallel_search.h"
+#include "tracer/culled/parallel_search.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,8 +7,9 @@
 
 #include "scene/numeric.h"
 #include "scene/view.h"
+#include "tracer/camera.h"
 #include "tracer/intersection.h"
-#include "tracer/primary_ray.h"
+#include "tracer/scene_search.h"
 #include "tracer/vector_ops.h"
 
 namespace molray {
@@ -38,8 +39,6 @@ struct Tiles {
 const Vec3 down_z = {0, 0, -1};
 
 }  // namespace
-
-Ray get_parallel_ray(std::int16_t x, std::int16_t y) { return {{x, y, get_ray_origin().z}, down_z}; }
 
 void prepare_parallel_search() {
     Tiles& g = tiles;
@@ -109,36 +108,33 @@ void prepare_parallel_search() {
     }
 }
 
-void parallel_row_hits(std::int16_t y, Hit* hits) {
+void parallel_hits(std::int16_t y, int x0, int count, Hit* hits) {
     const Tiles& g = tiles;
     const std::size_t tile_row = std::size_t(y / g.tile) * std::size_t(g.across);
     const double py = y;
-    for (int tx = 0; tx < g.across; ++tx) {
-        const Disc* begin = g.entries.data() + g.first[tile_row + std::size_t(tx)];
-        const Disc* end = g.entries.data() + g.first[tile_row + std::size_t(tx) + 1];
-        const int x_end = std::min(g.columns, (tx + 1) * g.tile);
-        for (int x = tx * g.tile; x < x_end; ++x) {
-            // The smallest positive root, the highest index among equal ones.
-            double best = std::numeric_limits<double>::infinity();
-            std::int32_t chosen = -1;
-            const double px = x;
-            for (const Disc* d = begin; d != end && !(d->nearest > best); ++d) {
-                const double dx = px - d->x, dy = py - d->y;
-                if (dx * dx + dy * dy > d->reach2) continue;
-                // check_sphere_intersection for the ray (x, y, eye) along
-                // (0, 0, -1): a is 1 exactly.
-                const Vec3 l = {double(wide(std::int16_t(x)) - d->x), double(wide(y) - d->y),
-                                double(wide(g.eye_z) - d->z)};
-                const double c = double(wide(dot(l, l)) - wide(d->radius) * d->radius);
-                const double root = sphere_root(1.0, l, c, down_z);
-                if (root > 0 && (root < best || (root == best && d->sphere > chosen))) {
-                    best = root;
-                    chosen = d->sphere;
-                }
+    for (int j = 0; j < count; ++j) {
+        const int x = x0 + j;
+        const std::size_t tile = tile_row + std::size_t(x / g.tile);
+        const Disc* end = g.entries.data() + g.first[tile + 1];
+        // The smallest positive root, the highest index among equal ones;
+        // past a front beyond the best root no sphere can come nearer.
+        double best = std::numeric_limits<double>::infinity();
+        std::int32_t chosen = -1;
+        const double px = x;
+        for (const Disc* d = g.entries.data() + g.first[tile]; d != end && !(d->nearest > best); ++d) {
+            const double dx = px - d->x, dy = py - d->y;
+            if (dx * dx + dy * dy > d->reach2) continue;
+            // check_sphere_intersection for the ray (x, y, eye) along
+            // (0, 0, -1): a is 1 exactly.
+            const Vec3 l = {double(wide(std::int16_t(x)) - d->x), double(wide(y) - d->y), double(wide(g.eye_z) - d->z)};
+            const double c = double(wide(dot(l, l)) - wide(d->radius) * d->radius);
+            const double root = sphere_root(1.0, l, c, down_z);
+            if (nearer(root, d->sphere, best, chosen)) {
+                best = root;
+                chosen = d->sphere;
             }
-            const Ray ray = {{std::int16_t(x), y, g.eye_z}, down_z};
-            hits[x] = get_intersect_info_at(ray, chosen, best);
         }
+        hits[j] = get_intersect_info_at({{std::int16_t(x), y, g.eye_z}, down_z}, chosen, best);
     }
 }
 

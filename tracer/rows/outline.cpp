@@ -1,4 +1,4 @@
-#include "tracer/outline.h"
+#include "tracer/rows/outline.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
-#include "tracer/antialias.h"
+#include "tracer/rows/antialias.h"
 
 #include <cstddef>
 
 #include "scene/pixel_byte.h"
 #include "scene/scene.h"
-#include "tracer/ray_trace.h"
+#include "tracer/rows/trace_row.h"
 
 namespace molray {
 

@@ -1,5 +1,5 @@
-// The nearest-sphere search for parallel primary rays (--ortho): the ray of
-// pixel (x, y) starts at (x, y, trunc(viewer.z)) and runs along (0, 0, -1),
+// The nearest-sphere search for parallel primary rays (the camera's
+// parallel_ray: from (x, y, trunc(viewer.z)) along (0, 0, -1)),
 // so a sphere can only be hit by the pixels under its disc. A grid of tiles
 // lists, for each tile, the spheres whose disc may reach it, nearest front
 // first; a pixel tests them in that order and stops at the first whose front
@@ -13,20 +13,16 @@
 
 namespace molray {
 
-/// The parallel primary ray of pixel (x, y): origin (x, y, trunc(viewer.z)),
-/// direction (0, 0, -1) exactly.
-Ray get_parallel_ray(std::int16_t x, std::int16_t y);
-
 /// Builds the tiles from the placed spheres and the eye's depth. Reads
 /// viewer, width, height, num_spheres, sph_cptr and sph_radius; call after
 /// placement, before the first pixel. Memory O(N) for N spheres with a grid
 /// of at most 128 x 128 tiles, whatever the image size.
 void prepare_parallel_search();
 
-/// The hits of row y's parallel rays, one for each of image_extent(width)
-/// columns: what get_closest_intersection(get_parallel_ray(x, y)) gives.
-/// Reads only what prepare_parallel_search built, so threads may search
-/// rows side by side.
-void parallel_row_hits(std::int16_t y, Hit* hits);
+/// The hits of the parallel rays of `count` pixels of row y from column
+/// x0 (all within image_extent(width) columns): what
+/// get_closest_intersection(parallel_ray(x, y)) gives. Reads only what
+/// prepare_parallel_search built, so threads may search rows side by side.
+void parallel_hits(std::int16_t y, int x0, int count, Hit* hits);
 
 }  // namespace molray
