@@ -225,7 +225,8 @@ int render(int argc, char** argv) {
     //    that one has removed it.
     hold_interruptions();
     start_row_workers(thread_count_forced() ? threads : threads_for_image(threads),
-                      png && png_row_order == RowOrder::top_first, mean_of, alpha);
+                      png && png_row_order == RowOrder::top_first, mean_of, alpha,
+                      figure_options.outline * figure_options.scale * mean_of);
     release_interruptions();
     std::printf("generating image file %s\n", filename3.c_str());
     const std::size_t row_bytes = (alpha ? 4 : 3) * std::size_t(columns);

@@ -119,7 +119,7 @@ void shade_batch_runs(const Hit* hits, int batch_size, BatchRuns& runs, ShadedPo
 }  // namespace
 
 // The row through the culled search, run by run.
-void trace_row_culled(std::int16_t y, std::uint8_t* bytes, std::int32_t* spheres) {
+void trace_row_culled(std::int16_t y, std::uint8_t* bytes, std::int32_t* spheres, std::int16_t* depths) {
     // What every exact ray of the row shares: the y and z parts of its
     // direction and their squares. The bounded search has its own, in doubles.
     const RowAim aim = row_aim(y);
@@ -164,6 +164,9 @@ void trace_row_culled(std::int16_t y, std::uint8_t* bytes, std::int32_t* spheres
             last_pixel = runs.pixels[runs.last_run];
             if (spheres != nullptr) {
                 for (int j = 0; j < batch_size; ++j) spheres[batch_x + j] = hits[j].object;
+            }
+            if (depths != nullptr) {
+                for (int j = 0; j < batch_size; ++j) depths[batch_x + j] = hits[j].point.z;
             }
             inted = hits[batch_size - 1].object;
         }

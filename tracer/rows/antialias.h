@@ -1,8 +1,9 @@
 // Smooth edges: the image traced at n times the pixels, each n x n square of
 // it made one pixel; and a transparent background, where every traced pixel
-// that shows no sphere has alpha 0.
+// that shows nothing has alpha 0.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace molray {
@@ -24,9 +25,18 @@ struct MeanRoom {
 /// in room.sums, so that no more than one traced row is held. With n = 1 and
 /// no alpha it is trace_row into `bytes`.
 /// With `alpha` each pixel has four bytes, the fourth its alpha: of the h
-/// traced pixels of its square that show a sphere, alpha (255 h + n n / 2) /
-/// (n n), and each colour byte the mean of those h, (sum + h / 2) / h, or the
-/// background's byte when h is 0.
+/// traced pixels of its square that show something, alpha (255 h + n n / 2)
+/// / (n n), and each colour byte the mean of those h, (sum + h / 2) / h, or
+/// the background's byte when h is 0.
 void trace_mean_row(std::int16_t y, int mean_of, bool alpha, std::uint8_t* bytes, const MeanRoom& room);
+
+/// The two steps of trace_mean_row for rows traced elsewhere: sums, zeroed
+/// before the first of a pixel's n rows, take each traced row (`columns`
+/// pixels of the coarser image, n columns each), with `opaque`, unless it
+/// is null, saying which traced pixels show something (else a pixel of
+/// spheres other than -1 does), and give the bytes after the last.
+void add_to_mean(const std::uint8_t* traced, const std::int32_t* spheres, const std::uint8_t* opaque, int mean_of,
+                 bool alpha, std::size_t columns, std::uint32_t* sums);
+void finish_mean(const std::uint32_t* sums, int mean_of, bool alpha, std::size_t columns, std::uint8_t* bytes);
 
 }  // namespace molray

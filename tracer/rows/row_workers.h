@@ -33,9 +33,12 @@ int threads_for_image(int most);
 /// coarser than the one traced, each pixel the mean of n x n traced ones
 /// (trace_mean_row): image_extent(height) / n rows of row_length() / n
 /// pixels. With `transparent` each pixel has four bytes, blue, green, red and
-/// alpha (trace_mean_row). Call after prepare_image; the scene tables must
-/// not change until stop_row_workers.
-void start_row_workers(int threads, bool top_first = false, int antialias = 1, bool transparent = false);
+/// alpha (trace_mean_row). With `outline_radius` above 0 the traced pixels
+/// are outlined within that radius (trace_outlined_rows), in taller bands.
+/// Call after prepare_image; the scene tables must not change until
+/// stop_row_workers.
+void start_row_workers(int threads, bool top_first = false, int antialias = 1, bool transparent = false,
+                       int outline_radius = 0);
 
 /// The next band of rows; waits until it is traced. Each band is asked for
 /// after the one before it was released.

@@ -29,7 +29,7 @@ bool rows_parallel() {
 constexpr int parallel_batch = 64;
 
 // The row through the parallel search, each hit shaded by the definition.
-void trace_row_parallel(std::int16_t y, std::uint8_t* bytes, std::int32_t* spheres) {
+void trace_row_parallel(std::int16_t y, std::uint8_t* bytes, std::int32_t* spheres, std::int16_t* depths) {
     const int columns = row_length();
     Hit hits[parallel_batch];
     for (int x0 = 0; x0 < columns; x0 += parallel_batch) {
@@ -39,17 +39,20 @@ void trace_row_parallel(std::int16_t y, std::uint8_t* bytes, std::int32_t* spher
             const Ray ray = parallel_ray(std::int16_t(x0 + j), y);
             put_pixel_bytes(pixel_bytes(colour_of_hit(ray, hits[j])), bytes + 3 * (x0 + j));
             if (spheres != nullptr) spheres[x0 + j] = inted;
+            if (depths != nullptr) depths[x0 + j] = hits[j].point.z;
         }
     }
 }
 
 // Each pixel of the row by its primary ray and the image's any-ray search.
-void trace_row_by_pixel(std::int16_t y, std::uint8_t* bytes, std::int32_t* spheres) {
+void trace_row_by_pixel(std::int16_t y, std::uint8_t* bytes, std::int32_t* spheres, std::int16_t* depths) {
     const int columns = row_length();
     for (int x = 0; x < columns; ++x) {
         const Ray ray = primary_ray(std::int16_t(x), y);
-        put_pixel_bytes(pixel_bytes(colour_of_hit(ray, nearest_hit(ray))), bytes + 3 * x);
+        const Hit hit = nearest_hit(ray);
+        put_pixel_bytes(pixel_bytes(colour_of_hit(ray, hit)), bytes + 3 * x);
         if (spheres != nullptr) spheres[x] = inted;
+        if (depths != nullptr) depths[x] = hit.point.z;
     }
 }
 
@@ -77,13 +80,13 @@ void prepare_image(int threads, Search search) {
     if (search == Search::exhaustive) size_work_tables();
 }
 
-void trace_row(std::int16_t y, std::uint8_t* bytes, std::int32_t* spheres) {
+void trace_row(std::int16_t y, std::uint8_t* bytes, std::int32_t* spheres, std::int16_t* depths) {
     if (rows_culled()) {
-        trace_row_culled(y, bytes, spheres);
+        trace_row_culled(y, bytes, spheres, depths);
     } else if (rows_parallel()) {
-        trace_row_parallel(y, bytes, spheres);
+        trace_row_parallel(y, bytes, spheres, depths);
     } else {
-        trace_row_by_pixel(y, bytes, spheres);
+        trace_row_by_pixel(y, bytes, spheres, depths);
     }
 }
 
