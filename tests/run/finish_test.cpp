@@ -227,6 +227,43 @@ TEST(Finish, SmoothedAlphaIsTheMeanOfTheOpaqueTracedPixels) {
     }
 }
 
+// Every option, alone and together with the others and with the figure
+// options before them: the culled searches give the bytes and the text of
+// the exhaustive search over every sphere, on 1, 2, 3, 8 and 64 threads.
+TEST(Finish, EveryThreadCountGivesTheExhaustiveSearchsImage) {
+    const std::string examples = (fs::path(MOLRAY_SOURCE_DIR) / "examples").string();
+    const std::string mol200 = (fs::path(MOLRAY_SOURCE_DIR) / "bench" / "mol200.mol").string();
+    const std::vector<std::vector<std::string>> runs = {
+        {"/I" + gdp, "/W203", "/H157", "/Y30", "--ortho"},
+        {"/I" + gdp, "/W120", "/H90", "--fog", "--scale=2", "/C" + paper},
+        {"/I" + examples + "/luciferin.mol", "/W97", "/H64", "--outline=2", "--antialias=3"},
+        {"/I" + mol200, "/W160", "/H120", "--centre", "--fit", "--ortho", "--fog=80", "--outline", "--antialias=2",
+         "--transparent"},
+        {"/I" + examples + "/atpair.mol", "/W151", "/H99", "/X40", "--zoom=180", "--outline=3", "--fog=100",
+         "--transparent", "--png", "--elements"},
+        {"/I" + mol200, "/W100", "/H100", "--ortho", "--outline=1", "--scale=3", "/C" + examples + "/night.dat"},
+    };
+    for (std::vector<std::string> args : runs) {
+        std::string name;
+        for (const std::string& arg : args) name += arg + " ";
+        SCOPED_TRACE(name);
+        TempDir dir;
+        args.push_back("/Tout.img");
+        const auto reference = run_molray(dir, args, {.environment = {{"MOLRAY_SEARCH", "exhaustive"}}});
+        ASSERT_EQ(reference.status, 0) << reference.err;
+        const std::string image = read_file(dir / "out.img");
+        for (const char* threads : {"1", "2", "3", "8", "64"}) {
+            SCOPED_TRACE(threads);
+            fs::remove(dir / "out.img");
+            const auto r = run_molray(dir, args, {.environment = {{"MOLRAY_THREADS", threads}}});
+            EXPECT_EQ(r.status, 0);
+            EXPECT_EQ(r.out, reference.out);
+            EXPECT_EQ(r.err, reference.err);
+            EXPECT_TRUE(read_file(dir / "out.img") == image);
+        }
+    }
+}
+
 #if MOLRAY_TEST_LIBPNG
 // The PNG of a transparent image is 8-bit RGBA and decodes to the pixels of
 // its Targa file, top row first.
