@@ -79,8 +79,12 @@ inline Ray primary_ray(std::int16_t x, std::int16_t y) {
 }
 
 /// The view vector at a hit point, before it is made unit: from the point
-/// toward `origin`, the start of the ray that hit it, in integers.
+/// toward `origin`, the start of the ray that hit it, in integers. A
+/// parallel ray starts straight above the point it hits (the hit's x and y
+/// are the ray's own), so there only the origin's depth counts, and rays of
+/// any pixel may share one origin.
 inline Vec3 view_vector(IntPoint origin, IntPoint point) {
+    if (camera_projection() == Projection::orthographic) return {0, 0, double(int(origin.z) - int(point.z))};
     return {double(int(origin.x) - int(point.x)), double(int(origin.y) - int(point.y)),
             double(int(origin.z) - int(point.z))};
 }

@@ -6,10 +6,14 @@
 #include <vector>
 
 #include "scene/numeric.h"
+#include "scene/pixel_byte.h"
 #include "scene/view.h"
 #include "tracer/camera.h"
+#include "tracer/culled/bounded_shading.h"
+#include "tracer/fog.h"
 #include "tracer/intersection.h"
 #include "tracer/scene_search.h"
+#include "tracer/shading.h"
 #include "tracer/vector_ops.h"
 
 namespace molray {
@@ -135,6 +139,67 @@ void parallel_hits(std::int16_t y, int x0, int count, Hit* hits) {
             }
         }
         hits[j] = get_intersect_info_at({{std::int16_t(x), y, g.eye_z}, down_z}, chosen, best);
+    }
+}
+
+namespace {
+
+// The colours of `count` hits (at most shade_batch) of parallel rays, all
+// from the eye's depth: the shading's view vector then is the same for any
+// origin of that depth.
+void shade_parallel(IntPoint origin, const Hit* hits, int count, Color* colours) {
+    bool settled[shade_batch];
+    const bool fog = fog_on();
+    if (fog) {
+        std::fill(settled, settled + count, false);
+    } else {
+        bounded_colours(origin, hits, count, colours, settled);
+    }
+    Hit exact[shade_batch];
+    int exact_of[shade_batch];
+    int exacts = 0;
+    for (int u = 0; u < count; ++u) {
+        if (settled[u]) continue;
+        exact[exacts] = hits[u];
+        exact_of[exacts++] = u;
+    }
+    if (exacts == 0) return;
+    Color found[shade_batch];
+    shade_hits({origin, down_z}, exact, exacts, found);
+    for (int e = 0; e < exacts; ++e) {
+        colours[exact_of[e]] = fog ? fogged(image_fog(), found[e], exact[e].point.z) : found[e];
+    }
+}
+
+}  // namespace
+
+void trace_row_parallel(std::int16_t y, std::uint8_t* bytes, std::int32_t* spheres, std::int16_t* depths) {
+    const int columns = image_extent(width);
+    const IntPoint origin = {0, y, tiles.eye_z};
+    const PixelBytes back = pixel_bytes(background);
+    Hit hits[shade_batch];
+    for (int x0 = 0; x0 < columns; x0 += shade_batch) {
+        const int count = columns - x0 < shade_batch ? columns - x0 : shade_batch;
+        parallel_hits(y, x0, count, hits);
+        Hit shown[shade_batch];
+        int at[shade_batch];
+        int hit_count = 0;
+        for (int j = 0; j < count; ++j) {
+            if (hits[j].object == -1) {
+                put_pixel_bytes(back, bytes + 3 * (x0 + j));
+                continue;
+            }
+            at[hit_count] = j;
+            shown[hit_count++] = hits[j];
+        }
+        Color colours[shade_batch];
+        if (hit_count > 0) shade_parallel(origin, shown, hit_count, colours);
+        for (int u = 0; u < hit_count; ++u) put_pixel_bytes(pixel_bytes(colours[u]), bytes + 3 * (x0 + at[u]));
+        for (int j = 0; j < count; ++j) {
+            if (spheres != nullptr) spheres[x0 + j] = hits[j].object;
+            if (depths != nullptr) depths[x0 + j] = hits[j].point.z;
+        }
+        inted = hits[count - 1].object;
     }
 }
 

@@ -25,4 +25,10 @@ void prepare_parallel_search();
 /// prepare_parallel_search built, so threads may search rows side by side.
 void parallel_hits(std::int16_t y, int x0, int count, Hit* hits);
 
+/// The pixel bytes of row y through the parallel search, as trace_row
+/// describes them, with `spheres` and `depths` unless null: the points hit
+/// shaded side by side, in plain doubles where the bound settles their
+/// bytes (not under fog), else exactly.
+void trace_row_parallel(std::int16_t y, std::uint8_t* bytes, std::int32_t* spheres, std::int16_t* depths);
+
 }  // namespace molray

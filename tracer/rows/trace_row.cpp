@@ -4,6 +4,7 @@
 #include "scene/scene.h"
 #include "scene/view.h"
 #include "tracer/camera.h"
+#include "tracer/culled/bounded_shading.h"
 #include "tracer/culled/culled_row.h"
 #include "tracer/culled/parallel_search.h"
 #include "tracer/fog.h"
@@ -23,25 +24,6 @@ bool rows_culled() { return image_search() == Search::culled && camera_projectio
 bool rows_parallel() {
     return image_search() == Search::culled && camera_projection() == Projection::orthographic &&
            object_count() == num_spheres;
-}
-
-// The pixels a parallel row searches at a time.
-constexpr int parallel_batch = 64;
-
-// The row through the parallel search, each hit shaded by the definition.
-void trace_row_parallel(std::int16_t y, std::uint8_t* bytes, std::int32_t* spheres, std::int16_t* depths) {
-    const int columns = row_length();
-    Hit hits[parallel_batch];
-    for (int x0 = 0; x0 < columns; x0 += parallel_batch) {
-        const int count = columns - x0 < parallel_batch ? columns - x0 : parallel_batch;
-        parallel_hits(y, x0, count, hits);
-        for (int j = 0; j < count; ++j) {
-            const Ray ray = parallel_ray(std::int16_t(x0 + j), y);
-            put_pixel_bytes(pixel_bytes(colour_of_hit(ray, hits[j])), bytes + 3 * (x0 + j));
-            if (spheres != nullptr) spheres[x0 + j] = inted;
-            if (depths != nullptr) depths[x0 + j] = hits[j].point.z;
-        }
-    }
 }
 
 // Each pixel of the row by its primary ray and the image's any-ray search.
@@ -71,6 +53,7 @@ void prepare_image(int threads, Search search) {
     prepare_fog();
     if (rows_parallel()) {
         prepare_parallel_search();
+        prepare_bounded_shading();
     } else {
         prepare_culled_image(threads);
     }
