@@ -88,6 +88,26 @@ TEST(ParallelSearch, RandomScenesGiveTheHitsOfTheExhaustiveSearch) {
     load_scene_defaults();
 }
 
+// Hit points whose z lies within a few units in the last place of a whole
+// number: radius 13 seen 3 and 4 pixels off its centre meets the ray 12
+// in front of the centre, then every centre moved by a few units of 2^-40.
+// Plain doubles and the exact arithmetic part on which side of the whole
+// number such a point lies.
+TEST(ParallelSearch, HitPointsAtAWholeDepthTruncateAsTheExactOnes) {
+    testing::Dice dice(7);
+    testing::new_scene(400, 400);
+    for (int gy = 0; gy < 13; ++gy) {
+        for (int gx = 0; gx < 13; ++gx) {
+            const double e = 0x1p-40;
+            const Vec3 c = {30.0 * gx + 13 + 3 + e * (dice.pick(9) - 4), 30.0 * gy + 13 + 4 + e * (dice.pick(9) - 4),
+                            -700 + 0x1p-33 * (dice.pick(9) - 4)};
+            testing::add_sphere(c, 13 + e * (dice.pick(9) - 4));
+        }
+    }
+    expect_exhaustive_hits();
+    load_scene_defaults();
+}
+
 // Spheres across the rays' start and behind it, a packed crowd of equal
 // spheres, and large ones covering many tiles.
 TEST(ParallelSearch, CrowdsAndSpheresAcrossTheStart) {

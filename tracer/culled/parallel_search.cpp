@@ -26,6 +26,9 @@ struct Disc {
     double x, y;     // the centre, in pixels
     double reach2;   // beyond x and y's squared distance the ray surely misses
     double z, radius;
+    double depth;  // the eye's depth less z: the root at the centre's plane
+    double r2;     // radius squared
+    double slack;  // a bound on how far the exact discriminant can lie from r2 - dx dx - dy dy
     std::int32_t sphere;
 };
 
@@ -84,7 +87,14 @@ void prepare_parallel_search() {
         const int x0 = int(std::max(0.0, lo_x)) / g.tile, y0 = int(std::max(0.0, lo_y)) / g.tile;
         const int x1 = int(std::min(double(g.columns - 1), hi_x)) / g.tile;
         const int y1 = int(std::min(double(g.rows - 1), hi_y)) / g.tile;
-        discs.push_back({nearest, c.x, c.y, r * r + slack, c.z, sph_radius[std::size_t(i)], i});
+        // The exact discriminant, lz lz - ((lx lx + ly ly + lz lz) - r r),
+        // each step rounded, lies within a few units in the last place of
+        // lz lz + r r (+ dx dx + dy dy, at most r r + 1 where the reach
+        // test lets a pixel through) of r r - dx dx - dy dy in plain
+        // doubles: bounded generously.
+        const double disc_slack = 1e-14 * (depth * depth + 3 * r * r + 2 * r + 1);
+        discs.push_back(
+            {nearest, c.x, c.y, r * r + slack, c.z, sph_radius[std::size_t(i)], depth, r * r, disc_slack, i});
         boxes.push_back({x0, x1, y0, y1});
     }
     const std::size_t tile_count = std::size_t(g.across) * std::size_t(g.down);
@@ -112,33 +122,89 @@ void prepare_parallel_search() {
     }
 }
 
+namespace {
+
+// The exact search of pixel (x, y): check_sphere_intersection's arithmetic
+// for the ray (x, y, eye) along (0, 0, -1), where a is 1 exactly, for every
+// disc of its tile from the nearest front on, until one lies beyond the best
+// root.
+Hit exact_hit(std::int16_t x, std::int16_t y, const Disc* begin, const Disc* end) {
+    const Tiles& g = tiles;
+    double best = std::numeric_limits<double>::infinity();
+    std::int32_t chosen = -1;
+    const double px = x, py = y;
+    for (const Disc* d = begin; d != end && !(d->nearest > best); ++d) {
+        const double dx = px - d->x, dy = py - d->y;
+        if (dx * dx + dy * dy > d->reach2) continue;
+        const Vec3 l = {double(wide(x) - d->x), double(wide(y) - d->y), double(wide(g.eye_z) - d->z)};
+        const double c = double(wide(dot(l, l)) - wide(d->radius) * d->radius);
+        const double root = sphere_root(1.0, l, c, down_z);
+        if (nearer(root, d->sphere, best, chosen)) {
+            best = root;
+            chosen = d->sphere;
+        }
+    }
+    return get_intersect_info_at({{x, y, g.eye_z}, down_z}, chosen, best);
+}
+
+// The same hit in plain doubles, where bounds on each root's distance from
+// the exact one show which sphere is nearest, that no other ties it, and
+// which integer the hit point's z truncates to; false where they cannot
+// (grazing rays, near ties, a point near a whole z), left to exact_hit.
+bool bounded_hit(std::int16_t x, std::int16_t y, const Disc* begin, const Disc* end, Hit& hit) {
+    const Tiles& g = tiles;
+    double best_lo = 0, best_hi = std::numeric_limits<double>::infinity();
+    std::int32_t chosen = -1;
+    const double px = x, py = y;
+    for (const Disc* d = begin; d != end && !(d->nearest > best_hi); ++d) {
+        const double dx = px - d->x, dy = py - d->y;
+        const double q = dx * dx + dy * dy;
+        if (q > d->reach2) continue;
+        const double disc = d->r2 - q;
+        if (disc < -d->slack) continue;      // surely a miss: the root is -1
+        if (disc <= d->slack) return false;  // a graze, or nearly
+        const double s = std::sqrt(disc);
+        // |sqrt(a) - sqrt(b)| <= |a - b| / sqrt(b), and the roundings of the
+        // root's own steps.
+        const double err = d->slack / s + 1e-15 * (std::fabs(d->depth) + s + 1);
+        const double root = d->depth - s;
+        const double lo = root - err, hi = root + err;
+        if (hi <= 0) continue;  // surely not ahead
+        if (lo <= 0) return false;
+        if (chosen != -1 && !(hi < best_lo)) {
+            if (lo > best_hi) continue;  // surely farther
+            return false;                // too near to tell, or a tie
+        }
+        best_lo = lo;
+        best_hi = hi;
+        chosen = d->sphere;
+    }
+    if (chosen == -1) {
+        hit = {{0, 0, 0}, {0, 0, 0}, -1};
+        return true;
+    }
+    // z = trunc(eye - root), held wide: both ends of the root's interval,
+    // widened by the subtraction's rounding, must truncate alike.
+    const double eye = g.eye_z;
+    const double far_z = eye - best_hi, near_z = eye - best_lo;
+    const double widen = 1e-15 * (std::fabs(eye) + best_hi + 1);
+    const std::int16_t z = trunc_i16(far_z - widen);
+    if (trunc_i16(near_z + widen) != z) return false;
+    hit = hit_at(chosen, {x, y, z});
+    return true;
+}
+
+}  // namespace
+
 void parallel_hits(std::int16_t y, int x0, int count, Hit* hits) {
     const Tiles& g = tiles;
     const std::size_t tile_row = std::size_t(y / g.tile) * std::size_t(g.across);
-    const double py = y;
     for (int j = 0; j < count; ++j) {
         const int x = x0 + j;
         const std::size_t tile = tile_row + std::size_t(x / g.tile);
+        const Disc* begin = g.entries.data() + g.first[tile];
         const Disc* end = g.entries.data() + g.first[tile + 1];
-        // The smallest positive root, the highest index among equal ones;
-        // past a front beyond the best root no sphere can come nearer.
-        double best = std::numeric_limits<double>::infinity();
-        std::int32_t chosen = -1;
-        const double px = x;
-        for (const Disc* d = g.entries.data() + g.first[tile]; d != end && !(d->nearest > best); ++d) {
-            const double dx = px - d->x, dy = py - d->y;
-            if (dx * dx + dy * dy > d->reach2) continue;
-            // check_sphere_intersection for the ray (x, y, eye) along
-            // (0, 0, -1): a is 1 exactly.
-            const Vec3 l = {double(wide(std::int16_t(x)) - d->x), double(wide(y) - d->y), double(wide(g.eye_z) - d->z)};
-            const double c = double(wide(dot(l, l)) - wide(d->radius) * d->radius);
-            const double root = sphere_root(1.0, l, c, down_z);
-            if (nearer(root, d->sphere, best, chosen)) {
-                best = root;
-                chosen = d->sphere;
-            }
-        }
-        hits[j] = get_intersect_info_at({{std::int16_t(x), y, g.eye_z}, down_z}, chosen, best);
+        if (!bounded_hit(std::int16_t(x), y, begin, end, hits[j])) hits[j] = exact_hit(std::int16_t(x), y, begin, end);
     }
 }
 
