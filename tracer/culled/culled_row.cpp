@@ -72,14 +72,10 @@ void exact_intersections(int batch_x, int batch_size, const RowAim& aim, const s
 // side by side.
 void shade_points(const Hit* hits, int count, Color* colours) {
     bool settled[shade_batch];
-    // The bound settles the bytes of the lit colour, not of the fogged one:
-    // with fog every point is shaded exactly, then fogged.
+    // Fogged, the bound settles the fogged colour's bytes; the rest are
+    // shaded exactly, then fogged.
     const bool fog = fog_on();
-    if (fog) {
-        std::fill(settled, settled + count, false);
-    } else {
-        bounded_colours(pixel_origin, hits, count, colours, settled);
-    }
+    bounded_colours(pixel_origin, hits, count, colours, settled);
     Hit exact[shade_batch];
     int exact_of[shade_batch];
     int exacts = 0;

@@ -215,12 +215,10 @@ namespace {
 // origin of that depth.
 void shade_parallel(IntPoint origin, const Hit* hits, int count, Color* colours) {
     bool settled[shade_batch];
+    // Fogged, the bound settles the fogged colour's bytes; the rest are
+    // shaded exactly, then fogged.
     const bool fog = fog_on();
-    if (fog) {
-        std::fill(settled, settled + count, false);
-    } else {
-        bounded_colours(origin, hits, count, colours, settled);
-    }
+    bounded_colours(origin, hits, count, colours, settled);
     Hit exact[shade_batch];
     int exact_of[shade_batch];
     int exacts = 0;
