@@ -18,6 +18,8 @@ void OutlineWindow::make(int column_count, int row_count, int slot_count, int di
     depths.assign(size, 0);
     run_start.assign(size, 0);
     run_end.assign(size, 0);
+    vertical.assign(size, 0);
+    last_finished = -2;
     half_width.assign(std::size_t(radius) + 1, 0);
     const long long r2 = static_cast<long long>(radius) * radius;
     for (int dr = 0; dr <= radius; ++dr) {
@@ -32,15 +34,23 @@ void OutlineWindow::finish_row(int row) {
     const std::int32_t* shown = spheres.data() + at;
     std::int32_t* start = run_start.data() + at;
     std::int32_t* end = run_end.data() + at;
+    std::int32_t* up = vertical.data() + at;
+    const bool after_below = last_finished == row - 1 && row > 0;
+    const std::int32_t* below = after_below ? spheres.data() + slot_of(row - 1) : nullptr;
+    const std::int32_t* below_up = after_below ? vertical.data() + slot_of(row - 1) : nullptr;
     for (int c = 0; c < columns;) {
         int e = c;
         while (e + 1 < columns && shown[e + 1] == shown[c]) ++e;
         for (int k = c; k <= e; ++k) {
             start[k] = c;
             end[k] = e;
+            // The run reaches the radius to each side, or the image's edge.
+            const bool core = (c == 0 || k - c >= radius) && (e == columns - 1 || e - k >= radius);
+            up[k] = !core ? 0 : below != nullptr && below[k] == shown[k] ? below_up[k] + 1 : 1;
         }
         c = e + 1;
     }
+    last_finished = row;
 }
 
 namespace {
@@ -94,24 +104,34 @@ void mark_outline_row(const OutlineWindow& window, int row, std::uint8_t* marks_
     const std::size_t at = window.slot_of(row);
     const std::int32_t* shown = window.spheres.data() + at;
     const std::int16_t* depth = window.depths.data() + at;
+    const int columns = window.columns;
     const int first_row = std::max(0, row - window.radius);
     const int last_row = std::min(window.rows - 1, row + window.radius);
-    for (int c = 0; c < window.columns; ++c) {
+    const std::int32_t disc_rows = last_row - first_row + 1;
+    const std::int32_t* up = window.vertical.data() + window.slot_of(last_row);
+    const int first_slot = first_row % window.slots;
+    for (int c = 0; c < columns; ++c) {
         const std::int32_t p_sphere = shown[c];
-        bool outline = false;
-        if (p_sphere == -1 || window.jumps) {
+        marks_out[c] = 0;
+        // A hit is never an outline pixel without a depth range to jump in.
+        if (p_sphere != -1 && !window.jumps) continue;
+        // The disc's rows all show the pixel's own sphere over the radius.
+        if (up[c] >= disc_rows) continue;
+        int slot = first_slot;
+        for (int q_row = first_row; q_row <= last_row; ++q_row) {
+            const int h = window.half_width[std::size_t(q_row < row ? row - q_row : q_row - row)];
+            const int lo = c - h < 0 ? 0 : c - h;
+            const int hi = c + h >= columns ? columns - 1 : c + h;
+            const std::size_t q = std::size_t(slot) * std::size_t(columns) + std::size_t(c);
+            if (++slot == window.slots) slot = 0;
             // The pixel itself is in its disc's middle row; it never marks
             // itself, so it may stay in the stretch.
-            for (int q_row = first_row; q_row <= last_row && !outline; ++q_row) {
-                const int h = window.half_width[std::size_t(q_row < row ? row - q_row : q_row - row)];
-                const int lo = std::max(0, c - h);
-                const int hi = std::min(window.columns - 1, c + h);
-                const std::size_t q = window.slot_of(q_row) + std::size_t(c);
-                if (window.spheres[q] == p_sphere && window.run_start[q] <= lo && window.run_end[q] >= hi) continue;
-                outline = marked_by_stretch(window, q_row, lo, hi, p_sphere, depth[c]);
+            if (window.spheres[q] == p_sphere && window.run_start[q] <= lo && window.run_end[q] >= hi) continue;
+            if (marked_by_stretch(window, q_row, lo, hi, p_sphere, depth[c])) {
+                marks_out[c] = 1;
+                break;
             }
         }
-        marks_out[c] = outline ? 1 : 0;
     }
 }
 

@@ -29,6 +29,12 @@ struct OutlineWindow {
     std::vector<std::int32_t> spheres;
     std::vector<std::int16_t> depths;
     std::vector<std::int32_t> run_start, run_end;
+    // How many rows up to this one, one after another, show this pixel's
+    // sphere (or miss) over the whole radius to either side in the row, or
+    // to the image's edge: where that covers the pixel's disc, the disc
+    // shows one sphere alone, or nothing.
+    std::vector<std::int32_t> vertical;
+    int last_finished = -2;       // the row finish_row took last
     std::vector<int> half_width;  // for each row offset 0 .. radius, the disc's half width there
 
     /// Room for `slot_count` rows of `column_count` pixels, in an image of
@@ -40,7 +46,9 @@ struct OutlineWindow {
     std::int16_t* depths_of(int row) { return depths.data() + slot_of(row); }
     std::size_t slot_of(int row) const { return std::size_t(row % slots) * std::size_t(columns); }
 
-    /// Finds the runs of a row once its spheres are in place.
+    /// Finds the runs of a row once its spheres are in place; rows are
+    /// finished from the bottom up, and a row whose row below was not
+    /// finished just before it starts the vertical count afresh.
     void finish_row(int row);
 };
 
@@ -50,9 +58,11 @@ struct OutlineWindow {
 bool is_outline_pixel(const OutlineWindow& window, int row, int column);
 
 /// marks[c] = 1 for each outline pixel of `row`, else 0; the same as
-/// is_outline_pixel, but a stretch of a disc's row that shows the pixel's
-/// own sphere throughout (or, for a miss, misses throughout) is passed over
-/// as a whole.
+/// is_outline_pixel, but a disc that shows the pixel's own sphere
+/// throughout (or, for a miss, misses throughout) is known by the vertical
+/// count at once, and a stretch of a disc's row that does is passed over as
+/// a whole. Every row within the radius must be finished, in one run of rows
+/// from at least the radius below this one (or the image's first row).
 void mark_outline_row(const OutlineWindow& window, int row, std::uint8_t* marks);
 
 }  // namespace molray
