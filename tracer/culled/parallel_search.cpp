@@ -7,6 +7,7 @@
 
 #include "scene/numeric.h"
 #include "scene/pixel_byte.h"
+#include "scene/split_work.h"
 #include "scene/view.h"
 #include "tracer/camera.h"
 #include "tracer/culled/bounded_shading.h"
@@ -39,15 +40,16 @@ struct Tiles {
     int tile = 1;               // a tile's side, in pixels
     int across = 0, down = 0;   // tiles
     std::int16_t eye_z = 0;
-    std::vector<std::uint32_t> first;  // tile t lists entries first[t] .. first[t + 1] - 1
-    std::vector<Disc> entries;         // by tile, nearest front first
+    std::vector<Disc> discs;             // the spheres some pixel's ray may meet
+    std::vector<std::uint32_t> first;    // tile t lists entries first[t] .. first[t + 1] - 1
+    std::vector<std::uint32_t> entries;  // discs by tile, nearest front first
 } tiles;
 
 const Vec3 down_z = {0, 0, -1};
 
 }  // namespace
 
-void prepare_parallel_search() {
+void prepare_parallel_search(int threads) {
     Tiles& g = tiles;
     g.columns = image_extent(width);
     g.rows = image_extent(height);
@@ -63,7 +65,8 @@ void prepare_parallel_search() {
     struct Box {
         int x0, x1, y0, y1;
     };
-    std::vector<Disc> discs;
+    std::vector<Disc>& discs = g.discs;
+    discs.clear();
     std::vector<Box> boxes;
     discs.reserve(std::size_t(num_spheres));
     boxes.reserve(std::size_t(num_spheres));
@@ -106,20 +109,23 @@ void prepare_parallel_search() {
         }
     }
     for (std::size_t k = 0; k < tile_count; ++k) g.first[k + 1] += g.first[k];
-    g.entries.assign(g.first[tile_count], Disc{});
+    g.entries.assign(g.first[tile_count], 0);
     std::vector<std::uint32_t> filled(g.first.begin(), g.first.end() - 1);
     for (std::size_t d = 0; d < discs.size(); ++d) {
         const Box& b = boxes[d];
         for (int ty = b.y0; ty <= b.y1; ++ty) {
             for (int tx = b.x0; tx <= b.x1; ++tx) {
-                g.entries[filled[std::size_t(ty) * std::size_t(g.across) + std::size_t(tx)]++] = discs[d];
+                g.entries[filled[std::size_t(ty) * std::size_t(g.across) + std::size_t(tx)]++] = std::uint32_t(d);
             }
         }
     }
-    for (std::size_t k = 0; k < tile_count; ++k) {
-        std::sort(g.entries.begin() + g.first[k], g.entries.begin() + g.first[k + 1],
-                  [](const Disc& a, const Disc& b) { return a.nearest < b.nearest; });
-    }
+    // Each tile's list in order on its own, so tiles side by side.
+    split_work(tile_count, threads, 256, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t k = begin; k < end; ++k) {
+            std::sort(g.entries.begin() + g.first[k], g.entries.begin() + g.first[k + 1],
+                      [&](std::uint32_t a, std::uint32_t b) { return discs[a].nearest < discs[b].nearest; });
+        }
+    });
 }
 
 namespace {
@@ -128,12 +134,13 @@ namespace {
 // for the ray (x, y, eye) along (0, 0, -1), where a is 1 exactly, for every
 // disc of its tile from the nearest front on, until one lies beyond the best
 // root.
-Hit exact_hit(std::int16_t x, std::int16_t y, const Disc* begin, const Disc* end) {
+Hit exact_hit(std::int16_t x, std::int16_t y, const std::uint32_t* begin, const std::uint32_t* end) {
     const Tiles& g = tiles;
     double best = std::numeric_limits<double>::infinity();
     std::int32_t chosen = -1;
     const double px = x, py = y;
-    for (const Disc* d = begin; d != end && !(d->nearest > best); ++d) {
+    for (const std::uint32_t* e = begin; e != end && !(g.discs[*e].nearest > best); ++e) {
+        const Disc* d = &g.discs[*e];
         const double dx = px - d->x, dy = py - d->y;
         if (dx * dx + dy * dy > d->reach2) continue;
         const Vec3 l = {double(wide(x) - d->x), double(wide(y) - d->y), double(wide(g.eye_z) - d->z)};
@@ -151,12 +158,13 @@ Hit exact_hit(std::int16_t x, std::int16_t y, const Disc* begin, const Disc* end
 // the exact one show which sphere is nearest, that no other ties it, and
 // which integer the hit point's z truncates to; false where they cannot
 // (grazing rays, near ties, a point near a whole z), left to exact_hit.
-bool bounded_hit(std::int16_t x, std::int16_t y, const Disc* begin, const Disc* end, Hit& hit) {
+bool bounded_hit(std::int16_t x, std::int16_t y, const std::uint32_t* begin, const std::uint32_t* end, Hit& hit) {
     const Tiles& g = tiles;
     double best_lo = 0, best_hi = std::numeric_limits<double>::infinity();
     std::int32_t chosen = -1;
     const double px = x, py = y;
-    for (const Disc* d = begin; d != end && !(d->nearest > best_hi); ++d) {
+    for (const std::uint32_t* e = begin; e != end && !(g.discs[*e].nearest > best_hi); ++e) {
+        const Disc* d = &g.discs[*e];
         const double dx = px - d->x, dy = py - d->y;
         const double q = dx * dx + dy * dy;
         if (q > d->reach2) continue;
@@ -202,8 +210,8 @@ void parallel_hits(std::int16_t y, int x0, int count, Hit* hits) {
     for (int j = 0; j < count; ++j) {
         const int x = x0 + j;
         const std::size_t tile = tile_row + std::size_t(x / g.tile);
-        const Disc* begin = g.entries.data() + g.first[tile];
-        const Disc* end = g.entries.data() + g.first[tile + 1];
+        const std::uint32_t* begin = g.entries.data() + g.first[tile];
+        const std::uint32_t* end = g.entries.data() + g.first[tile + 1];
         if (!bounded_hit(std::int16_t(x), y, begin, end, hits[j])) hits[j] = exact_hit(std::int16_t(x), y, begin, end);
     }
 }

@@ -15,9 +15,11 @@ namespace molray {
 
 /// Builds the tiles from the placed spheres and the eye's depth. Reads
 /// viewer, width, height, num_spheres, sph_cptr and sph_radius; call after
-/// placement, before the first pixel. Memory O(N) for N spheres with a grid
-/// of at most 128 x 128 tiles, whatever the image size.
-void prepare_parallel_search();
+/// placement, before the first pixel. A sphere's entry costs 4 bytes in
+/// each tile of a grid of at most 128 x 128 that its disc reaches, and 80
+/// bytes once. `threads` threads share the work, with the same tiles for
+/// any count.
+void prepare_parallel_search(int threads = 1);
 
 /// The hits of the parallel rays of `count` pixels of row y from column
 /// x0 (all within image_extent(width) columns): what

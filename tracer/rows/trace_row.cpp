@@ -52,7 +52,7 @@ void prepare_image(int threads, Search search) {
     prepare_shading();
     prepare_fog();
     if (rows_parallel()) {
-        prepare_parallel_search();
+        prepare_parallel_search(threads);
         prepare_bounded_shading();
     } else {
         prepare_culled_image(threads);
