@@ -61,7 +61,14 @@ Fit fit_spheres() {
         if (!std::isfinite(reach_i)) return Fit::too_far;
         if (reach_i > reach) reach = reach_i;
     }
-    if (!(reach > 0.0)) return Fit::on_axis;
+    if (!(reach > 0.0)) {
+        // Today's end where every centre lies at the origin, as without --fit.
+        for (std::int32_t i = 0; i < num_spheres; ++i) {
+            const Vec3& c = spherray[std::size_t(i)].center;
+            if (c.x != 0 || c.y != 0 || c.z != 0) return Fit::on_axis;
+        }
+        return Fit::at_origin;
+    }
     const double half = double(wide(smaller_side()) / 2);
     const double den = double(wide(reach) * depth_factor());
     const double k = double(wide(half) / den);

@@ -10,7 +10,8 @@ enum class Fit {
     too_far,    // a centre beyond the double range (1e400), or so far out (about
                 // 1e164 for a 400-pixel image) that the constant underflows to 0
     on_axis,    // fitting the spheres: every one is a point on the line of sight
-                // through the origin (or within about 1e-308 of it)
+                // through the origin (or within about 1e-308 of it), not every
+                // one at the origin
 };
 
 /// Sets multk so that the atom centre farthest from the origin lies half the

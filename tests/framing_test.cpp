@@ -97,6 +97,8 @@ TEST_F(Framing, FitTurnsTheCentresFirst) {
 
 TEST_F(Framing, FitWithNothingToReachFitsNothing) {
     EXPECT_EQ(fit_spheres(), Fit::no_atoms);
+    add({0, 0, 0}, 0);
+    EXPECT_EQ(fit_spheres(), Fit::at_origin);
     add({0, 0, 3}, 0);
     add({0, 0, -2}, 0);
     multk = 7;
