@@ -135,7 +135,9 @@ void trace_row_culled(std::int16_t y, std::uint8_t* bytes, std::int32_t* spheres
             // Nothing to hit: the background, with no ray built.
             inted = -1;
             const PixelBytes pixel = unpacked(background_pixel);
-            for (int x = x0; x < x1; ++x) put_pixel_bytes(pixel, bytes + 3 * x);
+            if (bytes != nullptr) {
+                for (int x = x0; x < x1; ++x) put_pixel_bytes(pixel, bytes + 3 * x);
+            }
             if (spheres != nullptr) std::fill(spheres + x0, spheres + x1, -1);
             last_key = no_key;
             continue;
@@ -154,10 +156,12 @@ void trace_row_culled(std::int16_t y, std::uint8_t* bytes, std::int32_t* spheres
             // one traced before on this thread has the colour already, most
             // often the pixel just before it, as near spheres are seen at
             // several pixels per unit. The others are shaded together.
-            BatchRuns runs;
-            choose_runs(hits, batch_size, shaded, last_key, last_pixel, background_pixel, runs);
-            shade_batch_runs(hits, batch_size, runs, shaded, bytes + 3 * batch_x);
-            last_pixel = runs.pixels[runs.last_run];
+            if (bytes != nullptr) {
+                BatchRuns runs;
+                choose_runs(hits, batch_size, shaded, last_key, last_pixel, background_pixel, runs);
+                shade_batch_runs(hits, batch_size, runs, shaded, bytes + 3 * batch_x);
+                last_pixel = runs.pixels[runs.last_run];
+            }
             if (spheres != nullptr) {
                 for (int j = 0; j < batch_size; ++j) spheres[batch_x + j] = hits[j].object;
             }

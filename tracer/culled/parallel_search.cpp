@@ -253,6 +253,13 @@ void trace_row_parallel(std::int16_t y, std::uint8_t* bytes, std::int32_t* spher
     for (int x0 = 0; x0 < columns; x0 += shade_batch) {
         const int count = columns - x0 < shade_batch ? columns - x0 : shade_batch;
         parallel_hits(y, x0, count, hits);
+        if (bytes == nullptr) {
+            for (int j = 0; j < count; ++j) {
+                if (spheres != nullptr) spheres[x0 + j] = hits[j].object;
+                if (depths != nullptr) depths[x0 + j] = hits[j].point.z;
+            }
+            continue;
+        }
         Hit shown[shade_batch];
         int at[shade_batch];
         int hit_count = 0;

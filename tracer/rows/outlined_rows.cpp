@@ -64,8 +64,10 @@ void trace_outlined_rows(int y0, int y1, int mean_of, bool alpha, OutlineRoom& r
     const int hi = std::min(window.rows - 1, last + radius);
     int next = first;  // the next traced row to finish
     for (int row = lo; row <= hi; ++row) {
-        trace_row(std::int16_t(row), room.traced.data() + 3 * window.slot_of(row), window.spheres_of(row),
-                  window.depths_of(row));
+        // The rows beyond the band are only looked at, never written.
+        const bool own = row >= first && row <= last;
+        trace_row(std::int16_t(row), own ? room.traced.data() + 3 * window.slot_of(row) : nullptr,
+                  window.spheres_of(row), window.depths_of(row));
         window.finish_row(row);
         if (row - radius >= next && next <= last) {
             finish_traced_row(next, y0, y1, mean_of, alpha, room, out, row_bytes, descending);

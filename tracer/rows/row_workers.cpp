@@ -180,6 +180,10 @@ void start_row_workers(int threads, bool top_first, int antialias, bool transpar
         const long long wanted = (40LL * outline + mean_of - 1) / mean_of;
         const long long rounded = (wanted + rows_per_band - 1) / rows_per_band * rows_per_band;
         band_rows = int(std::clamp<long long>(rounded, rows_per_band, max_outlined_band));
+        // But enough bands for every thread to take several: the last
+        // bands to finish leave the other threads waiting.
+        const long long most = (rows / (6LL * (threads < 1 ? 1 : threads))) / rows_per_band * rows_per_band;
+        if (band_rows > most) band_rows = int(std::max<long long>(rows_per_band, most));
     }
     bands = (rows + band_rows - 1) / band_rows;
     // Never more threads than bands, nor more than a fixed cap, nor more

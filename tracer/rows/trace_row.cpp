@@ -32,8 +32,8 @@ void trace_row_by_pixel(std::int16_t y, std::uint8_t* bytes, std::int32_t* spher
     for (int x = 0; x < columns; ++x) {
         const Ray ray = primary_ray(std::int16_t(x), y);
         const Hit hit = nearest_hit(ray);
-        put_pixel_bytes(pixel_bytes(colour_of_hit(ray, hit)), bytes + 3 * x);
-        if (spheres != nullptr) spheres[x] = inted;
+        if (bytes != nullptr) put_pixel_bytes(pixel_bytes(colour_of_hit(ray, hit)), bytes + 3 * x);
+        if (spheres != nullptr) spheres[x] = hit.object;
         if (depths != nullptr) depths[x] = hit.point.z;
     }
 }

@@ -32,7 +32,7 @@ void prepare_tracing_thread();
 /// column x, as pixel_bytes gives them; and in `spheres`, unless it is
 /// null, the object each pixel shows (-1 for none), with the z of its
 /// integer hit point in `depths` unless that is null (a miss leaves it as
-/// it was). Reads the scene tables
+/// it was). With `bytes` null the row is searched but not shaded. Reads the scene tables
 /// and what prepare_image made, and writes only this thread's work tables,
 /// so threads may trace different rows at once. The culled search serves
 /// the perspective camera's rows; the exhaustive search, and every other
