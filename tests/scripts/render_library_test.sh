@@ -73,7 +73,7 @@ targas() {  # targas DIR SIZE: the ten Targa files, SIZE x SIZE
 # failures DIR ERR: the report and the sheet name the record molray could
 # not draw, with molray's reason, and molconv's words on the broken one.
 failures() {
-    grep -q "^  ORIGIN: cannot fit .*ORIGIN.mol into the image: every atom is a point on the line of sight through the origin$" "$2" &&
+    grep -q "^  ORIGIN: cannot fit .*ORIGIN.mol into the image: every atom centre lies at the origin$" "$2" &&
         grep -q "11 of 12 records drawn" "$2.out" &&
         grep -q "molconv said" "$2" &&
         grep -q "<li>ORIGIN: cannot fit" "$1/index.html" &&
