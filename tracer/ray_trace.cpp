@@ -1,6 +1,7 @@
 #include "tracer/ray_trace.h"
 
 #include "tracer/fog.h"
+#include "tracer/objects.h"
 #include "tracer/scene_search.h"
 #include "tracer/shading.h"
 
@@ -11,8 +12,8 @@ Color colour_of_hit(Ray ray, const Hit& hit) {
         inted = -1;
         return background;
     }
-    // Shading finds the sphere's colour and constants through inted.
-    inted = hit.object;
+    // Shading finds the colour and constants of the hit through inted.
+    inted = material_of(hit);
     const Color lit = get_local_cont(ray, hit);
     return fog_on() ? fogged(image_fog(), lit, hit.point.z) : lit;
 }

@@ -1,3 +1,5 @@
+// The colours of hits in plain doubles, where a bound shows that they give
+// the exact shading's pixel bytes.
 #pragma once
 
 #include "scene/scene.h"

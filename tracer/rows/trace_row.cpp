@@ -26,6 +26,14 @@ bool rows_parallel() {
            object_count() == num_spheres;
 }
 
+// Whether the image traces rays that the culled rows do not serve, which
+// the grid then answers: today those of any camera but the perspective one,
+// unless the parallel rows serve them.
+bool any_rays_traced() {
+    return camera_projection() != Projection::perspective &&
+           !(camera_projection() == Projection::orthographic && object_count() == num_spheres);
+}
+
 // Each pixel of the row by its primary ray and the image's any-ray search.
 void trace_row_by_pixel(std::int16_t y, std::uint8_t* bytes, std::int32_t* spheres, std::int16_t* depths) {
     const int columns = row_length();
@@ -48,7 +56,7 @@ void prepare_tracing_thread() {
 }
 
 void prepare_image(int threads, Search search) {
-    choose_search(search);
+    prepare_search(search, any_rays_traced(), threads);
     prepare_shading();
     prepare_fog();
     if (rows_parallel()) {
