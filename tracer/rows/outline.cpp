@@ -32,21 +32,25 @@ void OutlineWindow::make(int column_count, int row_count, int slot_count, int di
 void OutlineWindow::finish_row(int row) {
     const std::size_t at = slot_of(row);
     const std::int32_t* shown = spheres.data() + at;
-    std::int32_t* start = run_start.data() + at;
-    std::int32_t* end = run_end.data() + at;
-    std::int32_t* up = vertical.data() + at;
+    std::int16_t* start = run_start.data() + at;
+    std::int16_t* end = run_end.data() + at;
+    std::int16_t* up = vertical.data() + at;
     const bool after_below = last_finished == row - 1 && row > 0;
     const std::int32_t* below = after_below ? spheres.data() + slot_of(row - 1) : nullptr;
-    const std::int32_t* below_up = after_below ? vertical.data() + slot_of(row - 1) : nullptr;
+    const std::int16_t* below_up = after_below ? vertical.data() + slot_of(row - 1) : nullptr;
     for (int c = 0; c < columns;) {
         int e = c;
         while (e + 1 < columns && shown[e + 1] == shown[c]) ++e;
+        // The run reaches the radius to each side, or the image's edge,
+        // from core_lo to core_hi.
+        const int core_lo = c == 0 ? c : c + radius;
+        const int core_hi = e == columns - 1 ? e : e - radius;
         for (int k = c; k <= e; ++k) {
-            start[k] = c;
-            end[k] = e;
-            // The run reaches the radius to each side, or the image's edge.
-            const bool core = (c == 0 || k - c >= radius) && (e == columns - 1 || e - k >= radius);
-            up[k] = !core ? 0 : below != nullptr && below[k] == shown[k] ? below_up[k] + 1 : 1;
+            start[k] = std::int16_t(c);
+            end[k] = std::int16_t(e);
+            const bool core = k >= core_lo && k <= core_hi;
+            const int count = below != nullptr && below[k] == shown[k] ? below_up[k] + 1 : 1;
+            up[k] = std::int16_t(core ? std::min(count, 32767) : 0);
         }
         c = e + 1;
     }
@@ -108,7 +112,7 @@ void mark_outline_row(const OutlineWindow& window, int row, std::uint8_t* marks_
     const int first_row = std::max(0, row - window.radius);
     const int last_row = std::min(window.rows - 1, row + window.radius);
     const std::int32_t disc_rows = last_row - first_row + 1;
-    const std::int32_t* up = window.vertical.data() + window.slot_of(last_row);
+    const std::int16_t* up = window.vertical.data() + window.slot_of(last_row);
     const int first_slot = first_row % window.slots;
     for (int c = 0; c < columns; ++c) {
         const std::int32_t p_sphere = shown[c];

@@ -28,14 +28,14 @@ struct OutlineWindow {
     // ends, both included.
     std::vector<std::int32_t> spheres;
     std::vector<std::int16_t> depths;
-    std::vector<std::int32_t> run_start, run_end;
+    std::vector<std::int16_t> run_start, run_end;  // columns, at most 32767
     // How many rows up to this one, one after another, show this pixel's
     // sphere (or miss) over the whole radius to either side in the row, or
     // to the image's edge: where that covers the pixel's disc, the disc
     // shows one sphere alone, or nothing.
-    std::vector<std::int32_t> vertical;
-    int last_finished = -2;       // the row finish_row took last
-    std::vector<int> half_width;  // for each row offset 0 .. radius, the disc's half width there
+    std::vector<std::int16_t> vertical;  // held at 32767, above any disc's rows
+    int last_finished = -2;              // the row finish_row took last
+    std::vector<int> half_width;         // for each row offset 0 .. radius, the disc's half width there
 
     /// Room for `slot_count` rows of `column_count` pixels, in an image of
     /// `row_count` traced rows, with the disc of `disc_radius`, and the jump
