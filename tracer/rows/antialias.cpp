@@ -63,10 +63,26 @@ void finish_mean(const std::uint32_t* sums, int mean_of, bool alpha, std::size_t
     }
 }
 
+void add_alpha(const std::uint8_t* traced, const std::int32_t* spheres, const std::uint8_t* opaque, std::size_t columns,
+               std::uint8_t* bytes) {
+    for (std::size_t x = 0; x < columns; ++x) {
+        const bool shown = opaque != nullptr ? opaque[x] != 0 : spheres[x] != -1;
+        bytes[4 * x] = traced[3 * x];
+        bytes[4 * x + 1] = traced[3 * x + 1];
+        bytes[4 * x + 2] = traced[3 * x + 2];
+        bytes[4 * x + 3] = shown ? 255 : 0;
+    }
+}
+
 void trace_mean_row(std::int16_t y, int mean_of, bool alpha, std::uint8_t* bytes, const MeanRoom& room) {
     if (mean_of < 1) mean_of = 1;
     if (mean_of == 1 && !alpha) {
         trace_row(y, bytes);
+        return;
+    }
+    if (mean_of == 1) {
+        trace_row(y, room.traced, room.spheres);
+        add_alpha(room.traced, room.spheres, nullptr, std::size_t(row_length()), bytes);
         return;
     }
     const std::size_t columns = std::size_t(row_length()) / std::size_t(mean_of);

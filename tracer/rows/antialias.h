@@ -39,4 +39,10 @@ void add_to_mean(const std::uint8_t* traced, const std::int32_t* spheres, const 
                  bool alpha, std::size_t columns, std::uint32_t* sums);
 void finish_mean(const std::uint32_t* sums, int mean_of, bool alpha, std::size_t columns, std::uint8_t* bytes);
 
+/// The same for n = 1 with alpha, at once: each traced pixel's bytes, and
+/// alpha 255 where it shows something (opaque, or spheres as above), else 0.
+/// A pixel that shows nothing has the background's bytes already.
+void add_alpha(const std::uint8_t* traced, const std::int32_t* spheres, const std::uint8_t* opaque, std::size_t columns,
+               std::uint8_t* bytes);
+
 }  // namespace molray

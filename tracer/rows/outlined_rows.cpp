@@ -48,6 +48,10 @@ void finish_traced_row(int f, int y0, int y1, int mean_of, bool alpha, OutlineRo
         std::copy(bytes, bytes + 3 * written, row);
         return;
     }
+    if (mean_of == 1) {
+        add_alpha(bytes, shown, marks, written, row);
+        return;
+    }
     if (f % mean_of == 0) std::fill(room.sums.begin(), room.sums.end(), 0);
     add_to_mean(bytes, shown, marks, mean_of, alpha, written, room.sums.data());
     if (f % mean_of == mean_of - 1) finish_mean(room.sums.data(), mean_of, alpha, written, row);
