@@ -126,7 +126,8 @@ bool byte_settled(double c, double bound) {
 // far above the roundings of fogging, and of f and g, which are taken here
 // in plain doubles, a unit in their last place from the definition's. The
 // fogged c itself lies between the ends.
-bool fogged_byte_settled(double c, double bound, double f, double g, double b, double& fogged_c) {
+[[gnu::always_inline]] inline bool fogged_byte_settled(double c, double bound, double f, double g, double b,
+                                                       double& fogged_c) {
     const double lo = c - 2 * bound, hi = c + 2 * bound;
     const double fog_lo = (lo < 1 ? lo : 1) * g + b * f;
     const double fog_hi = (hi < 1 ? hi : 1) * g + b * f;
