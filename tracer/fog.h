@@ -17,11 +17,13 @@ struct Fog {
     double front = 0;          // the depth range's front
     double den = 0;            // 100 x the depth range
     bool flat = true;          // the range is not above 0: nothing fades
+    double per_depth = 0;      // percent / den, for shares that need not be exact
 };
 
 /// The fog of `percent` percent (0 for none) over `depth`.
 inline Fog make_fog(std::int32_t percent, const DepthRange& depth) {
-    return {percent, depth.front, double(wide(100) * depth.range), !(depth.range > 0)};
+    const double den = double(wide(100) * depth.range);
+    return {percent, depth.front, den, !(depth.range > 0), double(percent) / den};
 }
 
 /// The share of the background in a hit at depth z: from 0 at the front to

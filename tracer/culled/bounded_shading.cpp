@@ -268,7 +268,7 @@ void bounded_colours(IntPoint origin, const Hit* hits, int count, Color* colours
             // The fogged colour's bytes, with the share of the background
             // at this depth in plain doubles.
             const Fog& fog = image_fog();
-            double f = double(fog.percent) * (fog.front - double(hits[u].point.z)) / fog.den;
+            double f = (fog.front - double(hits[u].point.z)) * fog.per_depth;
             if (fog.flat || f != f || f < 0) f = 0;
             if (f > 1) f = 1;
             const double g = 1 - f;
