@@ -3,6 +3,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -89,6 +90,15 @@ bool scale_the_view() {
             return false;
     }
     return false;
+}
+
+// The outlines' radius on the traced grid: --outline's width times the
+// view's scale and the smoothing. No image has more than 32767 pixels a
+// side, so a larger radius reaches as far as that one.
+int outline_radius() {
+    const long long radius =
+        static_cast<long long>(figure_options.outline) * figure_options.scale * figure_options.antialias;
+    return int(std::min<long long>(radius, 32767));
 }
 
 int render(int argc, char** argv) {
@@ -225,8 +235,7 @@ int render(int argc, char** argv) {
     //    that one has removed it.
     hold_interruptions();
     start_row_workers(thread_count_forced() ? threads : threads_for_image(threads),
-                      png && png_row_order == RowOrder::top_first, mean_of, alpha,
-                      figure_options.outline * figure_options.scale * mean_of);
+                      png && png_row_order == RowOrder::top_first, mean_of, alpha, outline_radius());
     release_interruptions();
     std::printf("generating image file %s\n", filename3.c_str());
     const std::size_t row_bytes = (alpha ? 4 : 3) * std::size_t(columns);

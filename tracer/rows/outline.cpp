@@ -1,6 +1,7 @@
 #include "tracer/rows/outline.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "scene/numeric.h"
 
@@ -23,8 +24,12 @@ void OutlineWindow::make(int column_count, int row_count, int slot_count, int di
     half_width.assign(std::size_t(radius) + 1, 0);
     const long long r2 = static_cast<long long>(radius) * radius;
     for (int dr = 0; dr <= radius; ++dr) {
-        long long h = 0;
-        while ((h + 1) * (h + 1) + static_cast<long long>(dr) * dr <= r2) ++h;
+        // The largest h with h h + dr dr <= radius radius: the root, then
+        // mended by a step either way for its rounding.
+        const long long left = r2 - static_cast<long long>(dr) * dr;
+        auto h = static_cast<long long>(std::sqrt(double(left)));
+        while (h > 0 && h * h > left) --h;
+        while ((h + 1) * (h + 1) <= left) ++h;
         half_width[std::size_t(dr)] = int(h);
     }
 }
