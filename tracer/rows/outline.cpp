@@ -136,7 +136,8 @@ void mark_outline_row(const OutlineWindow& window, int row, std::uint8_t* marks_
             // The pixel itself is in its disc's middle row; it never marks
             // itself, so it may stay in the stretch.
             if (window.spheres[q] == p_sphere && window.run_start[q] <= lo && window.run_end[q] >= hi) continue;
-            if (marked_by_stretch(window, q_row, lo, hi, p_sphere, depth[c])) {
+            // A stretch that a miss does not fill holds a hit.
+            if (p_sphere == -1 || marked_by_stretch(window, q_row, lo, hi, p_sphere, depth[c])) {
                 marks_out[c] = 1;
                 break;
             }
