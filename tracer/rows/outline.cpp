@@ -20,6 +20,9 @@ void OutlineWindow::make(int column_count, int row_count, int slot_count, int di
     run_start.assign(size, 0);
     run_end.assign(size, 0);
     vertical.assign(size, 0);
+    row_nearest.assign(size, 0);
+    ahead.assign(std::size_t(columns), 0);
+    behind.assign(std::size_t(columns), 0);
     last_finished = -2;
     half_width.assign(std::size_t(radius) + 1, 0);
     const long long r2 = static_cast<long long>(radius) * radius;
@@ -58,6 +61,27 @@ void OutlineWindow::finish_row(int row) {
             up[k] = std::int16_t(core ? std::min(count, 32767) : 0);
         }
         c = e + 1;
+    }
+    // The nearest z in blocks of 2 radius + 1, up to each pixel from its
+    // block's start and from it to its block's end: the two that a stretch
+    // of the radius to either side reaches cover it (and may reach more).
+    const std::int16_t* z = depths.data() + at;
+    std::int16_t* nearest = row_nearest.data() + at;
+    const int block = 2 * radius + 1;
+    constexpr std::int16_t none = -32768;
+    for (int k = 0; k < columns; ++k) {
+        const std::int16_t v = shown[k] == -1 ? none : z[k];
+        ahead[std::size_t(k)] = k % block == 0 ? v : std::max(ahead[std::size_t(k - 1)], v);
+    }
+    for (int k = columns - 1; k >= 0; --k) {
+        const std::int16_t v = shown[k] == -1 ? none : z[k];
+        behind[std::size_t(k)] =
+            k % block == block - 1 || k == columns - 1 ? v : std::max(behind[std::size_t(k + 1)], v);
+    }
+    for (int k = 0; k < columns; ++k) {
+        const int lo = k - radius < 0 ? 0 : k - radius;
+        const int hi = k + radius >= columns ? columns - 1 : k + radius;
+        nearest[k] = std::max(behind[std::size_t(lo)], ahead[std::size_t(hi)]);
     }
     last_finished = row;
 }
@@ -126,6 +150,17 @@ void mark_outline_row(const OutlineWindow& window, int row, std::uint8_t* marks_
         if (p_sphere != -1 && !window.jumps) continue;
         // The disc's rows all show the pixel's own sphere over the radius.
         if (up[c] >= disc_rows) continue;
+        if (p_sphere != -1) {
+            // No hit in the disc nearer by more than the jump.
+            std::int32_t near_z = -32768;
+            int slot = first_slot;
+            for (int q_row = first_row; q_row <= last_row; ++q_row) {
+                const std::int16_t v = window.row_nearest[std::size_t(slot) * std::size_t(columns) + std::size_t(c)];
+                if (v > near_z) near_z = v;
+                if (++slot == window.slots) slot = 0;
+            }
+            if (!(double(near_z - std::int32_t(depth[c])) > window.threshold)) continue;
+        }
         int slot = first_slot;
         for (int q_row = first_row; q_row <= last_row; ++q_row) {
             const int h = window.half_width[std::size_t(q_row < row ? row - q_row : q_row - row)];

@@ -34,8 +34,14 @@ struct OutlineWindow {
     // to the image's edge: where that covers the pixel's disc, the disc
     // shows one sphere alone, or nothing.
     std::vector<std::int16_t> vertical;  // held at 32767, above any disc's rows
-    int last_finished = -2;              // the row finish_row took last
-    std::vector<int> half_width;         // for each row offset 0 .. radius, the disc's half width there
+    // The nearest hit's z in the radius to either side in the row, or more
+    // (at most the nearest of the 2 radius + 1 to either side): -32768
+    // where there is none. Over the disc's rows, a bound above the z of
+    // every hit in the disc.
+    std::vector<std::int16_t> row_nearest;
+    std::vector<std::int16_t> ahead, behind;  // finish_row's scratch
+    int last_finished = -2;                   // the row finish_row took last
+    std::vector<int> half_width;              // for each row offset 0 .. radius, the disc's half width there
 
     /// Room for `slot_count` rows of `column_count` pixels, in an image of
     /// `row_count` traced rows, with the disc of `disc_radius`, and the jump

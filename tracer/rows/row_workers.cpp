@@ -71,7 +71,7 @@ std::size_t row_bytes() { return (alpha ? 4 : 3) * std::size_t(row_length() / me
 std::size_t mean_row_bytes() {
     if (outline > 0) {
         const std::size_t traced = std::size_t(row_length());
-        const std::size_t per_pixel = 3 + sizeof(std::int32_t) + sizeof(std::int16_t) * 4;
+        const std::size_t per_pixel = 3 + sizeof(std::int32_t) + sizeof(std::int16_t) * 5;
         const std::size_t kept = std::min(std::size_t(2) * std::size_t(outline) + 1, std::size_t(image_extent(height)));
         return kept * traced * per_pixel + traced + sizeof(std::uint32_t) * 4 * (traced / std::size_t(mean_of));
     }
