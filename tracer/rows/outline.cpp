@@ -20,7 +20,8 @@ void OutlineWindow::make(int column_count, int row_count, int slot_count, int di
     run_start.assign(size, 0);
     run_end.assign(size, 0);
     vertical.assign(size, 0);
-    row_nearest.assign(size, 0);
+    keeps_nearest = radius >= 4;
+    row_nearest.assign(keeps_nearest ? size : 0, 0);
     ahead.assign(std::size_t(columns), 0);
     behind.assign(std::size_t(columns), 0);
     last_finished = -2;
@@ -65,18 +66,26 @@ void OutlineWindow::finish_row(int row) {
     // The nearest z in blocks of 2 radius + 1, up to each pixel from its
     // block's start and from it to its block's end: the two that a stretch
     // of the radius to either side reaches cover it (and may reach more).
+    if (!keeps_nearest) {
+        last_finished = row;
+        return;
+    }
     const std::int16_t* z = depths.data() + at;
     std::int16_t* nearest = row_nearest.data() + at;
     const int block = 2 * radius + 1;
     constexpr std::int16_t none = -32768;
-    for (int k = 0; k < columns; ++k) {
-        const std::int16_t v = shown[k] == -1 ? none : z[k];
-        ahead[std::size_t(k)] = k % block == 0 ? v : std::max(ahead[std::size_t(k - 1)], v);
-    }
-    for (int k = columns - 1; k >= 0; --k) {
-        const std::int16_t v = shown[k] == -1 ? none : z[k];
-        behind[std::size_t(k)] =
-            k % block == block - 1 || k == columns - 1 ? v : std::max(behind[std::size_t(k + 1)], v);
+    for (int b = 0; b < columns; b += block) {
+        const int b_end = std::min(columns, b + block);
+        std::int16_t m = none;
+        for (int k = b; k < b_end; ++k) {
+            m = std::max(m, shown[k] == -1 ? none : z[k]);
+            ahead[std::size_t(k)] = m;
+        }
+        m = none;
+        for (int k = b_end - 1; k >= b; --k) {
+            m = std::max(m, shown[k] == -1 ? none : z[k]);
+            behind[std::size_t(k)] = m;
+        }
     }
     for (int k = 0; k < columns; ++k) {
         const int lo = k - radius < 0 ? 0 : k - radius;
@@ -150,7 +159,7 @@ void mark_outline_row(const OutlineWindow& window, int row, std::uint8_t* marks_
         if (p_sphere != -1 && !window.jumps) continue;
         // The disc's rows all show the pixel's own sphere over the radius.
         if (up[c] >= disc_rows) continue;
-        if (p_sphere != -1) {
+        if (p_sphere != -1 && window.keeps_nearest) {
             // No hit in the disc nearer by more than the jump.
             std::int32_t near_z = -32768;
             int slot = first_slot;

@@ -38,6 +38,9 @@ struct OutlineWindow {
     // (at most the nearest of the 2 radius + 1 to either side): -32768
     // where there is none. Over the disc's rows, a bound above the z of
     // every hit in the disc.
+    // Kept for a radius of 4 or more only: below, the disc's rows are as
+    // quickly looked over one by one.
+    bool keeps_nearest = false;
     std::vector<std::int16_t> row_nearest;
     std::vector<std::int16_t> ahead, behind;  // finish_row's scratch
     int last_finished = -2;                   // the row finish_row took last
