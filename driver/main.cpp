@@ -185,12 +185,12 @@ int render(int argc, char** argv) {
     get_sphere_vals();
     if (filehere == 0) return abandon_output();
     load_pointers();
-    // The set-up shares its work among threads of its own; they too must
-    // never run the handler (see step 6), so the signals wait while they run.
     // The framing options: the box's centre before the constant, the zoom
     // after it, so that the printed constant is the one the atoms are
     // scaled by (a parallel view's factor aside).
     if (figure_options.centre) centre_molecule();
+    // The set-up shares its work among threads of its own; they too must
+    // never run the handler (see step 6), so the signals wait while they run.
     hold_interruptions();
     const Fit fit = figure_options.fit ? fit_spheres() : get_multk(threads);
     release_interruptions();
