@@ -192,7 +192,7 @@ int render(int argc, char** argv) {
     // The set-up shares its work among threads of its own; they too must
     // never run the handler (see step 6), so the signals wait while they run.
     hold_interruptions();
-    const Fit fit = figure_options.fit ? fit_spheres() : get_multk(threads);
+    const Fit fit = figure_options.fit ? fit_spheres(threads) : get_multk(threads);
     release_interruptions();
     if (fit == Fit::fitted && figure_options.zoom != 100) zoom_multk(figure_options.zoom);
     switch (fit) {

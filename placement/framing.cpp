@@ -1,16 +1,22 @@
 #include "placement/framing.h"
 
 #include <cmath>
+#include <mutex>
+#include <vector>
 
 #include "placement/rotation.h"
 #include "scene/numeric.h"
 #include "scene/scene.h"
+#include "scene/split_work.h"
 
 namespace molray {
 
 namespace {
 
 double smaller_side() { return width < height ? width : height; }
+
+// Below this many atoms a part is not worth a thread of its own.
+constexpr std::size_t atoms_per_part = 16384;
 
 // The centre of the box on one axis: a value replaces the least or the
 // greatest only when strictly beyond it, so a NaN never does.
@@ -45,21 +51,36 @@ double depth_factor() {
     return double(wide(eye) / (wide(eye) + inscreen));
 }
 
-Fit fit_spheres() {
+Fit fit_spheres(int threads) {
     if (num_spheres == 0) return Fit::no_atoms;
     const Turn turn = get_turn();
-    // The largest reach; the first of equal ones stays, and a reach that
-    // is not a number never wins. A centre beyond the double range has no
-    // finite reach: no constant can fit it.
+    // The largest reach; a reach that is not a number never wins, and of
+    // equal ones any gives the same constant. A centre beyond the double
+    // range has no finite reach: no constant can fit it. Parts of the atoms
+    // side by side, each its largest.
+    std::vector<double> largest;
+    std::vector<bool> finite;
+    std::mutex parts_lock;
+    split_work(std::size_t(num_spheres), threads, atoms_per_part, [&](std::size_t begin, std::size_t end) {
+        double reach = 0.0;
+        bool all_finite = true;
+        for (std::size_t i = begin; i < end; ++i) {
+            Sphere turned;
+            rotate_point(turned, spherray[i], turn);
+            const Vec3& c = turned.center;
+            const double dist = std::sqrt(double(wide(c.x) * c.x + wide(c.y) * c.y));
+            const double reach_i = double(wide(dist) + sph_radius[i]);
+            if (!std::isfinite(reach_i)) all_finite = false;
+            if (reach_i > reach) reach = reach_i;
+        }
+        const std::lock_guard<std::mutex> held(parts_lock);
+        largest.push_back(reach);
+        finite.push_back(all_finite);
+    });
     double reach = 0.0;
-    for (std::int32_t i = 0; i < num_spheres; ++i) {
-        Sphere turned;
-        rotate_point(turned, spherray[std::size_t(i)], turn);
-        const Vec3& c = turned.center;
-        const double dist = std::sqrt(double(wide(c.x) * c.x + wide(c.y) * c.y));
-        const double reach_i = double(wide(dist) + sph_radius[std::size_t(i)]);
-        if (!std::isfinite(reach_i)) return Fit::too_far;
-        if (reach_i > reach) reach = reach_i;
+    for (std::size_t k = 0; k < largest.size(); ++k) {
+        if (!finite[k]) return Fit::too_far;
+        if (largest[k] > reach) reach = largest[k];
     }
     if (!(reach > 0.0)) {
         // Today's end where every centre lies at the origin, as without --fit.

@@ -25,8 +25,9 @@ double depth_factor();
 /// reach half the smaller image side at the depth of the molecule's origin:
 /// R, the largest distance of a turned centre from the line of sight through
 /// the origin plus its radius (molecule units), and multk = (S / 2) / (R q).
-/// No constant is set when none fits.
-[[nodiscard]] Fit fit_spheres();
+/// No constant is set when none fits. A large molecule is searched on up to
+/// `threads` threads, with the same result.
+[[nodiscard]] Fit fit_spheres(int threads = 1);
 
 /// multk at `percent` percent: (multk x percent) / 100.
 void zoom_multk(std::int32_t percent);

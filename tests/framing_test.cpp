@@ -8,6 +8,7 @@
 
 #include "placement/framing.h"
 #include "placement/scaling.h"
+#include "scene/numeric.h"
 #include "scene/scene.h"
 #include "scene/view.h"
 #include "tracer/depth_range.h"
@@ -106,6 +107,22 @@ TEST_F(Framing, FitWithNothingToReachFitsNothing) {
     EXPECT_EQ(multk, 7);
     add({std::numeric_limits<double>::infinity(), 0, 0}, 1);
     EXPECT_EQ(fit_spheres(), Fit::too_far);
+}
+
+// A large molecule's reach is found in parts side by side: the constant of
+// one thread, with the largest reach in a later part.
+TEST_F(Framing, FitOnSeveralThreadsFitsAsOne) {
+    for (int i = 0; i < 5 * 16384 + 17; ++i) add({double(i % 97) / 10, double(i % 89) / 10, double(i % 83)}, 1);
+    spherray[70000].center = {40, 30, 0};  // reach 51
+    xyz_rotation = {10, 20, 30};
+    ASSERT_EQ(fit_spheres(1), Fit::fitted);
+    const double one = multk;
+    multk = 0;
+    ASSERT_EQ(fit_spheres(5), Fit::fitted);
+    EXPECT_EQ(multk, one);
+    xyz_rotation = {0, 0, 0};
+    ASSERT_EQ(fit_spheres(5), Fit::fitted);
+    EXPECT_EQ(multk, double(wide(200) / double(wide(51) * depth_factor())));
 }
 
 // (multk P) / 100 held wide: exact for these.
