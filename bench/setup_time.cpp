@@ -11,9 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "input/element_binding.h"
+#include "driver/prepare_scene.h"
 #include "input/molecule_file.h"
-#include "placement/scaling.h"
 #include "scene/scene.h"
 #include "scene/view.h"
 #include "tracer/rows/trace_row.h"
@@ -43,23 +42,22 @@ int main(int argc, char** argv) {
         load_scene_defaults();
         max_atoms = std::int32_t(atoms);
         filename1 = argv[1];
-        place_eye();
+        if (scale_view(1) != ScaledView::fits) return 1;
         double step[4];
         auto start = Clock::now();
         get_sphere_vals();
         step[0] = ms_since(start);
         if (filehere == 0) return 1;
         start = Clock::now();
-        load_pointers();
-        step[1] = ms_since(start);
-        start = Clock::now();
-        if (get_multk(threads) != Fit::fitted) return 1;
-        mov_spheres(threads);
-        step[2] = ms_since(start);
-        point_light_tables();
-        start = Clock::now();
-        prepare_image();  // threads once the tracer's set-up takes them
-        step[3] = ms_since(start);
+        // Each step's time from the end of the one before: the fit and the
+        // placement together.
+        const auto timed = [&](SceneStep done) {
+            if (done == SceneStep::fitted) return true;
+            step[done == SceneStep::bound ? 1 : done == SceneStep::placed ? 2 : 3] = ms_since(start);
+            start = Clock::now();
+            return true;
+        };
+        if (prepare_scene(threads, timed) != SceneOutcome::ready) return 1;
         for (int k = 0; k < 4; ++k) {
             if (round == 0 || step[k] < best[k]) best[k] = step[k];
         }

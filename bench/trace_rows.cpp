@@ -17,10 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "input/element_binding.h"
+#include "driver/prepare_scene.h"
 #include "input/element_table.h"
 #include "input/molecule_file.h"
-#include "placement/scaling.h"
 #include "scene/scene.h"
 #include "scene/view.h"
 #include "tracer/rows/trace_row.h"
@@ -39,14 +38,10 @@ int main(int argc, char** argv) {
     // What /I, /W and /H set, without their echoes.
     filename1 = argv[1];
     width = height = size;
-    place_eye();
+    if (scale_view(1) != ScaledView::fits) return 1;
     get_sphere_vals();
     if (filehere == 0) return 1;
-    load_pointers();
-    if (get_multk() != Fit::fitted) return 1;
-    mov_spheres();
-    point_light_tables();
-    prepare_image();
+    if (prepare_scene(1) != SceneOutcome::ready) return 1;
 
     std::vector<std::uint8_t> bytes(3 * std::size_t(row_length()));
     double best = 0;

@@ -1,3 +1,4 @@
+// The banner every run that draws prints first.
 #pragma once
 
 namespace molray {

@@ -5,6 +5,7 @@
 #include <system_error>
 #include <vector>
 
+#include "driver/standard_streams.h"
 #include "driver/switch_table.h"
 #include "input/format_sniffing.h"
 #include "input/input_files.h"
@@ -17,30 +18,28 @@ namespace molray {
 
 namespace {
 
-void say(const std::string& text) {
-    // Standard output is buffered: flushed first, the hint follows the
-    // message it explains on a terminal that shows both.
-    std::fflush(stdout);
-    std::fprintf(stderr, "molray: %s\n", text.c_str());
-}
-
 // The switch that sets `setting`, with `value` behind it: "/W640".
 std::string switch_with(Setting setting, const std::string& value) {
     return std::string("/") + letter_of(setting) + value;
 }
 
-// The letters of the switches, as a list in words: "I, T and W".
-std::string letters_in_words() {
-    std::string letters;
-    for (const SwitchRow& row : switch_table()) {
-        if (row.spelling == Spelling::slash_letter) letters += row.letter;
-    }
+// A list in words: "I, T and W".
+std::string in_words(const std::vector<std::string_view>& names) {
     std::string words;
-    for (std::size_t i = 0; i < letters.size(); ++i) {
-        if (i > 0) words += i + 1 == letters.size() ? " and " : ", ";
-        words += letters[i];
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) words += i + 1 == names.size() ? " and " : ", ";
+        words += names[i];
     }
     return words;
+}
+
+// The letters of the switches, as a list in words.
+std::string letters_in_words() {
+    std::vector<std::string_view> letters;
+    for (const SwitchRow& row : switch_table()) {
+        if (row.spelling == Spelling::slash_letter) letters.emplace_back(&row.letter, 1);
+    }
+    return in_words(letters);
 }
 
 // A picture name that promises another format than the Targa molray writes:
@@ -77,7 +76,8 @@ std::string base_name(const std::string& path) {
 std::string converted_name(const std::string& filename) {
     std::string name = base_name(filename);
     if (ends_with_nocase(name, ".gz")) name.resize(name.size() - 3);
-    for (std::string_view ext : {".pdb", ".ent", ".cif", ".mmcif", ".xyz", ".sdf", ".sd"}) {
+    for (std::string_view ext :
+         {".pdbqt", ".pdb", ".ent", ".pqr", ".cif", ".mmcif", ".xyz", ".sdf", ".sd", ".mol2", ".gro"}) {
         if (ends_with_nocase(name, ext) && name.size() > ext.size()) {
             name.resize(name.size() - ext.size());
             break;
@@ -162,6 +162,39 @@ std::string read_as_switch(const std::string& arg) {
            switch_value(arg) + "'";
 }
 
+// A format as the hint names it: "a PDB file".
+std::string format_in_words(ForeignFormat format) {
+    switch (format) {
+        case ForeignFormat::pdb: return "a PDB file";
+        case ForeignFormat::pqr: return "a PQR file";
+        case ForeignFormat::pdbqt: return "a PDBQT file";
+        case ForeignFormat::mmcif: return "an mmCIF file";
+        case ForeignFormat::cif: return "a small-molecule CIF file";
+        case ForeignFormat::molfile: return "an MDL molfile";
+        case ForeignFormat::sdf: return "an SDF file";
+        case ForeignFormat::xyz: return "an XYZ file";
+        case ForeignFormat::mol2: return "a MOL2 file";
+        case ForeignFormat::gro: return "a GROMACS .gro file";
+        case ForeignFormat::none: break;
+    }
+    return "a file of another format";
+}
+
+// A structure of the protein files, and a simulation box, lies where the
+// crystal or the box put it, far from the origin that molray scales and
+// turns about.
+bool lies_far_off(ForeignFormat format) {
+    switch (format) {
+        case ForeignFormat::pdb:
+        case ForeignFormat::pqr:
+        case ForeignFormat::pdbqt:
+        case ForeignFormat::mmcif:
+        case ForeignFormat::cif:
+        case ForeignFormat::gro: return true;
+        default: return false;
+    }
+}
+
 }  // namespace
 
 bool explain_value_apart(const std::vector<std::string>& args, std::size_t i) {
@@ -212,6 +245,22 @@ void explain_unopened_data_file(const std::string& arg, const std::string& earli
     const std::string used =
         earlier.empty() ? "the built-in values are used" : "the values read from " + earlier + " are used";
     say((name.empty() ? "'" + arg + "' names no file" : "cannot open " + name) + "; " + used);
+}
+
+void explain_data_file_kind(const std::string& arg, Setting setting) {
+    const DataFileKind kind = sniff_data_file_of_file(switch_value(arg));
+    const char* looks = nullptr;
+    Setting meant = setting;
+    if (setting == Setting::atomic_data && kind == DataFileKind::attribute) {
+        looks = "an attribute data file (records like 'light')";
+        meant = Setting::attribute_data;
+    } else if (setting == Setting::attribute_data && kind == DataFileKind::atomic) {
+        looks = "an atomic data file (records like 'H 0.5 0 1 0')";
+        meant = Setting::atomic_data;
+    } else {
+        return;
+    }
+    say(arg + " looks like " + looks + "; did you mean " + switch_with(meant, switch_value(arg)) + "?");
 }
 
 void explain_first_command() {
@@ -267,13 +316,8 @@ void explain_overruled_atomic_data() {
         if (set_by_atomic_data[i] && element_table[code].listed) names.push_back(element_symbols[code]);
     }
     if (names.empty()) return;
-    std::string words;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (i > 0) words += i + 1 == names.size() ? " and " : ", ";
-        words += names[i];
-    }
     std::string text(1, '/');
-    text.append(1, letter_of(Setting::atomic_data)).append(" has no effect on ").append(words);
+    text.append(1, letter_of(Setting::atomic_data)).append(" has no effect on ").append(in_words(names));
     text.append(": the --elements table gives ").append(names.size() == 1 ? "it its" : "them their");
     say(text.append(" radius and colour"));
 }
@@ -291,14 +335,13 @@ void explain_unknown_switch(const std::string& arg) {
 }
 
 void explain_molecule_format(const std::string& filename) {
-    const std::string format = foreign_format_of_file(filename);
-    if (format.empty()) return;
-    // A structure of the protein files lies where the crystal put it, far
-    // from the origin that molray scales and turns about.
-    const bool far_off = format == "a PDB file" || format == "an mmCIF file";
-    std::string text = filename + " is " + format + ", which molray does not read; convert it first: molconv " +
-                       (far_off ? "--centre " : "") + shell_word(filename) + " " + shell_word(converted_name(filename));
-    if (format == "an SDF file") {
+    const SniffedFormat sniffed = sniff_format_of_file(filename);
+    if (sniffed.format == ForeignFormat::none && !sniffed.gzip) return;
+    std::string text = filename + " is " + (sniffed.gzip ? "compressed with gzip" : format_in_words(sniffed.format)) +
+                       ", which molray does not read; convert it first: molconv " +
+                       (lies_far_off(sniffed.format) ? "--centre " : "") + shell_word(filename) + " " +
+                       shell_word(converted_name(filename));
+    if (sniffed.format == ForeignFormat::sdf && !sniffed.gzip) {
         text += " (or every record to a file of its own: molconv --split DIR " + shell_word(filename) + ")";
     }
     say(text);

@@ -1,3 +1,6 @@
+// Advice for a person at the console. It goes to standard error only, after
+// the run's own message on standard output, so that scripts reading standard
+// output see exactly what they always saw.
 #pragma once
 
 #include <string>
@@ -6,9 +9,6 @@
 
 #include "driver/switch_table.h"
 
-// Advice for a person at the console. It goes to standard error only, after
-// the run's own message on standard output, so that scripts reading standard
-// output see exactly what they always saw.
 namespace molray {
 
 /// After "invalid parameter on command line": names the argument and shows
@@ -37,6 +37,11 @@ void explain_not_a_whole_number(const std::string& arg, Setting setting, long lo
 /// values are used instead, the built-in ones or those of `earlier`, the
 /// last file of that switch that was read (empty for none).
 void explain_unopened_data_file(const std::string& arg, const std::string& earlier);
+
+/// After the messages of a /F or /C file that was opened: says nothing
+/// unless the file looks like the other switch's data file, whose records
+/// the reader would take for its own; then names the switch meant.
+void explain_data_file_kind(const std::string& arg, Setting setting);
 
 /// After the usage line of a run without arguments: one whole command to
 /// start from, with an example molecule where one is installed beside the

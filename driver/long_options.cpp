@@ -3,11 +3,17 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <string>
 #include <string_view>
 
+#include "driver/standard_streams.h"
 #include "driver/switch_table.h"
+#include "driver/version.h"
 #include "input/element_table.h"
+#include "input/text_matching.h"
+#include "output/png.h"
 #include "scene/scene.h"
+#include "scene/view.h"
 
 namespace molray {
 
@@ -31,25 +37,17 @@ bool well_formed(const SwitchRow& row, const std::string& arg) {
     return true;
 }
 
-// An option's whole number from `lowest` to `highest`, plain digits only (no
-// sign, blank or fraction that a reader of the command line could take for
+// An option's whole number in its row's range, plain digits only (no sign,
+// blank or fraction that a reader of the command line could take for
 // something else); otherwise said on standard error, with what it takes.
-bool read_whole_number(const std::string& arg, std::int64_t lowest, std::int64_t highest, std::int32_t& out) {
+bool read_whole_number(const std::string& arg, Setting setting, std::int32_t& out) {
+    const ValueRange range = row_of(setting).range;
     const std::string value = value_of(arg);
     std::int64_t number = 0;
-    bool digits = !value.empty();
-    for (char c : value) {
-        if (c < '0' || c > '9') {
-            digits = false;
-            break;
-        }
-        number = number * 10 + (c - '0');
-        if (number > highest) break;
-    }
-    if (!digits || number < lowest || number > highest) {
+    if (!read_plain_digits(value, range.highest + 1, number) || number < range.lowest || number > range.highest) {
         std::fprintf(stderr, "molray: %s takes a whole number from %lld to %lld, not '%s'\n",
-                     arg.substr(0, arg.find('=')).c_str(), static_cast<long long>(lowest),
-                     static_cast<long long>(highest), value.c_str());
+                     arg.substr(0, arg.find('=')).c_str(), static_cast<long long>(range.lowest),
+                     static_cast<long long>(range.highest), value.c_str());
         return false;
     }
     out = static_cast<std::int32_t>(number);
@@ -60,19 +58,24 @@ bool read_whole_number(const std::string& arg, std::int64_t lowest, std::int64_t
 
 FigureOptions figure_options;
 
-Options apply_long_options(int argc, char** argv) {
+OptionsOutcome apply_long_options(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const SwitchRow* row = option_of(arg);
         if (row == nullptr) continue;
-        if (!well_formed(*row, arg) || !row->apply(arg)) return Options::refused;
-        if (row->sets == Setting::show_help || row->sets == Setting::show_version) return Options::answered;
+        if (!well_formed(*row, arg) || !row->apply(arg)) return OptionsOutcome::refused;
+        if (row->sets == Setting::show_help || row->sets == Setting::show_version) return OptionsOutcome::answered;
     }
-    return Options::go_on;
+    return OptionsOutcome::go_on;
 }
 
 bool set_max_atoms(const std::string& arg) {
-    return read_whole_number(arg, 1, std::numeric_limits<std::int32_t>::max(), max_atoms);
+    // Alone, every atom: no file holds more than the largest count.
+    if (!has_value(arg)) {
+        max_atoms = std::numeric_limits<std::int32_t>::max();
+        return true;
+    }
+    return read_whole_number(arg, Setting::atom_count, max_atoms);
 }
 
 bool choose_element_table(const std::string& arg) {
@@ -89,15 +92,57 @@ bool show_help(const std::string&) {
 }
 
 bool show_version(const std::string&) {
-    std::fputs("molray 1.20\n", stdout);
+    std::printf("molray %.*s\n", int(molray_version.size()), molray_version.data());
     return true;
 }
 
-bool set_scale(const std::string& arg) {
-    return read_whole_number(arg, 1, std::numeric_limits<std::int32_t>::max(), figure_options.scale);
+bool set_scale(const std::string& arg) { return read_whole_number(arg, Setting::scale, figure_options.scale); }
+
+bool scale_figure_view() {
+    const long long scale = figure_options.scale;
+    const long long mean_of = figure_options.antialias;
+    const long long factor = scale * mean_of;
+    const long long traced_width = image_extent(width) * factor;
+    const long long traced_height = image_extent(height) * factor;
+    const long long traced_depth = inscreen * factor;
+    constexpr int lowest_depth = std::numeric_limits<std::int16_t>::min();
+    constexpr int highest_depth = std::numeric_limits<std::int16_t>::max();
+    // What the option asked, as the messages name it.
+    // A scale of 1 changes nothing: only one that was asked for is named.
+    std::string asked;
+    if (scale > 1 || mean_of == 1) asked = "--scale=" + std::to_string(scale);
+    if (mean_of > 1) asked.append(asked.empty() ? "" : " with ").append("--antialias=").append(std::to_string(mean_of));
+    switch (scale_view(factor)) {
+        case ScaledView::fits: return true;
+        case ScaledView::too_large:
+            say(asked + (mean_of == 1 ? " makes the image " : " traces the image at ") + std::to_string(traced_width) +
+                " x " + std::to_string(traced_height) + " pixels; a side may have at most " +
+                std::to_string(largest_image_side));
+            return false;
+        case ScaledView::too_deep:
+            say(asked + (mean_of == 1 ? " makes the depth " : " traces the depth at ") + std::to_string(traced_depth) +
+                "; it must stay from " + std::to_string(lowest_depth) + " to " + std::to_string(highest_depth));
+            return false;
+    }
+    return false;
 }
 
-bool set_antialias(const std::string& arg) { return read_whole_number(arg, 1, 16, figure_options.antialias); }
+bool set_antialias(const std::string& arg) {
+    return read_whole_number(arg, Setting::antialias, figure_options.antialias);
+}
+
+bool png_can_be_written(int columns, int rows) {
+    if (!png_available()) {
+        say("--png: this molray was built without PNG output (it needs zlib and libdeflate)");
+        return false;
+    }
+    if (columns == 0 || rows == 0) {
+        say("--png: a PNG image needs at least one column and one row, not " + std::to_string(columns) + " x " +
+            std::to_string(rows));
+        return false;
+    }
+    return true;
+}
 
 bool set_png(const std::string&) {
     figure_options.png = true;
@@ -114,7 +159,7 @@ bool set_fit(const std::string&) {
     return true;
 }
 
-bool set_zoom(const std::string& arg) { return read_whole_number(arg, 1, 10000, figure_options.zoom); }
+bool set_zoom(const std::string& arg) { return read_whole_number(arg, Setting::zoom, figure_options.zoom); }
 
 bool set_ortho(const std::string&) {
     figure_options.ortho = true;
@@ -122,13 +167,13 @@ bool set_ortho(const std::string&) {
 }
 
 bool set_fog(const std::string& arg) {
-    if (has_value(arg)) return read_whole_number(arg, 1, 100, figure_options.fog);
+    if (has_value(arg)) return read_whole_number(arg, Setting::fog, figure_options.fog);
     figure_options.fog = 50;
     return true;
 }
 
 bool set_outline(const std::string& arg) {
-    if (has_value(arg)) return read_whole_number(arg, 1, 64, figure_options.outline);
+    if (has_value(arg)) return read_whole_number(arg, Setting::outline, figure_options.outline);
     figure_options.outline = 1;
     return true;
 }

@@ -25,7 +25,7 @@ struct FigureOptions {
 extern FigureOptions figure_options;
 
 /// What applying the options leaves.
-enum class Options {
+enum class OptionsOutcome {
     go_on,     // on to the banner and the switches
     answered,  // --help or --version said what was asked: the run ends, status 0
     refused,   // a bad value, said in one line on standard error: the run ends, status 1
@@ -33,7 +33,18 @@ enum class Options {
 
 /// Applies every option of the command line, from left to right, until
 /// --help, --version or a bad value ends the run.
-[[nodiscard]] Options apply_long_options(int argc, char** argv);
+[[nodiscard]] OptionsOutcome apply_long_options(int argc, char** argv);
+
+/// The figure options' view, after the switches: the scene traced at
+/// --scale times --antialias the pixels (scale_view), the eye placed for it.
+/// False, said on standard error, when it leaves the 16-bit coordinates;
+/// nothing is changed then.
+[[nodiscard]] bool scale_figure_view();
+
+/// Whether --png can write an image of `columns` x `rows`: false, said on
+/// standard error, in a build without PNG output or for an image without a
+/// column or a row.
+[[nodiscard]] bool png_can_be_written(int columns, int rows);
 
 // Each one applies a whole argument of its option ("--atoms=5000"); false
 // after saying on standard error what is wrong with its value.

@@ -6,26 +6,23 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "driver/banner.h"
 #include "driver/hints.h"
 #include "driver/long_options.h"
+#include "driver/prepare_scene.h"
 #include "driver/standard_streams.h"
-#include "driver/switch_table.h"
 #include "driver/switches.h"
 #include "driver/thread_count.h"
-#include "input/element_binding.h"
 #include "input/input_files.h"
 #include "input/molecule_file.h"
 #include "output/console_check.h"
-#include "output/interruption.h"
 #include "output/output_file.h"
 #include "output/png.h"
 #include "output/targa.h"
-#include "placement/framing.h"
-#include "placement/scaling.h"
 #include "scene/scene.h"
 #include "scene/view.h"
 #include "tracer/rows/row_workers.h"
@@ -51,45 +48,41 @@ int abandon_output() {
     return end_without_image();
 }
 
-// The figure options' view: the scene traced at --scale times --antialias
-// the pixels. False, said on standard error, when it leaves the 16-bit
-// coordinates; nothing is changed then.
-bool scale_the_view() {
-    const long long scale = figure_options.scale;
-    const long long mean_of = figure_options.antialias;
-    const long long factor = scale * mean_of;
-    const long long traced_width = image_extent(width) * factor;
-    const long long traced_height = image_extent(height) * factor;
-    switch (scale_view(factor)) {
-        case ScaledView::fits: return true;
-        case ScaledView::too_large:
-            std::fflush(stdout);
-            if (mean_of == 1) {
-                std::fprintf(stderr,
-                             "molray: --scale=%lld makes the image %lld x %lld pixels; a side may have at most 32767\n",
-                             scale, traced_width, traced_height);
+// What the run was doing, for the message when memory runs out.
+const char* step = "reading the command line";
+
+// Ends a run whose memory ran out, on any of its threads: whatever was
+// started stops, nothing of the new image stays and an earlier one
+// survives, as after a failed write. Nothing here may allocate.
+int end_out_of_memory() {
+    stop_row_workers();
+    discard_png();
+    if (file3 != nullptr) close_output(false);
+    std::fflush(stdout);
+    std::fprintf(stderr, "molray: out of memory (%s)\n", step);
+    return 1;
+}
+
+// Writes the traced rows in the file's order as the workers hand them over,
+// one progress mark a row; false at the first row that could not be written.
+bool write_traced_rows(bool png, bool alpha, int columns) {
+    const std::size_t row_bytes = (alpha ? 4 : 3) * std::size_t(columns);
+    for (TracedBand band = get_traced_band(); band.rows > 0; band = get_traced_band()) {
+        for (int k = 0; k < band.rows; ++k) {
+            std::printf(".");
+            const std::uint8_t* bytes = band.bytes + std::size_t(k) * row_bytes;
+            bool written = true;
+            if (png) {
+                written = write_png_row(bytes);
             } else {
-                std::fprintf(
-                    stderr,
-                    "molray: --scale=%lld with --antialias=%lld traces the image at %lld x %lld pixels; a side "
-                    "may have at most 32767\n",
-                    scale, mean_of, traced_width, traced_height);
+                write_pixel_bytes(bytes, columns, alpha);
             }
-            return false;
-        case ScaledView::too_deep:
-            std::fflush(stdout);
-            if (mean_of == 1) {
-                std::fprintf(stderr, "molray: --scale=%lld makes the depth %lld; it must stay from -32768 to 32767\n",
-                             scale, inscreen * factor);
-            } else {
-                std::fprintf(stderr,
-                             "molray: --scale=%lld with --antialias=%lld traces the depth at %lld; it must stay from "
-                             "-32768 to 32767\n",
-                             scale, mean_of, inscreen * factor);
-            }
-            return false;
+            if (!written || !output_row_written()) return false;
+        }
+        std::fflush(stdout);
+        release_traced_band();
     }
-    return false;
+    return true;
 }
 
 // The outlines' radius on the traced grid: --outline's width times the
@@ -105,49 +98,25 @@ int render(int argc, char** argv) {
     // 1. The options, wherever they stand; then the banner, and every switch
     //    in order; /F and /C read their files here.
     switch (apply_long_options(argc, argv)) {
-        case Options::go_on: break;
-        case Options::answered: return 0;
-        case Options::refused: return 1;
+        case OptionsOutcome::go_on: break;
+        case OptionsOutcome::answered: return 0;
+        case OptionsOutcome::refused: return 1;
     }
     const bool png = figure_options.png;
     const int mean_of = figure_options.antialias;
     const bool alpha = figure_options.transparent;
     display_opening();
-    const std::vector<std::string> args(argv + 1, argv + argc);
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (option_of(args[i]) != nullptr) continue;
-        const Switch result = process_commandline(args[i]);
-        if (result == Switch::not_a_switch) {
-            // That message has no line end; at a terminal the usage line
-            // would run straight on from it.
-            std::fflush(stdout);
-            std::fputc('\n', stderr);
-            if (!explain_value_apart(args, i)) explain_not_a_switch(args[i]);
-        }
-        if (result != Switch::applied) return end_without_image();
-        if (!explain_value_apart(args, i)) explain_unknown_switch(args[i]);
-    }
-    explain_overruled_atomic_data();
+    if (!apply_switches(std::vector<std::string>(argv + 1, argv + argc))) return end_without_image();
     // A thread count that cannot be used ends the run before the output is
     // touched.
     const int threads = get_thread_count();
     if (threads == 0) return end_without_image();
-    if (!scale_the_view()) return end_without_image();
+    if (!scale_figure_view()) return end_without_image();
     // The image's size once smoothed: each pixel of it is mean_of x mean_of
     // traced ones.
     const int columns = image_extent(width) / mean_of;
     const int rows = image_extent(height) / mean_of;
-    if (png && !png_available()) {
-        std::fflush(stdout);
-        std::fputs("molray: --png: this molray was built without PNG output (it needs zlib and libdeflate)\n", stderr);
-        return end_without_image();
-    }
-    if (png && (columns == 0 || rows == 0)) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "molray: --png: a PNG image needs at least one column and one row, not %d x %d\n", columns,
-                     rows);
-        return end_without_image();
-    }
+    if (png && !png_can_be_written(columns, rows)) return end_without_image();
 
     // 2. Output file and header, with the final size. The image takes the
     //    output's place, so that must not be a file this run reads, nor the
@@ -160,15 +129,15 @@ int render(int argc, char** argv) {
         std::printf("the output file %s is also the console output \n", filename3.c_str());
         return end_without_image();
     }
+    step = "opening the output file";
     if (!open_output()) {
         std::printf("error opening file %s \n", filename3.c_str());
         if (!output_open_failure().empty()) {
-            std::fflush(stdout);
-            std::fprintf(stderr, "molray: cannot create the new image file beside %s: %s\n", filename3.c_str(),
-                         output_open_failure().c_str());
+            say("cannot create the new image file beside " + filename3 + ": " + output_open_failure());
         }
         return end_without_image();
     }
+    step = "starting the image";
     if (png) {
         if (!begin_png(columns, rows, threads, alpha)) {
             std::printf("error writing file %s \n", filename3.c_str());
@@ -178,89 +147,54 @@ int render(int argc, char** argv) {
         put_targa_header(width / mean_of, height / mean_of, alpha);
     }
 
-    // 3. The eye, in front of the image centre, as far as the view is scaled.
-    place_eye(1000.0 * double(figure_options.scale) * double(mean_of));
-
-    // 4. Molecule, binding, scaling and placement.
+    // 3. Molecule, binding, scaling and placement, and the tracer's tables;
+    //    the eye stands where scale_figure_view placed it.
+    step = "reading the molecule";
     get_sphere_vals();
     if (filehere == 0) return abandon_output();
-    load_pointers();
-    // The framing options: the box's centre before the constant, the zoom
-    // after it, so that the printed constant is the one the atoms are
-    // scaled by (a parallel view's factor aside).
-    if (figure_options.centre) centre_molecule();
-    // The set-up shares its work among threads of its own; they too must
-    // never run the handler (see step 6), so the signals wait while they run.
-    hold_interruptions();
-    const Fit fit = figure_options.fit ? fit_spheres(threads) : get_multk(threads);
-    release_interruptions();
-    if (fit == Fit::fitted && figure_options.zoom != 100) zoom_multk(figure_options.zoom);
-    switch (fit) {
-        case Fit::fitted: std::printf("The image scaling constant is calculated to be %f\n", multk); break;
-        case Fit::no_atoms: std::printf("no atoms to draw in %s\n", filename1.c_str()); return abandon_output();
-        case Fit::at_origin:
+    const auto report_fit = [](SceneStep done) {
+        if (done == SceneStep::fitted) std::printf("The image scaling constant is calculated to be %f\n", multk);
+        return true;
+    };
+    step = "setting up the scene";
+    switch (prepare_scene(threads, report_fit)) {
+        case SceneOutcome::ready: break;
+        case SceneOutcome::stopped: return abandon_output();
+        case SceneOutcome::no_atoms:
+            std::printf("no atoms to draw in %s\n", filename1.c_str());
+            return abandon_output();
+        case SceneOutcome::at_origin:
             std::printf("cannot fit %s into the image: every atom centre lies at the origin\n", filename1.c_str());
             return abandon_output();
-        case Fit::too_far:
+        case SceneOutcome::too_far:
             std::printf("cannot fit %s into the image: an atom centre lies too far from the origin\n",
                         filename1.c_str());
             return abandon_output();
-        case Fit::on_axis:
-            std::printf(
-                "cannot fit %s into the image: every atom is a point on the line of sight through the "
-                "origin\n",
-                filename1.c_str());
+        case SceneOutcome::on_axis:
+            std::printf("cannot fit %s into the image: every atom is a point on the line of sight through the origin\n",
+                        filename1.c_str());
             return abandon_output();
     }
-    hold_interruptions();
-    mov_spheres(threads, figure_options.ortho);
 
-    // 5. The light tables refer to the globals themselves.
-    point_light_tables();
-    parallel_view = figure_options.ortho;
-    fog_percent = figure_options.fog;
-
-    prepare_image(threads);
-    release_interruptions();
-
-    // 6. Pixel loop: rows in the file's order (Targa from the bottom, PNG
+    // 4. Pixel loop: rows in the file's order (Targa from the bottom, PNG
     //    from the top), one progress mark per row of the image. Bands of
     //    rows are traced by worker threads ahead of this one, which writes
     //    them in order, so bytes and marks are those of a single thread. A
     //    small image is traced by one thread unless MOLRAY_THREADS asks for
-    //    more. The workers start with the signals that end a run held, so
-    //    that only this thread runs the handler: one that ran on a worker
-    //    could remove the file while this thread writes into it, or find the
-    //    cleanup taken by a first signal's handler and end the run before
-    //    that one has removed it.
-    hold_interruptions();
+    //    more. Only this thread runs the signals' handler (scene/threads.h).
+    step = "tracing the image";
     start_row_workers(thread_count_forced() ? threads : threads_for_image(threads),
                       png && png_row_order == RowOrder::top_first, mean_of, alpha, outline_radius());
-    release_interruptions();
     std::printf("generating image file %s\n", filename3.c_str());
-    const std::size_t row_bytes = (alpha ? 4 : 3) * std::size_t(columns);
-    for (TracedBand band = get_traced_band(); band.rows > 0; band = get_traced_band()) {
-        for (int k = 0; k < band.rows; ++k) {
-            std::printf(".");
-            const std::uint8_t* bytes = band.bytes + std::size_t(k) * row_bytes;
-            bool written = true;
-            if (png) {
-                written = write_png_row(bytes);
-            } else {
-                write_pixel_bytes(bytes, columns, alpha);
-            }
-            if (!written || !output_row_written()) {
-                std::printf("error writing file %s \n", filename3.c_str());
-                stop_row_workers();
-                return abandon_output();
-            }
-        }
-        std::fflush(stdout);
-        release_traced_band();
-    }
+    const bool rows_written = write_traced_rows(png, alpha, columns);
     stop_row_workers();
+    if (!rows_written) {
+        std::printf("error writing file %s \n", filename3.c_str());
+        return abandon_output();
+    }
 
-    // 7. Finish.
+    // 5. Finish.
+    step = "finishing the image";
     if (png && !finish_png()) {
         std::printf("error writing file %s \n", filename3.c_str());
         return abandon_output();
@@ -269,6 +203,7 @@ int render(int argc, char** argv) {
         std::printf("error writing file %s \n", filename3.c_str());
         return end_without_image();
     }
+    step = "after the image was made";
     std::printf(
         png ? "\n\nThe PNG image file %s has been created  \n" : "\n\nThe Targa image file %s has been created  \n",
         filename3.c_str());
@@ -289,7 +224,12 @@ int main(int argc, char** argv) {
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
     // Before any file is opened, so that none can become standard output.
     if (!open_closed_standard_streams()) return 1;
-    const int status = render(argc, argv);
+    int status = 1;
+    try {
+        status = render(argc, argv);
+    } catch (const std::bad_alloc&) {
+        status = end_out_of_memory();
+    }
     if (argc == 1) explain_first_command();
     // Console text that was lost is a failure, though a complete image stays.
     if (!console_written()) {

@@ -21,6 +21,11 @@ bool open_closed_standard_streams() {
     return true;
 }
 
+void say(const std::string& text) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "molray: %s\n", text.c_str());
+}
+
 bool console_written() { return std::fflush(stdout) == 0 && std::ferror(stdout) == 0; }
 
 }  // namespace molray

@@ -3,78 +3,86 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
 
 #include "driver/long_options.h"
 #include "driver/switches.h"
+#include "scene/view.h"
 
 namespace molray {
 
 namespace {
 
+// The angle switches' range: the 16-bit coordinates' own.
+constexpr ValueRange angle_range =
+    unsaid_range(std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max());
+constexpr std::int64_t most_int32 = std::numeric_limits<std::int32_t>::max();
+
 // One row a line or two, so that the table reads as a table.
 // clang-format off
 constexpr SwitchRow switch_rows[] = {
-    {Spelling::slash_letter, 'I', {}, Takes::value, Setting::input_name, "file.mol", Usage::required, {},
+    {Spelling::slash_letter, 'I', {}, Takes::value, Setting::input_name, "file.mol", no_number, Usage::required, {},
      "the molecule file to draw",
      [](const std::string& arg) { get_in_filename(arg); return true; }},
-    {Spelling::slash_letter, 'T', {}, Takes::value, Setting::output_name, "file.tga", Usage::required, {},
-     "the Targa file to write",
+    {Spelling::slash_letter, 'T', {}, Takes::value, Setting::output_name, "file.tga", no_number, Usage::required, {},
+     "the image file to write: Targa, or PNG with --png",
      [](const std::string& arg) { get_targa_out_filename(arg); return true; }},
-    {Spelling::slash_letter, 'W', {}, Takes::value, Setting::image_width, "width", Usage::optional, "400",
+    {Spelling::slash_letter, 'W', {}, Takes::value, Setting::image_width, "width", unsaid_range(0, largest_image_side), Usage::optional, "400",
      "image width in pixels",
      [](const std::string& arg) { get_width(arg); return true; }},
-    {Spelling::slash_letter, 'H', {}, Takes::value, Setting::image_height, "height", Usage::optional, "400",
+    {Spelling::slash_letter, 'H', {}, Takes::value, Setting::image_height, "height", unsaid_range(0, largest_image_side), Usage::optional, "400",
      "image height in pixels",
      [](const std::string& arg) { get_height(arg); return true; }},
-    {Spelling::slash_letter, 'X', {}, Takes::value, Setting::x_rotation, "deg", Usage::optional, "0",
+    {Spelling::slash_letter, 'X', {}, Takes::value, Setting::x_rotation, "deg", angle_range, Usage::optional, "0",
      "turn about the x axis (left to right), in whole degrees",
      [](const std::string& arg) { get_x_rot(arg); return true; }},
-    {Spelling::slash_letter, 'Y', {}, Takes::value, Setting::y_rotation, "deg", Usage::optional, "0",
+    {Spelling::slash_letter, 'Y', {}, Takes::value, Setting::y_rotation, "deg", angle_range, Usage::optional, "0",
      "turn about the y axis (bottom to top), in whole degrees",
      [](const std::string& arg) { get_y_rot(arg); return true; }},
-    {Spelling::slash_letter, 'Z', {}, Takes::value, Setting::z_rotation, "deg", Usage::optional, "0",
+    {Spelling::slash_letter, 'Z', {}, Takes::value, Setting::z_rotation, "deg", angle_range, Usage::optional, "0",
      "turn about the z axis (toward the viewer), in whole degrees",
      [](const std::string& arg) { get_z_rot(arg); return true; }},
-    {Spelling::slash_letter, 'F', {}, Takes::value, Setting::atomic_data, "atoms.dat", Usage::optional,
+    {Spelling::slash_letter, 'F', {}, Takes::value, Setting::atomic_data, "atoms.dat", no_number, Usage::optional,
      "the built-in values", "read the radius and colour of each element from an atomic data file",
      [](const std::string& arg) { return get_atomic_data(arg); }},
-    {Spelling::slash_letter, 'C', {}, Takes::value, Setting::attribute_data, "attributes.dat", Usage::optional,
+    {Spelling::slash_letter, 'C', {}, Takes::value, Setting::attribute_data, "attributes.dat", no_number, Usage::optional,
      "the built-in values", "read the lights, ambient light, background and depth from an attribute data file",
      [](const std::string& arg) { return get_attribute_data(arg); }},
     // Options change what a run does; the usage line that every failed run
     // prints stays as it was without them, so none is in it. --help shows them.
-    {Spelling::long_option, '\0', "atoms", Takes::value, Setting::atom_count, "N", Usage::absent, "200",
-     "read up to N atoms of the molecule file, N from 1 to 2147483647", set_max_atoms},
-    {Spelling::long_option, '\0', "elements", Takes::optional_value, Setting::element_colours, "FILE", Usage::absent,
+    {Spelling::long_option, '\0', "atoms", Takes::optional_value, Setting::atom_count, "N", said_range(1, most_int32), Usage::absent, "200",
+     "read up to N atoms of the molecule file (every atom when N is left out)", set_max_atoms},
+    {Spelling::long_option, '\0', "elements", Takes::optional_value, Setting::element_colours, "FILE", no_number, Usage::absent,
      "the six elements of /F only", "a radius and colour for every element: from the table FILE, or without FILE "
      "from the standard table of all 118 (examples/elements.dat)", choose_element_table},
-    {Spelling::long_option, '\0', "scale", Takes::value, Setting::scale, "K", Usage::absent, "1",
+    {Spelling::long_option, '\0', "scale", Takes::value, Setting::scale, "K", unsaid_range(1, most_int32), Usage::absent, "1",
      "the same view at K times the pixels: K W x K H, the eye, the depth and the lights K times as far",
      set_scale},
-    {Spelling::long_option, '\0', "antialias", Takes::value, Setting::antialias, "N", Usage::absent, "1",
-     "smooth edges: each pixel the mean of the N x N pixels of --scale=N, N from 1 to 16", set_antialias},
-    {Spelling::long_option, '\0', "png", Takes::nothing, Setting::png, {}, Usage::absent, "Targa",
+    {Spelling::long_option, '\0', "antialias", Takes::value, Setting::antialias, "N", said_range(1, 16), Usage::absent, "1",
+     "smooth edges: each pixel the mean of the N x N pixels of --scale=N", set_antialias},
+    {Spelling::long_option, '\0', "png", Takes::nothing, Setting::png, {}, no_number, Usage::absent, "Targa",
      "write the image as PNG", set_png},
-    {Spelling::long_option, '\0', "centre", Takes::nothing, Setting::centre, {}, Usage::absent,
+    {Spelling::long_option, '\0', "centre", Takes::nothing, Setting::centre, {}, no_number, Usage::absent,
      "the molecule's origin", "turn about the centre of the atoms' bounding box, and put that at the image centre",
      set_centre},
-    {Spelling::long_option, '\0', "fit", Takes::nothing, Setting::fit, {}, Usage::absent, "the farthest atom centre",
-     "fill the frame with the atoms' spheres as seen, not with their centres", set_fit},
-    {Spelling::long_option, '\0', "zoom", Takes::value, Setting::zoom, "P", Usage::absent, "100",
-     "draw the molecule at P percent of the size that fits, P from 1 to 10000", set_zoom},
-    {Spelling::long_option, '\0', "ortho", Takes::nothing, Setting::ortho, {}, Usage::absent, "perspective",
+    {Spelling::long_option, '\0', "fit", Takes::nothing, Setting::fit, {}, no_number, Usage::absent,
+     "the farthest atom centre", "fill the frame with the atoms' spheres as seen, not with their centres", set_fit},
+    {Spelling::long_option, '\0', "zoom", Takes::value, Setting::zoom, "P", said_range(1, 10000), Usage::absent, "100",
+     "draw the molecule at P percent of the size that fits", set_zoom},
+    {Spelling::long_option, '\0', "ortho", Takes::nothing, Setting::ortho, {}, no_number, Usage::absent, "perspective",
      "parallel projection: the molecule keeps its size, without perspective", set_ortho},
-    {Spelling::long_option, '\0', "fog", Takes::optional_value, Setting::fog, "P", Usage::absent, "none",
-     "fade toward the background with depth, by up to P percent at the back, P from 1 to 100 (alone: 50)",
-     set_fog},
-    {Spelling::long_option, '\0', "outline", Takes::optional_value, Setting::outline, "W", Usage::absent, "none",
-     "black outlines W pixels wide at the silhouette and where the depth jumps, W from 1 to 64 (alone: 1)",
+    {Spelling::long_option, '\0', "fog", Takes::optional_value, Setting::fog, "P", said_range(1, 100), Usage::absent,
+     "none", "fade toward the background with depth, by up to P percent at the back (alone: 50)", set_fog},
+    {Spelling::long_option, '\0', "outline", Takes::optional_value, Setting::outline, "W", said_range(1, 64),
+     Usage::absent, "none", "black outlines W pixels wide at the silhouette and where the depth jumps (alone: 1)",
      set_outline},
-    {Spelling::long_option, '\0', "transparent", Takes::nothing, Setting::transparent, {}, Usage::absent,
+    {Spelling::long_option, '\0', "transparent", Takes::nothing, Setting::transparent, {}, no_number, Usage::absent,
      "opaque", "a transparent background: Targa of 32 bits, or PNG with alpha", set_transparent},
-    {Spelling::long_option, '\0', "help", Takes::nothing, Setting::show_help, {}, Usage::absent, {},
+    {Spelling::long_option, '\0', "help", Takes::nothing, Setting::show_help, {}, no_number, Usage::absent, {},
      "show this help and end", show_help},
-    {Spelling::long_option, '\0', "version", Takes::nothing, Setting::show_version, {}, Usage::absent, {},
+    {Spelling::long_option, '\0', "version", Takes::nothing, Setting::show_version, {}, no_number, Usage::absent, {},
      "show the version and end", show_version},
 };
 // clang-format on
@@ -145,6 +153,13 @@ char letter_of(Setting setting) {
     return '\0';
 }
 
+const SwitchRow& row_of(Setting setting) {
+    for (const SwitchRow& row : switch_rows) {
+        if (row.sets == setting) return row;
+    }
+    std::abort();  // a setting without a row is a fault of the table
+}
+
 std::string usage_line() {
     std::string line = "usage: molray";
     for (const SwitchRow& row : switch_rows) {
@@ -171,6 +186,10 @@ std::string help_text() {
             std::string line = "  " + spelled(row);
             line.resize(std::max<std::size_t>(line.size() + 2, help_column), ' ');
             std::string words(row.help);
+            if (row.range.in_help) {
+                words.append(", ").append(row.value_text).append(" from ").append(std::to_string(row.range.lowest));
+                words.append(" to ").append(std::to_string(row.range.highest));
+            }
             if (!row.default_text.empty()) words.append(" (default: ").append(row.default_text).append(")");
             text.append(wrapped(line, words));
         }

@@ -4,6 +4,7 @@
 // ("--scale=2") are rows of the same table.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -49,6 +50,19 @@ enum class Takes { value, optional_value, nothing };
 /// How the usage line shows a row.
 enum class Usage { required, optional, absent };
 
+/// The whole numbers a row's value may be, from `lowest` to `highest`; both
+/// 0 for a value that is no number. `in_help` says the range in --help
+/// ("N from 1 to 16"); a row whose real bound is narrower, as --scale's is
+/// by the image size, leaves it unsaid.
+struct ValueRange {
+    std::int64_t lowest = 0;
+    std::int64_t highest = 0;
+    bool in_help = false;
+};
+constexpr ValueRange said_range(std::int64_t lowest, std::int64_t highest) { return {lowest, highest, true}; }
+constexpr ValueRange unsaid_range(std::int64_t lowest, std::int64_t highest) { return {lowest, highest, false}; }
+constexpr ValueRange no_number{};
+
 struct SwitchRow {
     Spelling spelling;
     char letter;            // a switch's letter, upper case; '\0' for an option
@@ -56,6 +70,7 @@ struct SwitchRow {
     Takes takes;
     Setting sets;
     std::string_view value_text;  // what the value is in the usage line: "file.mol"
+    ValueRange range;             // the numbers the value may be
     Usage usage;
     std::string_view default_text;  // what holds when the row is not given, for help; empty if nothing does
     std::string_view help;          // one line of help
@@ -76,6 +91,9 @@ const SwitchRow* option_of(std::string_view arg);
 
 /// The letter of the switch that sets `setting`.
 char letter_of(Setting setting);
+
+/// The row that sets `setting`; every setting has one.
+const SwitchRow& row_of(Setting setting);
 
 /// How to call the program, with its line end: "usage: molray /Ifile.mol ...".
 std::string usage_line();

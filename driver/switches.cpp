@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <limits>
 
 #include "driver/hints.h"
 #include "driver/switch_table.h"
@@ -18,13 +17,14 @@ namespace molray {
 
 namespace {
 
-// The leading integer of a size or angle text, if it has one. A value below
-// `lowest` or beyond 16 bits is refused rather than wrapped, and the earlier
-// value stays.
-bool read_switch_integer(const std::string& text, long long lowest, std::int16_t& out) {
+// The leading integer of a size or angle text, if it has one. A value
+// outside the row's range (16 bits at most) is refused rather than wrapped,
+// and the earlier value stays.
+bool read_switch_integer(const std::string& text, Setting setting, std::int16_t& out) {
+    const ValueRange range = row_of(setting).range;
     long long value = 0;
     if (!parse_leading_integer(text, value)) return false;
-    if (value < lowest || !fits_i16(value)) {
+    if (value < range.lowest || value > range.highest || !fits_i16(value)) {
         std::printf("the value %s is out of range and is ignored\n", text.c_str());
         return false;
     }
@@ -37,7 +37,7 @@ void get_size(const std::string& arg, Setting setting, std::string& text, double
     text = switch_value(arg);
     std::printf(echo, text.c_str());
     std::int16_t value = 0;
-    if (read_switch_integer(text, 0, value)) size = value;
+    if (read_switch_integer(text, setting, value)) size = value;
     long long ignored = 0;
     if (!parse_leading_integer(text, ignored)) explain_not_a_whole_number(arg, setting, static_cast<long long>(size));
 }
@@ -45,7 +45,7 @@ void get_size(const std::string& arg, Setting setting, std::string& text, double
 void get_rotation(const std::string& arg, Setting setting, std::string& text, std::int16_t& angle, const char* echo) {
     text = switch_value(arg);
     std::printf(echo, text.c_str());
-    read_switch_integer(text, std::numeric_limits<std::int16_t>::min(), angle);
+    read_switch_integer(text, setting, angle);
     long long ignored = 0;
     if (!parse_leading_integer(text, ignored)) explain_not_a_whole_number(arg, setting, angle);
 }
@@ -54,10 +54,11 @@ void get_rotation(const std::string& arg, Setting setting, std::string& text, st
 // that cannot be opened after it.
 std::string atomic_data_read, attribute_data_read;
 
-bool read_data_file(const std::string& arg, bool (*reader)(const std::string&), std::string& earlier) {
+bool read_data_file(const std::string& arg, Setting setting, bool (*reader)(const std::string&), std::string& earlier) {
     const bool read = reader(arg);
     if (last_data_file_opened()) {
         earlier = switch_value(arg);
+        explain_data_file_kind(arg, setting);
     } else {
         explain_unopened_data_file(arg, earlier);
     }
@@ -88,23 +89,43 @@ void get_z_rot(const std::string& arg) {
     get_rotation(arg, Setting::z_rotation, zrot, xyz_rotation[2], "the z rotaion is %s\n");
 }
 
-bool get_atomic_data(const std::string& arg) { return read_data_file(arg, read_atom_data, atomic_data_read); }
+bool get_atomic_data(const std::string& arg) {
+    return read_data_file(arg, Setting::atomic_data, read_atom_data, atomic_data_read);
+}
 bool get_attribute_data(const std::string& arg) {
-    return read_data_file(arg, load_attribute_data, attribute_data_read);
+    return read_data_file(arg, Setting::attribute_data, load_attribute_data, attribute_data_read);
 }
 
-Switch process_commandline(const std::string& arg) {
+SwitchOutcome process_commandline(const std::string& arg) {
     if (arg.empty() || arg[0] != '/') {
         std::printf("invalid parameter on command line");
-        return Switch::not_a_switch;
+        return SwitchOutcome::not_a_switch;
     }
     const SwitchRow* row = arg.size() > 1 ? switch_of_letter(arg[1]) : nullptr;
     if (row == nullptr) {
         std::printf("invalid switch. \n");
-        return Switch::applied;
+        return SwitchOutcome::applied;
     }
-    if (!row->apply(arg)) return Switch::read_error;
-    return Switch::applied;
+    if (!row->apply(arg)) return SwitchOutcome::read_error;
+    return SwitchOutcome::applied;
+}
+
+bool apply_switches(const std::vector<std::string>& args) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (option_of(args[i]) != nullptr) continue;
+        const SwitchOutcome result = process_commandline(args[i]);
+        if (result == SwitchOutcome::not_a_switch) {
+            // That message has no line end; at a terminal the usage line
+            // would run straight on from it.
+            std::fflush(stdout);
+            std::fputc('\n', stderr);
+            if (!explain_value_apart(args, i)) explain_not_a_switch(args[i]);
+        }
+        if (result != SwitchOutcome::applied) return false;
+        if (!explain_value_apart(args, i)) explain_unknown_switch(args[i]);
+    }
+    explain_overruled_atomic_data();
+    return true;
 }
 
 void print_usage() { std::fputs(usage_line().c_str(), stderr); }

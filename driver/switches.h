@@ -1,15 +1,23 @@
+// The switches: arguments of a slash, a letter and a value ("/W640"),
+// applied from left to right after the banner.
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace molray {
 
 /// What applying one argument leaves: the run goes on, or it ends because the
 /// argument is not a switch at all or a data file it names failed to read.
-enum class Switch { applied, not_a_switch, read_error };
+enum class SwitchOutcome { applied, not_a_switch, read_error };
 
 /// Applies one command-line argument.
-[[nodiscard]] Switch process_commandline(const std::string& arg);
+[[nodiscard]] SwitchOutcome process_commandline(const std::string& arg);
+
+/// Applies every argument but the options, from left to right, with the
+/// console's advice on each and then on the data files; false when one ends
+/// the run.
+[[nodiscard]] bool apply_switches(const std::vector<std::string>& args);
 
 void get_in_filename(const std::string& arg);
 void get_targa_out_filename(const std::string& arg);

@@ -2,9 +2,12 @@
 
 #include <sched.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
+
+#include "input/text_matching.h"
 
 namespace molray {
 
@@ -12,15 +15,9 @@ namespace {
 
 // A positive integer in plain digits, saturated far above any thread count.
 bool parse_positive(const char* text, int& value) {
-    long long v = 0;
-    if (*text == '\0') return false;
-    for (const char* p = text; *p != '\0'; ++p) {
-        if (*p < '0' || *p > '9') return false;
-        v = v * 10 + (*p - '0');
-        if (v > 1000000) v = 1000000;
-    }
-    if (v < 1) return false;
-    value = int(v);
+    std::int64_t number = 0;
+    if (!read_plain_digits(text, 1000000, number) || number < 1) return false;
+    value = int(number);
     return true;
 }
 

@@ -1,3 +1,4 @@
+// How many threads a run may trace with: MOLRAY_THREADS, or the cores it may use.
 #pragma once
 
 namespace molray {

@@ -30,7 +30,9 @@
 # ImageMagick, GraphicsMagick or ffmpeg is installed, and OUTDIR/index.html
 # shows them all with their names. A record that cannot be converted or drawn
 # does not stop the others; the end of the run says which failed and why, and
-# the status is then 1.
+# the status is then 1. Each warning molconv gave is said once, with how many
+# records it was about (those of elements without a radius not at all when
+# --elements goes to molray, which gives them one).
 #
 # Every record is drawn with --fit, so that its spheres fill its tile
 # (--zoom=P makes them smaller or larger; --transparent gives the sheet's
@@ -256,10 +258,47 @@ split_library() {
 
 draw_all() { run_each -D "$@" <"$outdir/records.txt"; }
 
+# What molconv said as it split the library, each warning once: a warning
+# that several records got stands once, without the record's name and with
+# how many records (and atoms) it was about. Warnings of elements without a
+# radius go when the molray runs were given --elements, which gives them one.
+split_said() {
+    local elements=no arg
+    for arg in "${molray_given[@]}"; do
+        case $arg in --elements | --elements=*) elements=yes ;; esac
+    done
+    prefix="molconv: warning: $outdir/records/" elements=$elements awk '
+        {
+            line = $0; key = line; n = 0
+            p = ENVIRON["prefix"]
+            if (index(line, p) == 1 && (c = index(substr(line, length(p) + 1), ".mol: ")) > 0) {
+                key = "molconv: warning: " substr(line, length(p) + c + 6)
+            }
+            if (ENVIRON["elements"] == "yes" && key ~ /molray --elements gives it one\)$/) next
+            if (match(key, /^molconv: warning: [0-9]+ atoms? of /)) {
+                n = substr(key, 19) + 0
+                key = "molconv: warning: of " substr(key, RLENGTH + 1)
+            }
+            if (!(key in count)) { order[++keys] = key; first[key] = line }
+            count[key]++; atoms[key] += n
+        }
+        END {
+            for (i = 1; i <= keys; i++) {
+                key = order[i]
+                if (count[key] == 1) { print first[key]; continue }
+                text = substr(key, 19)
+                if (atoms[key] > 0) text = atoms[key] " atoms " text
+                print "molconv: warning in " count[key] " records: " text
+            }
+        }' "$outdir/split.log"
+}
+
 sheet() {
     [ -f "$outdir/records.txt" ] || fail 1 "$outdir/records.txt is missing: split the library first (-S)"
     local total=0 drawn=0 failed=() record name names=() todo=() n t
     local -A unread=()
+    local said=
+    [ ! -s "$outdir/split.log" ] || said=$(split_said)
     while IFS= read -r record; do
         [ -n "$record" ] || continue
         name=${record##*/}
@@ -345,12 +384,12 @@ HEAD
             done
             printf '</ul>\n'
         fi
-        if [ -s "$outdir/split.log" ]; then
+        if [ -n "$said" ]; then
             printf '<h2>What molconv said when it split the library</h2>\n<ul>\n'
             while IFS= read -r line; do
                 html line "$line"
                 printf '<li>%s</li>\n' "$line"
-            done <"$outdir/split.log"
+            done <<<"$said"
             printf '</ul>\n'
         fi
         printf '</body>\n</html>\n'
@@ -365,9 +404,9 @@ HEAD
     fi
     # molconv's own words on the records it could not convert (and any
     # warnings about those it could), from the split.
-    if [ -s "$outdir/split.log" ]; then
+    if [ -n "$said" ]; then
         echo "$me: molconv said, when it split the library:" >&2
-        sed 's/^/  /' "$outdir/split.log" >&2
+        sed 's/^/  /' <<<"$said" >&2
     fi
     if [ "$(cat "$outdir/split.status" 2>/dev/null || echo 0)" != 0 ]; then
         echo "$me: some records of the library were not converted, so they are not on the sheet" >&2
@@ -378,7 +417,7 @@ HEAD
 
 # --molconv and --molray, wherever they stand: neither program has an
 # option of those names, and getopts below knows only single letters.
-molconv_args=() molray_args=() rest=()
+molconv_args=() molray_args=() rest=() molray_given=()
 while [ $# -gt 0 ]; do
     case $1 in
         --molconv | --molray)
@@ -492,6 +531,7 @@ case $mode in
         library=$1 outdir=${2%/}
         shift 2
         set -- "${molray_args[@]}" "$@"
+        molray_given=("$@")
         check_data_files "$@"
         split_library
         draw_all "$@"

@@ -111,15 +111,26 @@ stem=${output%.*}
 [ -n "$dir" ] || dir="$stem-frames"
 [ -r "$molecule" ] || fail 1 "cannot read $molecule"
 
-# How far the centre of the atoms molray reads (code and x, y, z, up to 200
-# atoms, up to a word or a code of 0) lies from the origin, by the measure
+# The atoms molray reads: 200, or as many as the last --atoms says (0 for
+# every atom, --atoms alone).
+limit=200
+for option in "${options[@]}"; do
+    case $option in
+        --atoms) limit=0 ;;
+        --atoms=*) limit=${option#--atoms=} ;;
+    esac
+done
+case $limit in '' | *[!0-9]*) limit=200 ;; esac  # molray refuses it, and says why
+
+# How far the centre of the atoms molray reads (code and x, y, z, up to the
+# limit, up to a word or a code of 0) lies from the origin, by the measure
 # molconv warns with: more than a quarter of the molecule's own radius and
 # more than half a unit.
-offset=$(awk '
+offset=$(awk -v limit="$limit" '
     function number(s) { return s ~ /^[-+]?([0-9]+[.]?[0-9]*|[.][0-9]+)([eE][-+]?[0-9]+)?$/ }
-    { for (i = 1; i <= NF; i++) word[++n] = $i; if (n >= 800) exit }
+    { for (i = 1; i <= NF; i++) word[++n] = $i; if (limit > 0 && n >= 4 * limit) exit }
     END {
-        for (k = 1; k + 3 <= n && atoms < 200; k += 4) {
+        for (k = 1; k + 3 <= n && (limit == 0 || atoms < limit); k += 4) {
             if (!number(word[k]) || !number(word[k + 1]) || !number(word[k + 2]) || !number(word[k + 3])) break
             if (int(word[k]) == 0) break
             x[atoms] = word[k + 1]; y[atoms] = word[k + 2]; z[atoms] = word[k + 3]

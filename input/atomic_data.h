@@ -1,3 +1,4 @@
+// The reader of the atomic data file (/F): the six elements' radii and colours.
 #pragma once
 
 #include <string>

@@ -1,3 +1,5 @@
+// The reader of the attribute data file (/C): the lights, ambient light,
+// background and depth.
 #pragma once
 
 #include <string>

@@ -1,3 +1,4 @@
+// Opening the data files of /F and /C, with the notices the console shows.
 #pragma once
 
 #include <cstdio>

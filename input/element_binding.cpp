@@ -31,7 +31,7 @@ void load_pointers() {
         // does not list keeps what it would have without it, and an unknown
         // one the colour (0, 0, 0) and radius 0 it started with.
         const auto code = static_cast<std::size_t>(spherray[i].code);
-        if (spherray[i].code > 0 && code <= max_element_code && element_table[code].listed) {
+        if (spherray[i].code > 0 && code < element_table.size() && element_table[code].listed) {
             spherray[i].color = element_table[code].color;
             sph_radius[i] = element_table[code].radius;
         } else if (const Element* e = element_of(spherray[i].code)) {

@@ -1,3 +1,4 @@
+// Binding each atom to its element's radius, colour and material.
 #pragma once
 
 namespace molray {

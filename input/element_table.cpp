@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -19,30 +20,38 @@ namespace molray {
 
 namespace {
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
+// Far longer than any record with its comment: a file that is no table (a
+// device of endless bytes, a huge file without line ends) ends the reading
+// at this length, its line end not counted, instead of filling the memory.
+constexpr std::size_t longest_line = std::size_t{1} << 20;
 
-std::vector<std::string_view> fields_of(std::string_view line) {
-    std::vector<std::string_view> fields;
-    std::size_t at = 0;
-    while (at < line.size()) {
-        while (at < line.size() && is_blank(line[at])) ++at;
-        const std::size_t start = at;
-        while (at < line.size() && !is_blank(line[at])) ++at;
-        if (at > start) fields.push_back(line.substr(start, at - start));
+// A field as a message shows it: bytes outside printable ASCII escaped, so
+// that a NUL cuts nothing short and a carriage return or an escape sequence
+// never reaches the terminal.
+std::string shown(std::string_view field) {
+    std::string text;
+    for (const char c : field) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F) {
+            text += c;
+        } else {
+            constexpr char hex[] = "0123456789abcdef";
+            text += "\\x";
+            text += hex[byte >> 4];
+            text += hex[byte & 0xF];
+        }
     }
-    return fields;
+    return text;
 }
 
 // The code of an element named by its symbol, in any case, or by its
-// atomic number in plain digits; 0 for anything else.
+// code in plain digits, up to the largest a molecule file holds (codes above
+// the elements stand for what a converter made them: an element in a
+// colour of its own); 0 for anything else.
 std::size_t element_code(std::string_view field) {
-    if (field.find_first_not_of("0123456789") == std::string_view::npos) {
-        std::size_t code = 0;
-        for (char c : field) {
-            code = code * 10 + static_cast<std::size_t>(c - '0');
-            if (code > max_element_code) return 0;
-        }
-        return code;
+    std::int64_t number = 0;
+    if (read_plain_digits(field, std::int64_t(max_table_code) + 1, number)) {
+        return number > std::int64_t(max_table_code) ? 0 : std::size_t(number);
     }
     for (std::size_t code = 1; code <= max_element_code; ++code) {
         if (field.size() == element_symbols[code].size() && ends_with_nocase(field, element_symbols[code])) {
@@ -73,11 +82,13 @@ std::string words(std::initializer_list<std::string_view> parts) {
 std::string take_record(std::string_view line) {
     const std::size_t comment = line.find('#');
     if (comment != std::string_view::npos) line = line.substr(0, comment);
-    const std::vector<std::string_view> fields = fields_of(line);
+    const std::vector<std::string_view> fields = words_of(line, " \t");
     if (fields.empty()) return {};
     const std::size_t code = element_code(fields[0]);
+    if (code >= element_table.size()) element_table.resize(code + 1, ElementEntry{false, 0.0, {0, 0, 0}});
     if (code == 0) {
-        return words({"not an element: '", fields[0], "' (a symbol such as Fe, or an atomic number from 1 to 118)"});
+        return words({"not an element: '", shown(fields[0]), "' (a symbol such as Fe, or a code from 1 to ",
+                      std::to_string(max_table_code), ")"});
     }
     if (fields.size() != 5) {
         return words({fields.size() < 5 ? "too few" : "too many",
@@ -86,12 +97,12 @@ std::string take_record(std::string_view line) {
     double values[4] = {};
     for (std::size_t i = 0; i < 4; ++i) {
         if (!read_number(fields[i + 1], values[i])) {
-            return words({"not a number: '", fields[i + 1], "' (decimal numbers only, such as 1.7 or 5e-1)"});
+            return words({"not a number: '", shown(fields[i + 1]), "' (decimal numbers only, such as 1.7 or 5e-1)"});
         }
     }
-    if (values[0] < 0) return words({"negative radius: ", fields[1]});
+    if (values[0] < 0) return words({"negative radius: ", shown(fields[1])});
     for (std::size_t i = 1; i < 4; ++i) {
-        if (!(values[i] >= 0 && values[i] <= 1)) return words({"colour outside 0 to 1: ", fields[i + 1]});
+        if (!(values[i] >= 0 && values[i] <= 1)) return words({"colour outside 0 to 1: ", shown(fields[i + 1])});
     }
     element_table[code] = {true, values[0], {values[1], values[2], values[3]}};
     return {};
@@ -114,11 +125,21 @@ bool read_element_table(const std::string& name) {
     while (!ended) {
         line.clear();
         int c = 0;
-        while ((c = std::getc(file)) != EOF && c != '\n') line += static_cast<char>(c);
+        // One byte more than the longest, for a carriage return before the
+        // line end.
+        while (line.size() <= longest_line + 1 && (c = std::getc(file)) != EOF && c != '\n') {
+            line += static_cast<char>(c);
+        }
         ended = c == EOF;
         if (ended && line.empty()) break;
         ++number;
         if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.size() > longest_line) {
+            std::fclose(file);
+            std::fprintf(stderr, "molray: %s:%ld: line too long (more than %zu bytes)\n", name.c_str(), number,
+                         longest_line);
+            return false;
+        }
         const std::string wrong = take_record(line);
         if (!wrong.empty()) {
             std::fclose(file);

@@ -7,7 +7,8 @@
 namespace molray {
 
 /// Reads the table file `name` into element_table, one record a line: an
-/// element (symbol in any case, or atomic number), its radius and its red,
+/// element (symbol in any case, or code up to max_table_code; the table
+/// grows to the largest code named), its radius and its red,
 /// green and blue, separated by blanks or tabs; "#" begins a comment, blank
 /// lines are skipped, and a later record of an element replaces an earlier
 /// one. False after one line on standard error when the file cannot be read

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <new>
 
 #include "scene/scene.h"
 
@@ -24,6 +26,9 @@ bool noted(FileId id) {
 
 std::FILE* open_input_file(const std::string& name) {
     std::FILE* file = std::fopen(name.c_str(), "r");
+    // A file that is there but finds no memory for its stream is no reason
+    // to call it unreadable.
+    if (file == nullptr && errno == ENOMEM) throw std::bad_alloc();
     if (file == nullptr) return nullptr;
     struct stat st {};
     if (fstat(fileno(file), &st) != 0 || S_ISDIR(st.st_mode)) {

@@ -1,7 +1,9 @@
 #include "input/molecule_file.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "input/input_files.h"
 #include "input/number_scanner.h"
@@ -19,9 +21,16 @@ void get_sphere_vals() {
     // 2. Open.
     std::FILE* file = open_input_file(filename1);
     if (file == nullptr) {
+        // A directory opens, and is refused after; errno does not say so then.
+        const int error = is_directory(filename1) ? EISDIR : errno;
         std::printf("cannot open %s !\n", filename1.c_str());
         std::printf("\nMAKE SURE THE FILE SPECIFIED IS IN THE PRESENT");
         std::printf(" DIRECTORY.....\n");
+        // The message above is the one scripts read; the reason is for the
+        // person, wherever the file was looked for.
+        std::fflush(stdout);
+        std::fprintf(stderr, "molray: cannot open the molecule file '%s' (%s)\n", filename1.c_str(),
+                     std::strerror(error));
         filehere = 0;
         return;
     }

@@ -1,3 +1,4 @@
+// A switch argument's value, as it was typed.
 #pragma once
 
 #include <string>

@@ -5,10 +5,9 @@
 #include <cerrno>
 #include <condition_variable>
 #include <mutex>
-#include <system_error>
 #include <thread>
 
-#include "output/interruption.h"
+#include "scene/threads.h"
 
 namespace molray {
 
@@ -57,16 +56,8 @@ void sync_soon(int fd) {
         sync_fd = fd;
         stopping = false;
         failed = false;
-        // Started with the signals that remove the file held, which it keeps:
-        // the handler runs on the thread that writes the file, never beside it.
-        hold_interruptions();
-        try {
-            syncer.thread = std::thread(serve);
-        } catch (const std::system_error&) {
-            release_interruptions();
-            return;  // no thread: the sync at the end does it all
-        }
-        release_interruptions();
+        syncer.thread = started_thread(serve);
+        if (!syncer.thread.joinable()) return;  // no thread: the sync at the end does it all
     }
     pending = true;
     asked.notify_one();

@@ -7,11 +7,11 @@
 #include <csignal>
 #include <string>
 
+#include "scene/threads.h"
+
 namespace molray {
 
 namespace {
-
-constexpr int caught[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
 
 // The handler may run on any thread at any moment, so it reads only what
 // was stored before `doomed` was published, and calls only functions that
@@ -22,13 +22,6 @@ ino_t doomed_inode;
 std::atomic<int> doomed_fd{-1};
 std::atomic<const char*> doomed{nullptr};
 static_assert(std::atomic<const char*>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
-
-sigset_t caught_set() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int sig : caught) sigaddset(&set, sig);
-    return set;
-}
 
 extern "C" void on_interruption(int sig) {
     const char* name = doomed.exchange(nullptr);
@@ -54,8 +47,8 @@ extern "C" void on_interruption(int sig) {
 void catch_interruptions() {
     struct sigaction action {};
     action.sa_handler = on_interruption;
-    action.sa_mask = caught_set();  // one cleanup at a time
-    for (int sig : caught) {
+    action.sa_mask = caught_signal_set();  // one cleanup at a time
+    for (int sig : caught_signals) {
         struct sigaction before {};
         if (sigaction(sig, nullptr, &before) != 0 || before.sa_handler == SIG_IGN) continue;
         sigaction(sig, &action, nullptr);
@@ -74,16 +67,6 @@ void remove_on_interruption(const char* name, dev_t device, ino_t inode, int emp
 void forget_on_interruption() {
     doomed.store(nullptr);
     doomed_fd.store(-1);
-}
-
-void hold_interruptions() {
-    const sigset_t set = caught_set();
-    pthread_sigmask(SIG_BLOCK, &set, nullptr);
-}
-
-void release_interruptions() {
-    const sigset_t set = caught_set();
-    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
 }
 
 }  // namespace molray

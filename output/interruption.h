@@ -5,7 +5,8 @@
 
 namespace molray {
 
-/// Catches SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGPIPE, except those that
+/// Catches caught_signals (SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGPIPE;
+/// scene/threads.h, whose HeldSignals holds them off), except those that
 /// were ignored when the program started (nohup, background jobs), which
 /// stay ignored. The handler removes the file named by remove_on_interruption,
 /// if any, then ends the process by the same signal.
@@ -19,11 +20,5 @@ void remove_on_interruption(const char* name, dev_t device, ino_t inode, int emp
 
 /// An interruption removes nothing any more.
 void forget_on_interruption();
-
-/// Holds off the caught signals in the calling thread while a file is created
-/// or renamed and the handler told of it, so that no signal falls between the
-/// two; releasing lets any that came meanwhile act.
-void hold_interruptions();
-void release_interruptions();
 
 }  // namespace molray

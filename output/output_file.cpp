@@ -12,11 +12,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "output/background_sync.h"
 #include "output/interruption.h"
 #include "scene/scene.h"
+#include "scene/threads.h"
 
 namespace molray {
 
@@ -123,7 +125,9 @@ enum class Replacement {
     failed,      // for now (space, inodes, descriptors): the run ends, the earlier file kept
 };
 
+// Memory that runs out is the run's to report, as anywhere else.
 Replacement failed_replacement(int error, const std::string& name) {
+    if (error == ENOMEM) throw std::bad_alloc();
     open_failure = failure_text(error, name);
     return Replacement::failed;
 }
@@ -133,14 +137,32 @@ Replacement failed_replacement(int error, const std::string& name) {
 Replacement open_replacement(const std::string& name, const struct stat* existing) {
     if (existing != nullptr && !may_replace(name, *existing)) return Replacement::impossible;
     std::string temporary = temporary_pattern(name);
-    hold_interruptions();
-    const int fd = mkstemp(temporary.data());
-    int error = errno;
+    int fd = -1;
+    int error = 0;
+    bool made = false;
     struct stat id {};
-    const bool made = fd >= 0 && fstat(fd, &id) == 0;
-    if (fd >= 0 && !made) error = errno;
-    if (made) remove_on_interruption(temporary.c_str(), id.st_dev, id.st_ino, -1);
-    release_interruptions();
+    {
+        // No signal may fall between making the file and telling the
+        // handler of it.
+        const HeldSignals held;
+        fd = mkstemp(temporary.data());
+        error = errno;
+        made = fd >= 0 && fstat(fd, &id) == 0;
+        if (fd >= 0 && !made) error = errno;
+        // What is kept of the new file is allocated as soon as it exists, so
+        // that memory running out never leaves it behind.
+        if (made) {
+            try {
+                written_name.reserve(temporary.size());
+                target.reserve(name.size());
+                remove_on_interruption(temporary.c_str(), id.st_dev, id.st_ino, -1);
+            } catch (const std::bad_alloc&) {
+                close(fd);
+                unlink(temporary.c_str());
+                throw;
+            }
+        }
+    }
     if (!made) {
         if (fd >= 0) {
             close(fd);
@@ -198,14 +220,25 @@ bool open_in_place() {
     while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {}
     std::FILE* stream = ftruncate(fd, 0) == 0 ? fdopen(fd, "w+b") : nullptr;
     if (stream == nullptr) {
+        const int error = errno;
         close(fd);
+        if (error == ENOMEM) throw std::bad_alloc();
         return false;
     }
     mode = OutputMode::in_place;
     // Through a symbolic link the file emptied is the link's target: that is
     // what goes on failure, not the link in front of it.
     char* const resolved = realpath(filename3.c_str(), nullptr);
-    written_name = resolved != nullptr ? resolved : filename3;
+    try {
+        written_name = resolved != nullptr ? resolved : filename3;
+    } catch (const std::bad_alloc&) {
+        // Emptied already: it goes as after any failure in place.
+        std::free(resolved);
+        std::fclose(stream);
+        unlink(filename3.c_str());
+        mode = OutputMode::direct;
+        throw;
+    }
     std::free(resolved);
     spare_fd = fstat(fileno(stream), &written_id) == 0 ? dup(fileno(stream)) : -1;
     if (spare_fd >= 0) {
@@ -259,6 +292,7 @@ bool open_output() {
     if (stat(name, &named) == 0) {
         if (!S_ISREG(named.st_mode)) {
             std::FILE* stream = std::fopen(name, "wb");
+            if (stream == nullptr && errno == ENOMEM) throw std::bad_alloc();
             if (stream == nullptr) return false;
             use_stream(stream);
             return true;
@@ -272,6 +306,7 @@ bool open_output() {
         if (named.st_nlink == 1) {
             char* const resolved = realpath(name, nullptr);
             if (resolved == nullptr) {
+                if (errno == ENOMEM) throw std::bad_alloc();
                 open_failure = std::strerror(errno);
                 return false;
             }
@@ -342,10 +377,11 @@ bool close_output(bool keep) {
                 // Once renamed, the name prepared for the handler belongs to
                 // no file of ours; the handler's inode check covers the moment
                 // between the two.
-                hold_interruptions();
-                written = std::rename(written_name.c_str(), target.c_str()) == 0;
-                if (written) forget_on_interruption();
-                release_interruptions();
+                {
+                    const HeldSignals held;
+                    written = std::rename(written_name.c_str(), target.c_str()) == 0;
+                    if (written) forget_on_interruption();
+                }
                 if (written) return true;
             }
             discard_replacement();

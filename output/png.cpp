@@ -3,19 +3,20 @@
 #include <libdeflate.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <system_error>
+#include <new>
 #include <thread>
 #include <vector>
 
 #include "output/deflate_join.h"
-#include "output/interruption.h"
 #include "scene/scene.h"
+#include "scene/threads.h"
 
 namespace molray {
 
@@ -43,6 +44,14 @@ constexpr int trial_share = 10;
 // all threads have work from early on, each long enough for its matches.
 constexpr std::size_t band_bytes = std::size_t{1} << 19;
 constexpr int max_threads = 64;
+// What the compressors and the bands they work on may hold, whatever the
+// width and the thread count, as the rows in flight have a budget of their
+// own: a compressor costs its two compressors (libdeflate 1.14: 653 KiB at
+// level 7, 198 KiB at level 1), its room for a band's deflate stream and the
+// trial's rows, and a band filled and compressed; two bands more wait
+// beside them. Short of memory beyond that, fewer compressors start.
+constexpr std::size_t memory_budget = std::size_t{32} << 20;
+constexpr std::size_t compressors_bytes = std::size_t{1} << 20;
 
 constexpr std::uint8_t filter_sub = 1;
 constexpr std::uint8_t filter_up = 2;
@@ -59,6 +68,7 @@ struct Band {
     bool last = false;                // the stream ends with it
     uLong adler = 0;                  // of the filtered rows
     bool compressed = false;          // false when compressing failed
+    bool out_of_memory = false;       // why it failed
     State state = State::free;
 };
 
@@ -78,6 +88,8 @@ long queued_bands = 0;      // bands 0 .. queued_bands - 1 are queued or done
 long next_to_write = 0;     // the next band whose chunk goes to file3
 bool stopping = false;
 bool failed = false;
+int compressors_ready = 0;   // started and holding their compressors
+int compressors_failed = 0;  // started without the memory for them
 bool exit_hook = false;
 uLong stream_adler = 1;              // of every band written so far
 std::vector<std::uint8_t> last_row;  // the last row of the band before, unfiltered
@@ -102,8 +114,10 @@ void seal_chunk(std::vector<std::uint8_t>& chunk, const char* type) {
     put_u32(chunk.data() + chunk.size() - 4, std::uint32_t(crc));
 }
 
+// The stream's error flag too: after a failed write, an unbuffered stream
+// may still count a later write as whole.
 bool write_bytes(const std::uint8_t* bytes, std::size_t length) {
-    return std::fwrite(bytes, 1, length, file3) == length;
+    return std::fwrite(bytes, 1, length, file3) == length && std::ferror(file3) == 0;
 }
 
 // A thread's two compressors, and room for what they write.
@@ -255,16 +269,31 @@ bool compress_band(Band& band, Deflater& deflater) {
 }
 
 bool compress_safely(Band& band, Deflater& deflater) {
+    band.out_of_memory = false;
     try {
-        return deflater.ready() && compress_band(band, deflater);
+        return compress_band(band, deflater);
     } catch (const std::bad_alloc&) {
+        band.out_of_memory = true;
         return false;
     }
 }
 
+// A compressor thread that cannot have its compressors ends at once, and
+// the others (or the writer) do its share.
 void compress_bands() {
-    Deflater deflater;
+    std::unique_ptr<Deflater> made;
+    try {
+        made = std::make_unique<Deflater>();
+    } catch (const std::bad_alloc&) {}
     std::unique_lock<std::mutex> held(lock);
+    if (made == nullptr || !made->ready()) {
+        ++compressors_failed;
+        band_done.notify_all();
+        return;
+    }
+    ++compressors_ready;
+    band_done.notify_all();
+    Deflater& deflater = *made;
     for (;;) {
         band_queued.wait(held, [] { return stopping || next_to_compress < queued_bands; });
         if (stopping) break;
@@ -297,6 +326,9 @@ bool write_ready_bands(long wait_for = -1) {
             }
         }
         if (band == nullptr) return !failed;
+        // Its memory ran out on a compressor: the run ends as it would have
+        // here.
+        if (band->out_of_memory) throw std::bad_alloc();
         const std::size_t length = std::size_t(band->count) * (row_bytes + 1);
         if (!band->compressed || !write_bytes(band->chunk.data(), band->chunk.size())) failed = true;
         stream_adler = adler32_combine(stream_adler, band->adler, z_off_t(length));
@@ -356,6 +388,12 @@ bool begin(int columns, int rows, int threads, bool alpha) {
     if (count > max_threads) count = max_threads;
     const long band_count = (long(rows) + band_rows - 1) / band_rows;
     if (count > band_count) count = int(band_count);
+    const std::size_t band_length = std::size_t(band_rows) * (row_bytes + 1);
+    const std::size_t held_band = band_length + libdeflate_deflate_compress_bound(nullptr, band_length) + row_bytes;
+    const std::size_t per_compressor = compressors_bytes + libdeflate_deflate_compress_bound(nullptr, band_length) +
+                                       band_length / trial_share + held_band;
+    const auto affordable = long((memory_budget - std::min(memory_budget, 2 * held_band)) / per_compressor);
+    if (count > affordable) count = affordable < 1 ? 1 : int(affordable);
     // A band for each thread to compress, one to fill meanwhile and one
     // that waits to be written after a later one was done first: more
     // measured no faster.
@@ -383,22 +421,31 @@ bool begin(int columns, int rows, int threads, bool alpha) {
 
     if (count > 1) {
         if (!exit_hook) exit_hook = std::atexit(discard_png) == 0;
-        // The threads start with the signals that end a run held: only the
-        // thread that writes the file runs the handler.
-        hold_interruptions();
-        for (int k = 0; k < count; ++k) {
-            try {
-                compressors.emplace_back(compress_bands);
-            } catch (const std::system_error&) {
-                break;  // fewer threads; with none, the writer compresses
-            }
+        compressors_ready = compressors_failed = 0;
+        std::size_t room = 0;
+        try {
+            compressors.reserve(std::size_t(count));
+            room = std::size_t(count);
+        } catch (const std::bad_alloc&) {
+            // No room to keep a compressor: the writer compresses.
         }
-        release_interruptions();
+        for (std::size_t k = 0; k < room; ++k) {
+            std::thread compressor = started_thread(compress_bands);
+            if (!compressor.joinable()) break;  // fewer threads; with none, the writer compresses
+            compressors.push_back(std::move(compressor));
+        }
+        // Bands go to the compressors that could start, and to none if all
+        // of them lacked the memory.
+        std::unique_lock<std::mutex> held(lock);
+        band_done.wait(held, [] { return compressors_ready + compressors_failed == int(compressors.size()); });
+        const bool none = compressors_ready == 0;
+        held.unlock();
+        if (none) stop_compressors();
     }
     if (compressors.empty()) {
         bands.resize(1);
         own_deflater = std::make_unique<Deflater>();
-        if (!own_deflater->ready()) return false;
+        if (!own_deflater->ready()) throw std::bad_alloc();
     }
     return true;
 }
@@ -414,7 +461,8 @@ bool begin_png(int columns, int rows, int threads, bool alpha) {
     try {
         started = begin(columns, rows, threads, alpha);
     } catch (const std::bad_alloc&) {
-        started = false;
+        discard_png();
+        throw;
     }
     if (!started) discard_png();
     return started;

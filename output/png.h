@@ -23,9 +23,12 @@ bool png_available();
 /// of 8-bit RGBA (rows then come as blue, green, red, alpha): writes the
 /// signature and the header, makes the bands' buffers and starts up to
 /// `threads` threads that compress them (none for 1: each band is then
-/// compressed on the caller's thread when it is full). False when it cannot:
-/// a size PNG does not hold (no columns or no rows), a build without PNG, no
-/// memory, or a write that failed.
+/// compressed on the caller's thread when it is full; fewer where their
+/// memory would pass a fixed budget, or where the system has no more). False
+/// when it cannot: a size PNG does not hold (no columns or no rows), a build
+/// without PNG, or a write that failed. Memory that runs out, here or on a
+/// compressor later, is std::bad_alloc from this or the call that would
+/// have written the band.
 [[nodiscard]] bool begin_png(int columns, int rows, int threads = 1, bool alpha = false);
 
 /// Takes the next row of the file, `columns` pixels' bytes as trace_row

@@ -1,3 +1,4 @@
+// The Targa bytes: the 18-byte header and the rows of pixels.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The turn of the molecule about x, then y, then z, as matrices.
 #pragma once
 
 #include <array>

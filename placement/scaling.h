@@ -1,3 +1,4 @@
+// Fitting the molecule into the image and placing its spheres in scene space.
 #pragma once
 
 namespace molray {

@@ -34,7 +34,7 @@ Color p_color;
 Color s_color;
 std::array<bool, 6> set_by_atomic_data;
 
-std::array<ElementEntry, max_element_code + 1> element_table;
+std::vector<ElementEntry> element_table;
 
 std::int16_t num_lights;
 Vec3 light_s1, light_s2, light_s3, light_s4, light_s5;
@@ -98,7 +98,7 @@ void load_scene_defaults() {
     s_color = {0, 1, 1};
     set_by_atomic_data.fill(false);
 
-    element_table.fill(ElementEntry{false, 0.0, {0, 0, 0}});
+    element_table.assign(max_element_code + 1, ElementEntry{false, 0.0, {0, 0, 0}});
 
     num_lights = 5;
     light_s1 = {0, 0, 1000};

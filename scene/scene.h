@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <span>
 #include <string>
 #include <vector>
@@ -69,7 +70,7 @@ extern std::int16_t inscreen;                     // molecule origin lies at z =
 
 // Command-line texts, file names and files; held whole, whatever their length
 extern std::string filename1;  // molecule file
-extern std::string filename3;  // output Targa file
+extern std::string filename3;  // the output image file (/T): Targa, or PNG
 extern std::string width1;     // value texts of the last size and angle switches, as typed
 extern std::string height1;
 extern std::string xrot;
@@ -94,8 +95,13 @@ extern Color p_color;
 extern Color s_color;
 extern std::array<bool, 6> set_by_atomic_data;  // an /F file set the element, in elements.h's order
 
-// The element table of --elements, read before the banner
-extern std::array<ElementEntry, max_element_code + 1> element_table;  // by element code; entry 0 unused
+// The element table of --elements, read before the banner. By element
+// code, entry 0 unused: codes 1 .. max_element_code always, and up to the
+// largest code a table line names, so that codes above the elements cost
+// nothing until a table gives them a radius and colour. The largest code
+// is the largest a molecule file holds.
+inline constexpr std::size_t max_table_code = std::numeric_limits<decltype(Sphere::code)>::max();
+extern std::vector<ElementEntry> element_table;
 
 // Lights and ambient light
 extern std::int16_t num_lights;                                 // lights the shading visits

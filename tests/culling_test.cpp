@@ -519,6 +519,61 @@ TEST(CulledSearch, SphereTangentToAPixelsRayIsTestedThere) {
     }
 }
 
+TEST(CulledSearch, SphereAcrossTheEyesPlaneTangentToAPixelsRayIsTestedThere) {
+    // As above, but the sphere touches the ray just in front of the eye, so
+    // that it reaches across the eye's plane and is tried tile by tile: the
+    // planes through the eye and each tile's edges, widened by a pixel and
+    // by the sphere's reach and gap, must keep every pixel whose ray gets a
+    // positive root. The images are of many tiles, each 1 to 4 pixels wide,
+    // and the touched ray lies on a tile's edge as often as inside it.
+    //
+    // What this pins is the reach: a tile is left out only when the ball of
+    // the sphere's reach lies wholly beyond one of its planes, and a reach
+    // cut to 0.999 of itself fails here. The pixel of widening and the gap
+    // on top of it are slack that no scene can need: the reach exceeds the
+    // radius by at least 1e-3, so a pixel's line that meets the sphere
+    // beyond such a plane meets it at least 1e-3 behind the eye (the plane
+    // holds the eye, and a point of the line t behind the eye is at most t
+    // from the plane), where the computed root, off by a few 2^-53 of |l| +
+    // r and so by under 1e-8 within 2^24, stays negative.
+    Dice dice(4242);
+    int across = 0;
+    for (int scene = 0; scene < 3000; ++scene) {
+        const double image_width = double(60 + dice.pick(200));
+        const double image_height = double(50 + dice.pick(150));
+        new_scene(image_width, image_height);
+        const auto px = std::int16_t(dice.pick(int(width))), py = std::int16_t(dice.pick(int(height)));
+        const Ray ray = get_ray(px, py, 0);
+        const Vec3& d = ray.dir;
+        Vec3 side_x = {-d.z, 0, d.x};
+        normalize(side_x);
+        Vec3 side_y = {0, -d.z, d.y};
+        normalize(side_y);
+        const Vec3 side = dice.chance(0.5) ? side_x : side_y;
+        const double sign = dice.chance(0.5) ? 1 : -1;
+        const double radius = dice.range(1, 80);
+        // Touched within a radius of the eye: the centre lies within two
+        // radii of the eye's plane.
+        const double k = dice.range(0.05, 1.0) * radius;
+        add_sphere({ray.origin.x + k * d.x + sign * radius * side.x, ray.origin.y + k * d.y + sign * radius * side.y,
+                    ray.origin.z + k * d.z + sign * radius * side.z},
+                   radius);
+        prepare_culling();
+        across += culling_summary().by_tile;
+        for (int ny = py - 1; ny <= py + 1; ++ny) {
+            for (int nx = px - 1; nx <= px + 1; ++nx) {
+                if (nx < 0 || ny < 0 || nx >= int(width) || ny >= int(height)) continue;
+                const auto x = std::int16_t(nx), y = std::int16_t(ny);
+                if (check_sphere_intersection(spherray[0].center, radius, get_ray(x, y, 0)) > 0) {
+                    ASSERT_TRUE(culled_search_tests(0, x, y))
+                        << "scene " << scene << " pixel (" << x << ", " << y << ")";
+                }
+            }
+        }
+    }
+    EXPECT_GT(across, 2900);
+}
+
 TEST(CulledSearch, SpheresWithoutABoxAreTestedEverywhereOrNowhere) {
     new_scene(40, 30);  // the eye at (20, 15, 1000)
     struct Case {

@@ -2,15 +2,19 @@
 
 #include <sched.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "driver/banner.h"
+#include "driver/long_options.h"
 #include "driver/switch_table.h"
 #include "driver/switches.h"
 #include "driver/thread_count.h"
+#include "driver/version.h"
 #include "scene/scene.h"
 #include "test_support.h"
 
@@ -38,6 +42,102 @@ TEST(SwitchTable, EachSwitchIsReachedByItsLetterInEitherCase) {
         EXPECT_EQ(switch_of_letter(static_cast<char>(std::tolower(static_cast<unsigned char>(row.letter)))), &row);
         EXPECT_EQ(letter_of(row.sets), row.letter);
     }
+}
+
+// A line of the manual page as plain words: a request's name (".B",
+// ".BI") dropped, "\-" a dash, font changes ("\fI") gone.
+std::string plain_words(const std::string& line) {
+    std::string text = line;
+    if (!text.empty() && text[0] == '.') {
+        const std::size_t blank = text.find(' ');
+        text = blank == std::string::npos ? "" : text.substr(blank + 1);
+    }
+    std::string words;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text.compare(i, 2, "\\-") == 0) {
+            words += '-';
+            ++i;
+        } else if (text.compare(i, 2, "\\f") == 0) {
+            i += 2;
+        } else {
+            words += text[i];
+        }
+    }
+    return words;
+}
+
+// The manual page's entry of a row, as plain words: from its tag line
+// (".BI /W n", ".BI \-\-atoms= N") to the next entry or section; empty
+// when it has none.
+std::string manual_entry(const std::string& page, const SwitchRow& row) {
+    const std::string tag =
+        row.spelling == Spelling::slash_letter ? std::string("/") + row.letter : "--" + std::string(row.name);
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < page.size();) {
+        const std::size_t end = std::min(page.find('\n', at), page.size());
+        lines.push_back(page.substr(at, end - at));
+        at = end + 1;
+    }
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+        if (lines[i] != ".TP") continue;
+        const std::string tag_line = plain_words(lines[i + 1]);
+        const std::size_t after = tag_line.find(tag) + tag.size();
+        if (tag_line.find(tag) != 0 ||
+            (after < tag_line.size() && std::isalpha(static_cast<unsigned char>(tag_line[after]))))
+            continue;
+        std::string entry;
+        for (std::size_t k = i + 2; k < lines.size() && lines[k] != ".TP" && lines[k].rfind(".SH", 0) != 0; ++k) {
+            entry += plain_words(lines[k]) + " ";
+        }
+        return entry;
+    }
+    return "";
+}
+
+// Every row stands in the manual page with its value's range and its
+// default, as --help says them.
+TEST(SwitchTable, EveryRowIsInTheManualPageWithItsRangeAndDefault) {
+    const std::string page = testing::read_file(std::filesystem::path(MOLRAY_SOURCE_DIR) / "docs" / "molray.1");
+    // --help breaks its lines at blanks: read as one line.
+    std::string help;
+    for (char c : help_text()) {
+        if (c == '\n') c = ' ';
+        if (c != ' ' || help.empty() || help.back() != ' ') help += c;
+    }
+    for (const SwitchRow& row : switch_table()) {
+        const std::string name =
+            row.spelling == Spelling::slash_letter ? std::string(1, row.letter) : std::string(row.name);
+        SCOPED_TRACE(name);
+        const std::string entry = manual_entry(page, row);
+        ASSERT_FALSE(entry.empty()) << "no entry in docs/molray.1";
+        if (row.range.lowest != row.range.highest) {
+            EXPECT_NE(
+                entry.find("from " + std::to_string(row.range.lowest) + " to " + std::to_string(row.range.highest)),
+                std::string::npos)
+                << entry;
+        }
+        if (!row.default_text.empty()) {
+            const std::string said = "(default: " + std::string(row.default_text) + ")";
+            EXPECT_NE(help.find(said), std::string::npos);
+            EXPECT_NE(entry.find("default: " + std::string(row.default_text)), std::string::npos) << entry;
+        }
+    }
+}
+
+// The version is written once, in CMakeLists.txt; --version and both
+// manual pages' headers name it.
+TEST(Version, TheManualPagesNameTheBuildsVersion) {
+    const std::string version = "molray " + std::string(molray_version);
+    EXPECT_EQ(captured_stdout([] { EXPECT_TRUE(show_version("--version")); }), version + "\n");
+    const std::filesystem::path docs = std::filesystem::path(MOLRAY_SOURCE_DIR) / "docs";
+    for (const char* page : {"molray.1", "molconv.1"}) {
+        SCOPED_TRACE(page);
+        const std::string text = testing::read_file(docs / page);
+        const std::string header = text.substr(0, text.find('\n'));
+        EXPECT_NE(header.find("\"" + version + "\""), std::string::npos) << header;
+    }
+    const std::string molray_page = testing::read_file(docs / "molray.1");
+    EXPECT_NE(molray_page.find("Print \"" + version + "\""), std::string::npos);
 }
 
 struct SwitchCase {
@@ -133,7 +233,7 @@ TEST(ProcessCommandline, SwitchesSetTablesAndEcho) {
         SCOPED_TRACE(c.name);
         load_scene_defaults();
         const std::string out = captured_stdout([&] {
-            for (const auto& a : c.args) EXPECT_EQ(process_commandline(a), Switch::applied);
+            for (const auto& a : c.args) EXPECT_EQ(process_commandline(a), SwitchOutcome::applied);
         });
         EXPECT_EQ(out, c.echo);
         EXPECT_EQ(width, c.width);
@@ -148,7 +248,7 @@ TEST(ProcessCommandline, ValueTextsKeepWhatWasTyped) {
     load_scene_defaults();
     captured_stdout([] {
         for (const char* a : {"/W12abc", "/H-3", "/X-145", "/Y 7", "/Zq"}) {
-            EXPECT_EQ(process_commandline(a), Switch::applied);
+            EXPECT_EQ(process_commandline(a), SwitchOutcome::applied);
         }
     });
     EXPECT_EQ(width1, "12abc");
@@ -164,9 +264,9 @@ TEST(ProcessCommandline, ArgumentWithoutSlashEndsTheRun) {
     for (const char* arg : {"mol.mol", "", "-W10"}) {
         SCOPED_TRACE(arg);
         load_scene_defaults();
-        Switch result = Switch::applied;
+        SwitchOutcome result = SwitchOutcome::applied;
         EXPECT_EQ(captured_stdout([&] { result = process_commandline(arg); }), "invalid parameter on command line");
-        EXPECT_EQ(result, Switch::not_a_switch);
+        EXPECT_EQ(result, SwitchOutcome::not_a_switch);
     }
 }
 

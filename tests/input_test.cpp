@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dice.h"
@@ -14,11 +15,52 @@
 #include "input/element_binding.h"
 #include "input/molecule_file.h"
 #include "input/number_scanner.h"
+#include "input/text_matching.h"
 #include "scene/scene.h"
 #include "test_support.h"
 
 namespace molray {
 namespace {
+
+// The sniffing splits at every blank of a line; the element table at
+// blanks and tabs only, so that another control character stays in its
+// field and the field is refused.
+TEST(LineWords, SplitAndTrimmedAtTheBlanksAsked) {
+    using Words = std::vector<std::string_view>;
+    EXPECT_EQ(words_of("  6  1.5\t0 \r"), (Words{"6", "1.5", "0"}));
+    EXPECT_EQ(words_of("\v\f"), Words{});
+    EXPECT_EQ(words_of(""), Words{});
+    EXPECT_EQ(words_of("Fe\v1.2 x", " \t"), (Words{"Fe\v1.2", "x"}));
+    EXPECT_EQ(words_of("\tC 1\t", " \t"), (Words{"C", "1"}));
+    EXPECT_EQ(trim(" \t data_x \r"), "data_x");
+    EXPECT_EQ(trim(" \r\v "), "");
+    EXPECT_EQ(trim("a b"), "a b");
+    EXPECT_EQ(trim("\ra\r", " \t"), "\ra\r");
+}
+
+// Plain digits are the only numbers the options, MOLRAY_THREADS and the
+// element table's atomic numbers take: a sign, a blank or a fraction is no
+// number, and a longer number than the cap reads as the cap.
+TEST(PlainDigits, DigitsOnlySaturatedAtTheCap) {
+    struct Case {
+        const char* text;
+        bool digits;
+        std::int64_t number;
+    };
+    const Case cases[] = {
+        {"0", true, 0},     {"7", true, 7},     {"007", true, 7},
+        {"100", true, 100}, {"101", true, 100}, {"99999999999999999999999", true, 100},
+        {"", false, -1},    {"+7", false, -1},  {"-7", false, -1},
+        {" 7", false, -1},  {"7 ", false, -1},  {"7.0", false, -1},
+        {"1e3", false, -1}, {"x", false, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::int64_t number = -1;
+        EXPECT_EQ(read_plain_digits(c.text, 100, number), c.digits);
+        EXPECT_EQ(number, c.number);
+    }
+}
 
 using testing::captured_stdout;
 using testing::TempDir;

@@ -12,6 +12,7 @@
 #include <gemmi/mmcif.hpp>
 #include <gemmi/pdb.hpp>
 #include <gemmi/select.hpp>
+#include <gemmi/smcif.hpp>
 
 #include <charconv>
 #include <cstdio>
@@ -170,6 +171,32 @@ TEST(CheckedAgainstGemmi, FilesGemmiReadsOnlyMended) {
         const auto expected = expected_from(m.structure, m.c);
         ASSERT_FALSE(expected.empty());
         const auto got = molconv_atoms(m.c);
+        ASSERT_EQ(got.size(), expected.size());
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].code, expected[i].code) << "atom " << i;
+            EXPECT_EQ(got[i].x, expected[i].x) << "atom " << i;
+            EXPECT_EQ(got[i].y, expected[i].y) << "atom " << i;
+            EXPECT_EQ(got[i].z, expected[i].z) << "atom " << i;
+        }
+    }
+}
+
+// A small-molecule CIF's sites as listed: gemmi's small-structure reading,
+// each site placed in its cell, the first block's, the dummy sites
+// (calc flag dum) left out.
+TEST(CheckedAgainstGemmi, SmallMoleculeSitesWhereGemmiPlacesThem) {
+    for (const char* file : {"adp1.cif", "caox.cif"}) {
+        SCOPED_TRACE(file);
+        gemmi::cif::Document document = gemmi::cif::read_file(std::string(MOLCONV_FIXTURES) + "/" + file);
+        const gemmi::SmallStructure small = gemmi::make_small_structure_from_block(document.blocks.at(0));
+        std::vector<Expected> expected;
+        for (const gemmi::SmallStructure::Site& site : small.sites) {
+            if (site.fract.x == -1 && site.fract.y == -1 && site.fract.z == -1) continue;  // the dummy
+            const gemmi::Position p = site.orth(small.cell);
+            expected.push_back({site.element.atomic_number(), p.x, p.y, p.z});
+        }
+        ASSERT_FALSE(expected.empty());
+        const auto got = molconv_atoms({file, "--asymmetric-unit", std::nullopt, {}, false, false});
         ASSERT_EQ(got.size(), expected.size());
         for (std::size_t i = 0; i < got.size(); ++i) {
             EXPECT_EQ(got[i].code, expected[i].code) << "atom " << i;

@@ -24,37 +24,15 @@
 #include <string>
 #include <vector>
 
-#include "tools/molconv/readers.h"
-#include "tools/molconv/structure.h"
-#include "tools/molconv/text_input.h"
+#include "scene/elements.h"
+#include "scene/scene.h"
+#include "tests/molconv_support.h"
 
 using namespace molconv;
+using namespace molconv_tests;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::vector<Record> read_text(const std::string& text, Format format) {
-    if (format == Format::pdb || format == Format::cif) return read_structure(text, format, "test", {});
-    TextInput in;
-    in.use_text(text);
-    return read_records(in, format);
-}
-
-// The one record of a text that must hold exactly one, read without error.
-Record read_one(const std::string& text, Format format) {
-    auto records = read_text(text, format);
-    EXPECT_EQ(records.size(), 1u);
-    if (records.empty()) return {};
-    EXPECT_FALSE(records[0].error) << records[0].error->reason;
-    return records[0];
-}
-
-void expect_atom(const Atom& a, int code, double x, double y, double z) {
-    EXPECT_EQ(a.code, code);
-    EXPECT_DOUBLE_EQ(a.x, x);
-    EXPECT_DOUBLE_EQ(a.y, y);
-    EXPECT_DOUBLE_EQ(a.z, z);
-}
 
 const char* const water_xyz =
     "3\n"
@@ -62,15 +40,6 @@ const char* const water_xyz =
     "O   0.000000   0.000000   0.117300\n"
     "H   0.000000   0.757200  -0.469200\n"
     "H   0.000000  -0.757200  -0.469200\n";
-
-// A PDB line from its fields, each placed in its own columns.
-std::string pdb_line(const char* record, const char* name, char alt, double x, double y, double z, const char* element,
-                     const char* residue = "GLY", int number = 1) {
-    char line[100];
-    std::snprintf(line, sizeof line, "%-6s%5d %-4s%c%3s %c%4d    %8.3f%8.3f%8.3f%6.2f%6.2f          %2s", record, 1,
-                  name, alt, residue, 'A', number, x, y, z, 1.0, 0.0, element);
-    return std::string(line) + "\n";
-}
 
 // A V2000 atom line: x, y, z in %10.4f, a blank, the symbol in columns 32-34.
 std::string mol_atom(double x, double y, double z, const char* symbol) {
@@ -231,6 +200,9 @@ TEST(ReadStructure, EveryModelAndTheFirstAtomOfEachNameAmongAlternates) {
     expect_atom(records[0].atoms[3], 6, 5, 0, 0);
     expect_atom(records[0].atoms[4], 6, 6, 0, 0);
     expect_atom(records[1].atoms.at(0), 7, 9, 9, 9);
+    EXPECT_EQ(records[0].notes, std::vector<std::string>{"1 atom at alternate locations left out: of each atom the "
+                                                         "first location is kept"});
+    EXPECT_TRUE(records[1].notes.empty());
 }
 
 TEST(ReadStructure, FiltersCombineAndSayWhenNothingIsLeft) {
@@ -524,74 +496,26 @@ TEST(Warnings, TooManyAtomsUnknownElementsAndOffCentre) {
     EXPECT_TRUE(drawing_warnings(atoms).empty());
 }
 
+// molconv is a program of its own and keeps molray's defaults as numbers;
+// molray's tables say what they are.
+TEST(Warnings, AreMolraysOwnDefaults) {
+    molray::load_scene_defaults();
+    EXPECT_EQ(molray_atoms_drawn, static_cast<std::size_t>(molray::max_atoms));
+    std::vector<int> drawn;
+    for (const molray::Element& element : molray::elements) drawn.push_back(element.code);
+    EXPECT_EQ(drawn, std::vector<int>(molray_elements_drawn.begin(), molray_elements_drawn.end()));
+    // gemmi's symbols, which molconv reads and names elements by, are molray's.
+    for (int code = 1; code <= 118; ++code) {
+        EXPECT_EQ(element_symbol(code), molray::element_symbols[static_cast<std::size_t>(code)]) << code;
+    }
+}
+
 // ---- The program itself ------------------------------------------------
 
 namespace {
 
-struct Outcome {
-    int status;
-    std::string out, err;
-};
-
-class Molconv : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() / ("molconv_test_" + std::to_string(getpid()) + "_" + info->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    std::string path(const std::string& name) const { return (dir_ / name).string(); }
-
-    void write(const std::string& name, const std::string& text) const {
-        std::ofstream(path(name), std::ios::binary) << text;
-    }
-
-    static std::string slurp(const std::string& file) {
-        std::ifstream in(file, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-
-    // Runs a command in the scratch directory, standard input from /dev/null
-    // unless the command redirects it.
-    Outcome run(const std::string& command) const {
-        const std::string line = "cd '" + dir_.string() + "' && { " + command + "; } >out.txt 2>err.txt </dev/null";
-        const int raw = std::system(line.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(path("out.txt")), slurp(path("err.txt"))};
-    }
-
-    // The records molconv writes for these arguments; the run must succeed.
-    std::string records(const std::string& args) const {
-        const Outcome r = run(molconv(args));
-        EXPECT_EQ(r.status, 0) << args << "\n" << r.err;
-        return r.out;
-    }
-
-    // The names in the scratch folder, apart from the runs' own two files.
-    std::vector<std::string> listing(const std::string& folder = ".") const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dir_ / folder)) {
-            const std::string name = entry.path().filename().string();
-            if (name != "out.txt" && name != "err.txt") names.push_back(name);
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-    static std::string molconv(const std::string& args) { return std::string(MOLCONV_EXE) + " " + args; }
-    static std::string fixture(const std::string& name) { return std::string(MOLCONV_FIXTURES) + "/" + name; }
-
-    fs::path dir_;
-};
-
 const char* const water_records = "8 0 0 0.1173\n1 0 0.7572 -0.4692\n1 0 -0.7572 -0.4692\n";
 const char* const usage = "usage: molconv [options] INPUT [OUTPUT]\n       molconv [options] --split DIR INPUT\n";
-
-std::size_t lines_in(const std::string& text) {
-    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-}
 
 }  // namespace
 
@@ -648,7 +572,7 @@ TEST_F(Molconv, HelpAndBadUsageExitTwo) {
     EXPECT_EQ(r.err, "");
 
     write("water.xyz", water_xyz);
-    write("notes.txt", water_xyz);
+    write("notes.txt", "a shopping list\nbread\n");
     struct Case {
         const char* args;
         const char* message;
@@ -659,10 +583,13 @@ TEST_F(Molconv, HelpAndBadUsageExitTwo) {
         {"water.xyz a.mol b.mol", "molconv: too many file names: b.mol\n"},
         {"notes.txt",
          "molconv: cannot tell the format of notes.txt from its extension (.xyz, .pdb, .ent, .cif, "
-         ".mmcif, .mol, .sdf); name it with --format\n"},
-        {"--format=png water.xyz", "molconv: unknown format 'png' (use xyz, pdb, cif or mol)\n"},
-        {"water.xyz -f", "molconv: -f needs a format: xyz, pdb, cif or mol\n"},
-        {"- ", "molconv: standard input needs --format (xyz, pdb, cif or mol)\n"},
+         ".mmcif, .mol, .sdf, .pqr, .pdbqt, .mol2, .gro); name it with --format\n"},
+        {"missing.txt",
+         "molconv: cannot tell the format of missing.txt from its extension (.xyz, .pdb, .ent, .cif, "
+         ".mmcif, .mol, .sdf, .pqr, .pdbqt, .mol2, .gro); name it with --format\n"},
+        {"--format=png water.xyz", "molconv: unknown format 'png' (use xyz, pdb, cif, mol, pqr, pdbqt, mol2 or gro)\n"},
+        {"water.xyz -f", "molconv: -f needs a format: xyz, pdb, cif, mol, pqr, pdbqt, mol2 or gro\n"},
+        {"- ", "molconv: standard input needs --format (xyz, pdb, cif, mol, pqr, pdbqt, mol2 or gro)\n"},
         {"water.xyz ./water.xyz", "molconv: the output file ./water.xyz is also the input file\n"},
         {"--record 0 water.xyz", "molconv: --record needs a number from 1, not '0'\n"},
         {"--record=2x water.xyz", "molconv: --record needs a number from 1, not '2x'\n"},
@@ -671,10 +598,28 @@ TEST_F(Molconv, HelpAndBadUsageExitTwo) {
         {"--select '/1/[' water.xyz",
          "molconv: cannot read the selection '/1/[': Invalid selection syntax in a list near \"[\": /1/[\n"},
         {"--ligand GDP water.xyz",
-         "molconv: --select, --ligand and --no-water need a PDB or mmCIF file; water.xyz is read as XYZ\n"},
+         "molconv: --select, --ligand and --no-water need a file of residues and chains (PDB, mmCIF, PQR, PDBQT, "
+         "GRO); water.xyz is read as XYZ\n"},
         {"--no-water a.sdf",
-         "molconv: --select, --ligand and --no-water need a PDB or mmCIF file; a.sdf is read as an MDL "
-         "molfile/SDF\n"},
+         "molconv: --select, --ligand and --no-water need a file of residues and chains (PDB, mmCIF, PQR, PDBQT, "
+         "GRO); a.sdf is read as an MDL molfile/SDF\n"},
+        {"--colour=chain water.xyz x.mol",
+         "molconv: --colour by chain, residue or ligand and --colour-select need a file of residues and chains "
+         "(PDB, mmCIF, PQR, PDBQT, GRO); water.xyz is read as XYZ\n"},
+        {"--colour=chain water.xyz",
+         "molconv: --colour writes its element table beside OUTPUT: give OUTPUT, or "
+         "--colour-table=FILE\n"},
+        {"--colour=atom water.xyz x.mol",
+         "molconv: --colour needs one of chain, residue, ligand or element, not 'atom'\n"},
+        {"--colour-select=/*/A:mauve water.xyz x.mol",
+         "molconv: unknown colour 'mauve' (green, cyan, magenta, orange, slate, salmon, lime, teal, pink, wheat, "
+         "violet, olive, red, blue, yellow, white, grey, black, #rrggbb, or R,G,B from 0 to 1)\n"},
+        {"--colour-select=/*/A water.xyz x.mol",
+         "molconv: --colour-select needs a selection and a colour, such as '/*/*/(GDP):green'\n"},
+        {"--colour=chain --split out water.xyz",
+         "molconv: --colour writes one element table for one molecule file: --split cannot go with it\n"},
+        {"--colour-table=t.dat water.xyz x.mol",
+         "molconv: --colour-table names the table of --colour or --colour-select: give one of them\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);
@@ -1269,4 +1214,217 @@ TEST_F(Molconv, ASignalRemovesTheTemporaryFileAndEndsTheRunByIt) {
     }
     // The loop must have struck while the temporary file stood.
     EXPECT_GT(during_write, 5);
+}
+
+namespace {
+
+// An atom line with columns 77-80 as given, after the coordinates and the
+// rest of pdb_line's fields.
+std::string pdb_line_ending(const char* record, const char* name, const char* residue, int number, double x,
+                            const char* columns_77_80) {
+    std::string line = pdb_line(record, name, ' ', x, 0, 0, "", residue, number);
+    line.resize(76, ' ');
+    return line + columns_77_80 + "\n";
+}
+
+}  // namespace
+
+// The element of an atom line, where the columns and the atom name could
+// mislead: a charge "1 " (a digit, then blank) is still a charge, so that
+// carbon named CA stays carbon; a ligand's hydrogen named HG21 (four
+// letters from column 13) is hydrogen, not mercury; an atom the file gives
+// no element, alone, is an error under --strict.
+TEST_F(Molconv, ElementsThatTheColumnsOrTheNameCouldMislead) {
+    write("charge.pdb", pdb_line_ending("HETATM", "CA  ", "LIG", 2, 1, " C1 ") +
+                            pdb_line_ending("HETATM", "CA  ", "LIG", 2, 2, " C+1") +
+                            pdb_line_ending("HETATM", "CA  ", "CA", 3, 3, "CA2+"));
+    EXPECT_EQ(records("charge.pdb"), "6 1 0 0\n6 2 0 0\n20 3 0 0\n");
+    write("hg21.pdb", pdb_line_ending("HETATM", "HG21", "LIG", 2, 1, "    ") +
+                          pdb_line_ending("HETATM", "HG  ", "HG", 3, 2, "    "));
+    EXPECT_EQ(records("hg21.pdb"), "1 1 0 0\n80 2 0 0\n");
+    write("one_untold.pdb",
+          pdb_line("ATOM", " N  ", ' ', 1, 0, 0, "  ") + pdb_line("HETATM", " XX1", ' ', 2, 0, 0, "  ", "LIG", 2));
+    const Outcome strict = run(molconv("--strict one_untold.pdb out.mol"));
+    EXPECT_EQ(strict.status, 1);
+    EXPECT_EQ(strict.err,
+              "molconv: one_untold.pdb:2: atom XX1 of LIG 2 in chain A has no element that can be told (columns "
+              "77-78 or the atom name)\n");
+    EXPECT_FALSE(fs::exists(path("out.mol")));
+}
+
+// An mmCIF file without _atom_site.type_symbol takes its elements from the
+// atom names, as a PDB file without columns 77-78 does: tiny.cif's names
+// begin with the letters of its symbols, so the records are the same.
+TEST_F(Molconv, MmcifWithoutElementSymbolsTakesThemFromTheNames) {
+    std::istringstream in(slurp(fixture("tiny.cif")));
+    std::string without;
+    bool in_atoms = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line == "_atom_site.type_symbol") continue;
+        if (line.rfind("_atom_site.", 0) == 0) in_atoms = true;
+        if (in_atoms && !line.empty() && line[0] >= '0' && line[0] <= '9') {
+            // The second field goes: "1 C C . THR ..." becomes "1 C . THR ...".
+            const std::size_t first = line.find(' '), second = line.find(' ', first + 1);
+            line.erase(first, second - first);
+        }
+        without += line + "\n";
+    }
+    ASSERT_EQ(without.find("type_symbol"), std::string::npos);
+    write("without.cif", without);
+    const std::string with_symbols = records(fixture("tiny.cif"));
+    EXPECT_GT(lines_in(with_symbols), 10u);
+    EXPECT_EQ(records("without.cif"), with_symbols);
+}
+
+// gemmi reads _atom_site's whole numbers into an int, and orders residue
+// numbers by 256 times the number: one past what it can hold is refused
+// with what it is, never wrapped round.
+TEST_F(Molconv, MmcifNumberWiderThanAnIntIsRefused) {
+    const std::string tiny = slurp(fixture("tiny.cif"));
+    const std::string row = "\n1 C C . THR Cpoly C . ? 22.336 25.3 48.803 1 63.21 ? 7 C 1\n";
+    ASSERT_NE(tiny.find(row), std::string::npos);
+    struct Case {
+        std::string row, err;
+    };
+    const Case cases[] = {
+        {"\n1 C C . THR Cpoly C . ? 22.336 25.3 48.803 1 63.21 ? 99999999999 C 1\n",
+         "molconv: wide.cif: _atom_site.auth_seq_id '99999999999' of atom 1 is no residue number from -8388608 to "
+         "8388607\n"},
+        {"\n1 C C . THR Cpoly C . ? 22.336 25.3 48.803 1 63.21 ? -8388609 C 1\n",
+         "molconv: wide.cif: _atom_site.auth_seq_id '-8388609' of atom 1 is no residue number from -8388608 to "
+         "8388607\n"},
+        {"\n1 C C . THR Cpoly C . ? 22.336 25.3 48.803 1 63.21 ? 8388608 C 1\n",
+         "molconv: wide.cif: _atom_site.auth_seq_id '8388608' of atom 1 is no residue number from -8388608 to "
+         "8388607\n"},
+        {"\n2147483648 C C . THR Cpoly C . ? 22.336 25.3 48.803 1 63.21 ? 7 C 1\n",
+         "molconv: wide.cif: _atom_site.id '2147483648' of atom 1 is no whole number from -2147483648 to "
+         "2147483647\n"},
+        {"\n1 C C . THR Cpoly C . ? 22.336 25.3 48.803 1 63.21 99999999999 7 C 1\n",
+         "molconv: wide.cif: _atom_site.pdbx_formal_charge '99999999999' of atom 1 is no whole number from "
+         "-2147483648 to 2147483647\n"},
+        // The ends of the range are numbers.
+        {"\n1 C C . THR Cpoly C . ? 22.336 25.3 48.803 1 63.21 ? -8388608 C 1\n", ""},
+        {"\n1 C C . THR Cpoly C . ? 22.336 25.3 48.803 1 63.21 ? 8388607 C 1\n", ""},
+        {"\n2147483647 C C . THR Cpoly C . ? 22.336 25.3 48.803 1 63.21 ? 7 C 1\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        std::string text = tiny;
+        text.replace(text.find(row), row.size(), c.row);
+        write("wide.cif", text);
+        const Outcome r = run(molconv("wide.cif out.mol"));
+        if (c.err.empty()) {
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(r.err.find("no whole number"), std::string::npos);
+        } else {
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.err, c.err);
+            EXPECT_FALSE(fs::exists(path("out.mol")));
+        }
+    }
+}
+
+// A residue or model number past an int in --select is refused, one rule
+// for every such number; the largest int is a number like any other.
+TEST_F(Molconv, SelectionNumbersPastAnIntAreRefused) {
+    struct Case {
+        const char* selection;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"/1/A/1-2147483648", "the residue number 2147483648 is larger than 2147483647"},
+        {"/1/A/1-99999999999", "the residue number 99999999999 is larger than 2147483647"},
+        {"/1/A/99999999999", "the residue number 99999999999 is larger than 2147483647"},
+        {"/1/A/4294967297-4294967298", "the residue number 4294967297 is larger than 2147483647"},
+        {"/4294967297/A", "the model number 4294967297 is larger than 2147483647"},
+        {"A/5-18446744073709551616", "the residue number 18446744073709551616 is larger than 2147483647"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.selection);
+        const Outcome r = run(molconv(std::string("--select ") + c.selection + " " + fixture("1hpv.pdb.gz")));
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err,
+                  std::string("molconv: cannot read the selection '") + c.selection + "': " + c.problem + "\n" + usage);
+    }
+    // Chain A of 1hpv holds residues 1 to 99 and the inhibitor 478: up to
+    // the largest int is all of them, as is no upper end.
+    EXPECT_EQ(records("--select /1/A/1-2147483647 " + fixture("1hpv.pdb.gz")),
+              records("--select /1/A " + fixture("1hpv.pdb.gz")));
+    EXPECT_EQ(records("--select /1/A/00000000001-2 " + fixture("1hpv.pdb.gz")),
+              records("--select /1/A/1-2 " + fixture("1hpv.pdb.gz")));
+}
+
+// --around=2 about a ligand atom at (2.5, 0.5, 0.5), in cells 2 wide: a
+// residue 0.75 below it in x (the cell one step down from the ligand's, so
+// the ligand lies one step up from it) is kept, as are one at exactly 2 in x
+// and one 1.5 below in y; one just over 2 away is not. A radius far below
+// the files' precision keeps only the ligand.
+TEST_F(Molconv, AroundKeepsExactlyWhatLiesWithinTheRadius) {
+    const auto atom = [](const char* residue, int number, double x, double y, double z, const char* element) {
+        return pdb_line("HETATM", element[1] == 'C' ? " C1 " : " O1 ", ' ', x, y, z, element, residue, number);
+    };
+    write("around.pdb", atom("LIG", 1, 2.5, 0.5, 0.5, " C") + atom("HOA", 2, 1.75, 0.5, 0.5, " O") +
+                            atom("HOB", 3, 4.5, 0.5, 0.5, " O") + atom("HOC", 4, 2.5, -1.0, 0.5, " O") +
+                            atom("HOD", 5, 4.5, 0.5, 0.53, " O"));
+    EXPECT_EQ(records("--ligand LIG --around=2 around.pdb"),
+              "6 2.5 0.5 0.5\n8 1.75 0.5 0.5\n8 4.5 0.5 0.5\n8 2.5 -1 0.5\n");
+    for (const char* tiny : {"1e-300", "4.9e-324"}) {
+        SCOPED_TRACE(tiny);
+        EXPECT_EQ(records(std::string("--ligand LIG --around=") + tiny + " around.pdb"), "6 2.5 0.5 0.5\n");
+    }
+}
+
+// Memory that runs out, at each allocation in turn (tests/fault), ends the
+// run with one line and status 1, the earlier output kept and no temporary
+// file left; or the run goes on to the records it makes without the failure.
+TEST_F(Molconv, EveryFailingAllocationEndsTheRunInOrder) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' allocator cannot be replaced";
+#endif
+    const std::string preload = std::string("LD_PRELOAD=") + MOLRAY_FAILING_ALLOCATOR + " ";
+    for (const std::string& input : {fixture("tiny.pdb"), fixture("ligs3d-3.xyz"), fixture("small01.mol")}) {
+        SCOPED_TRACE(input);
+        ASSERT_EQ(run(preload + "MOLRAY_COUNT_ALLOCATIONS=count " + molconv(input + " out.mol")).status, 0);
+        const std::string made = slurp(path("out.mol"));
+        const unsigned long allocations = std::stoul(slurp(path("count")));
+        fs::remove(path("count"));
+        ASSERT_GT(allocations, 20u);
+        for (unsigned long n = 1; n <= allocations + 10; ++n) {
+            for (const std::string& failing : {std::to_string(n), std::to_string(n) + "+"}) {
+                SCOPED_TRACE("allocation " + failing);
+                write("out.mol", "earlier");
+                const Outcome r =
+                    run(preload + "MOLRAY_FAIL_ALLOCATION=" + failing + " " + molconv(input + " out.mol"));
+                ASSERT_EQ(listing(), std::vector<std::string>{"out.mol"});
+                if (r.status == 0) {
+                    ASSERT_EQ(slurp(path("out.mol")), made);
+                } else {
+                    ASSERT_EQ(r.status, 1) << r.err;
+                    ASSERT_TRUE(r.err.ends_with("molconv: out of memory\n")) << r.err;
+                    ASSERT_EQ(slurp(path("out.mol")), "earlier");
+                }
+            }
+        }
+    }
+}
+
+// Five million atoms in a 2 MB .gz under a 100 MB address-space limit: the
+// frame does not fit, which the run says, and the earlier output stays.
+TEST_F(Molconv, FrameLargerThanTheAddressSpaceLimitIsOutOfMemory) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers reserve far more address space than the limit";
+#endif
+    gzFile out = gzopen(path("big.xyz.gz").c_str(), "wb1");
+    ASSERT_NE(out, nullptr);
+    gzputs(out, "5000000\nfive million carbons\n");
+    std::string block;
+    for (int i = 0; i < 100000; ++i) block += "C 0 0 0\n";
+    for (int i = 0; i < 50; ++i) ASSERT_EQ(gzwrite(out, block.data(), unsigned(block.size())), int(block.size()));
+    gzclose(out);
+    write("out.mol", "earlier");
+    const Outcome r = run("ulimit -v 100000; " + molconv("big.xyz.gz out.mol"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "molconv: out of memory\n");
+    EXPECT_EQ(slurp(path("out.mol")), "earlier");
+    EXPECT_EQ(listing(), (std::vector<std::string>{"big.xyz.gz", "out.mol"}));
 }

@@ -11,18 +11,20 @@
 #include <utility>
 #include <vector>
 
+#include <zlib.h>
+
 #if MOLRAY_TEST_LIBPNG
 #include <png.h>
 #endif
 
+#include "driver/prepare_scene.h"
 #include "driver/switches.h"
-#include "input/element_binding.h"
 #include "input/molecule_file.h"
 #include "output/png.h"
 #include "output/targa.h"
-#include "placement/scaling.h"
 #include "scene/numeric.h"
 #include "scene/scene.h"
+#include "scene/view.h"
 #include "test_support.h"
 #include "tracer/rows/row_workers.h"
 #include "tracer/rows/trace_row.h"
@@ -99,8 +101,45 @@ Rgb pillow_decoded(const TempDir& dir, const std::string& file) {
     return image;
 }
 
-// Every decoder there is here gives `expected` for `png`.
+std::uint32_t big_endian(const std::string& bytes, std::size_t at) {
+    return std::uint32_t(std::uint8_t(bytes[at])) << 24 | std::uint32_t(std::uint8_t(bytes[at + 1])) << 16 |
+           std::uint32_t(std::uint8_t(bytes[at + 2])) << 8 | std::uint32_t(std::uint8_t(bytes[at + 3]));
+}
+
+// The image data of every IDAT chunk, joined, inflated by zlib itself,
+// which alone of the decoders checks the stream's Adler-32: the filtered
+// rows, each its filter byte and its pixels; empty when zlib refuses the
+// stream or bytes follow its end.
+std::string zlib_inflated(const std::string& png) {
+    std::string stream;
+    for (std::size_t at = 8; at + 12 <= png.size();) {
+        const std::size_t length = big_endian(png, at);
+        if (png.compare(at + 4, 4, "IDAT") == 0) stream += png.substr(at + 8, length);
+        at += 12 + length;
+    }
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) return {};
+    std::string out;
+    char buffer[1 << 16];
+    z.next_in = reinterpret_cast<Bytef*>(stream.data());
+    z.avail_in = uInt(stream.size());
+    int result = Z_OK;
+    while (result == Z_OK) {
+        z.next_out = reinterpret_cast<Bytef*>(buffer);
+        z.avail_out = sizeof buffer;
+        result = inflate(&z, Z_NO_FLUSH);
+        out.append(buffer, sizeof buffer - z.avail_out);
+    }
+    const bool whole = result == Z_STREAM_END && z.avail_in == 0;
+    inflateEnd(&z);
+    return whole ? out : std::string();
+}
+
+// Every decoder there is here gives `expected` for `png`, and zlib takes
+// its stream, checksum and all.
 void expect_decodes_to(const std::string& png, const Rgb& expected) {
+    EXPECT_EQ(zlib_inflated(png).size(), std::size_t(expected.rows) * (1 + 3 * std::size_t(expected.columns)))
+        << "zlib";
 #if MOLRAY_TEST_LIBPNG
     EXPECT_TRUE(libpng_decoded(png) == expected) << "libpng";
 #endif
@@ -196,6 +235,81 @@ TEST_F(PngWriter, DecodesToTheTargaPixelsTopRowFirst) {
     }
 }
 
+// Each band takes the filter that compresses it smaller. The upper half of
+// the picture (first in the file) is noise along each row, the same down
+// each column, where Up leaves only zeros and Sub noise; each row of the
+// lower half climbs by a step of its own, 1 to 7, where Sub leaves that step
+// and Up a ramp that differs row by row. A band is about half a megabyte,
+// 174 rows of 1000 pixels: the first band lies in the upper half, the last
+// in the lower.
+TEST_F(PngWriter, EachBandTakesTheFilterThatCompressesItSmaller) {
+    Rows rows(1000, 1100);
+    std::uint32_t state = 99;
+    std::vector<std::uint8_t> noise(3 * std::size_t(rows.columns));
+    for (std::uint8_t& n : noise) n = std::uint8_t((state = state * 1103515245u + 12345u) >> 24);
+    for (int y = 0; y < rows.rows; ++y) {
+        const unsigned step = 1 + (state = state * 1103515245u + 12345u) % 7;
+        for (std::size_t i = 0; i < 3 * std::size_t(rows.columns); ++i) {
+            rows.bytes[3 * std::size_t(rows.columns) * std::size_t(y) + i] =
+                y >= rows.rows / 2 ? noise[i] : std::uint8_t(i / 3 * step + 40 * (i % 3));
+        }
+    }
+    for (int threads : {1, 3}) {
+        SCOPED_TRACE(threads);
+        const std::string data = zlib_inflated(png_of(rows, threads));
+        const std::size_t row = 1 + 3 * std::size_t(rows.columns);
+        ASSERT_EQ(data.size(), row * std::size_t(rows.rows));
+        for (int k = 0; k < 174; ++k) EXPECT_EQ(data[std::size_t(k) * row], 2) << "Up, file row " << k;
+        for (int k = rows.rows - 174; k < rows.rows; ++k) EXPECT_EQ(data[std::size_t(k) * row], 1) << "Sub, row " << k;
+    }
+}
+
+// A file whose writes fail past a given length, unbuffered, so that each
+// write of the PNG writer meets the failure itself.
+struct LimitedFile {
+    std::size_t limit;
+    std::size_t taken = 0;
+};
+
+std::FILE* limited_file(LimitedFile& file) {
+    cookie_io_functions_t io{};
+    io.write = [](void* cookie, const char*, std::size_t size) -> ssize_t {
+        auto& f = *static_cast<LimitedFile*>(cookie);
+        if (f.taken + size > f.limit) return -1;
+        f.taken += size;
+        return ssize_t(size);
+    };
+    std::FILE* stream = fopencookie(&file, "wb", io);
+    if (stream != nullptr) std::setvbuf(stream, nullptr, _IONBF, 0);
+    return stream;
+}
+
+// A write that fails at the very end (the last band, the checksum or the
+// end marker) fails the finish, which alone can tell; one byte more and
+// everything is written.
+TEST_F(PngWriter, FailedLastWriteFailsTheFinish) {
+    const Rows rows(600, 600);
+    for (int threads : {1, 4}) {
+        SCOPED_TRACE(threads);
+        const std::size_t size = png_of(rows, threads).size();
+        for (const std::size_t short_by :
+             {std::size_t{1}, std::size_t{12}, std::size_t{13}, std::size_t{24}, std::size_t{25}, std::size_t{0}}) {
+            SCOPED_TRACE(short_by);
+            LimitedFile limited{size - short_by};
+            file3 = limited_file(limited);
+            ASSERT_NE(file3, nullptr);
+            ASSERT_TRUE(begin_png(rows.columns, rows.rows, threads));
+            for (int k = 0; k < rows.rows; ++k) (void)write_png_row(rows.row(rows.rows - 1 - k));
+            EXPECT_EQ(finish_png(), short_by == 0);
+            std::fclose(file3);
+            file3 = nullptr;
+            if (short_by == 0) {
+                EXPECT_EQ(limited.taken, size);
+            }
+        }
+    }
+}
+
 // The header: 8-bit RGB, no alpha, not interlaced, and the size, big-endian.
 TEST_F(PngWriter, HeaderIsEightBitRgbNotInterlaced) {
     const std::string png = png_of(Rows(300, 2));
@@ -266,16 +380,11 @@ TEST_F(PngWriter, TracedTopFirstShowsTheProgramsTarga) {
     const Rgb expected = from_targa(read_file(dir / "m.tga"));
 
     captured_stdout([&] {
-        for (const std::string& a : args) ASSERT_EQ(process_commandline(a), Switch::applied);
-        viewer = {double(wide(width) / 2), double(wide(height) / 2), 1000};
+        for (const std::string& a : args) ASSERT_EQ(process_commandline(a), SwitchOutcome::applied);
+        ASSERT_EQ(scale_view(1), ScaledView::fits);
         get_sphere_vals();
-        load_pointers();
-        ASSERT_EQ(get_multk(), Fit::fitted);
-        mov_spheres();
+        ASSERT_EQ(prepare_scene(1), SceneOutcome::ready);
     });
-    light_sptr = {&light_s1, &light_s2, &light_s3, &light_s4, &light_s5};
-    light_iptr = {&light_i1, &light_i2, &light_i3, &light_i4, &light_i5};
-    prepare_image();
     for (int threads : {1, 3}) {
         SCOPED_TRACE(threads);
         const int rows = int(height);

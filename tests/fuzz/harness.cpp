@@ -16,14 +16,13 @@
 #include <type_traits>
 #include <vector>
 
+#include "driver/prepare_scene.h"
 #include "driver/switches.h"
 #include "input/atomic_data.h"
 #include "input/attribute_data.h"
-#include "input/element_binding.h"
 #include "input/element_table.h"
 #include "input/molecule_file.h"
 #include "output/targa.h"
-#include "placement/scaling.h"
 #include "scene/numeric.h"
 #include "scene/scene.h"
 #include "scene/view.h"
@@ -468,29 +467,47 @@ State reference_attributes(const std::uint8_t* data, std::size_t size, State exp
 
 constexpr double image_side = 12.0;
 
+// What is wrong once a step of the start-up is done, or nothing.
+std::string fault_after(SceneStep step) {
+    switch (step) {
+        case SceneStep::bound:
+            size_work_tables();  // this thread traces every pixel
+            if (num_spheres < 0 || num_spheres > max_atoms || static_cast<std::size_t>(num_spheres) > spherray.size()) {
+                return "num_spheres out of range";
+            }
+            for (std::int32_t i = 0; i < num_spheres; ++i) {
+                if (spherray[i].code == 0) return "a sphere in use has code 0";
+                if (kd_ptr[i] != &spherray[i].color) return "kd_ptr does not refer to the sphere's colour";
+            }
+            if (static_cast<std::size_t>(num_spheres) < spherray.size() &&
+                spherray[std::size_t(num_spheres)].code != 0) {
+                return "num_spheres stops before the first code 0";
+            }
+            return "";
+        case SceneStep::fitted:
+            if (!(multk > 0.0) || std::isinf(multk)) return "get_multk accepted a constant that is 0 or infinite";
+            return "";
+        case SceneStep::placed:
+            for (std::int32_t i = 0; i < num_spheres; ++i) {
+                const Vec3& c = *sph_cptr[std::size_t(i)];
+                if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(c.z)) {
+                    return "a placed centre is not finite";
+                }
+            }
+            return "";
+        case SceneStep::ready: return "";
+    }
+    return "";
+}
+
 std::string bind_place_and_trace() {
-    load_pointers();
-    size_work_tables();  // this thread traces every pixel
-    if (num_spheres < 0 || num_spheres > max_atoms || static_cast<std::size_t>(num_spheres) > spherray.size()) {
-        return "num_spheres out of range";
-    }
-    for (std::int32_t i = 0; i < num_spheres; ++i) {
-        if (spherray[i].code == 0) return "a sphere in use has code 0";
-        if (kd_ptr[i] != &spherray[i].color) return "kd_ptr does not refer to the sphere's colour";
-    }
-    if (static_cast<std::size_t>(num_spheres) < spherray.size() && spherray[std::size_t(num_spheres)].code != 0) {
-        return "num_spheres stops before the first code 0";
-    }
-    if (get_multk() != Fit::fitted) return "";
-    if (!(multk > 0.0) || std::isinf(multk)) return "get_multk accepted a constant that is 0 or infinite";
-    mov_spheres();
-    for (std::int32_t i = 0; i < num_spheres; ++i) {
-        const Vec3& c = *sph_cptr[std::size_t(i)];
-        if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(c.z)) {
-            return "a placed centre is not finite";
-        }
-    }
-    point_light_tables();
+    std::string fault;
+    const SceneOutcome outcome = prepare_scene(1, [&fault](SceneStep step) {
+        fault = fault_after(step);
+        return fault.empty();
+    });
+    if (!fault.empty()) return fault;
+    if (outcome != SceneOutcome::ready) return "";
     // The bytes go nowhere; a volatile keeps their computation.
     static volatile unsigned sink = 0;
     for (double row = 0.0; row < height; row += 1.0) {
@@ -642,11 +659,12 @@ std::string check_element_table(const std::uint8_t* data, std::size_t size) {
     load_fixed_molecule();
     spherray.push_back(Sphere{26, {0.5, -1.0, 1.0}, {0, 0, 0}});
     spherray.push_back(Sphere{118, {-1.5, 0.5, 0.0}, {0, 0, 0}});
+    spherray.push_back(Sphere{32767, {1.0, 1.5, -0.5}, {0, 0, 0}});
     const std::string run = bind_place_and_trace();
     if (!run.empty()) return run;
     for (std::size_t i = 0; i < spherray.size(); ++i) {
         const std::int16_t code = spherray[i].code;
-        if (code > 0 && static_cast<std::size_t>(code) <= max_element_code &&
+        if (code > 0 && static_cast<std::size_t>(code) < element_table.size() &&
             element_table[static_cast<std::size_t>(code)].listed &&
             !same(spherray[i].color, element_table[static_cast<std::size_t>(code)].color)) {
             return "a listed element's colour did not reach its sphere";
@@ -678,7 +696,7 @@ std::string check_argument(const std::uint8_t* data, std::size_t size) {
         const std::string value = arg.size() > 2 ? arg.substr(2) : std::string();
 
         const State before = take();
-        const bool applied = process_commandline(arg) == Switch::applied;
+        const bool applied = process_commandline(arg) == SwitchOutcome::applied;
         const State after = take();
         if (applied != (!arg.empty() && arg[0] == '/')) return "process_commandline misjudged '" + arg + "'";
         if (!applied) {

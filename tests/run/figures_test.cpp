@@ -46,6 +46,10 @@ TEST(FigureOptions, BadValuesEndTheRunBeforeTheBanner) {
         {"--scale=2x", "molray: --scale takes a whole number from 1 to 2147483647, not '2x'\n"},
         {"--scale=+2", "molray: --scale takes a whole number from 1 to 2147483647, not '+2'\n"},
         {"--scale=2147483648", "molray: --scale takes a whole number from 1 to 2147483647, not '2147483648'\n"},
+        // 2^32 + 5 and 2^64 + 5: digits past the range never wrap round.
+        {"--scale=4294967301", "molray: --scale takes a whole number from 1 to 2147483647, not '4294967301'\n"},
+        {"--scale=18446744073709551621",
+         "molray: --scale takes a whole number from 1 to 2147483647, not '18446744073709551621'\n"},
         {"--antialias=0", "molray: --antialias takes a whole number from 1 to 16, not '0'\n"},
         {"--antialias=17", "molray: --antialias takes a whole number from 1 to 16, not '17'\n"},
         {"--png=yes", "molray: --png takes no value: '--png=yes'\n"},
@@ -78,6 +82,9 @@ TEST(FigureOptions, ScaledViewBeyondSixteenBitsKeepsTheEarlierImage) {
          {"/W10", "/H3000", "--antialias=6", "--scale=2"},
          "molray: --scale=2 with --antialias=6 traces the image at 120 x 36000 pixels; a side may have at most "
          "32767\n"},
+        {"size_traced_unscaled",
+         {"/W10", "/H3000", "--antialias=11"},
+         "molray: --antialias=11 traces the image at 110 x 33000 pixels; a side may have at most 32767\n"},
         {"depth",
          {"/W10", "/H10", "--scale=47"},
          "molray: --scale=47 makes the depth 32900; it must stay from -32768 to 32767\n"},
@@ -95,10 +102,25 @@ TEST(FigureOptions, ScaledViewBeyondSixteenBitsKeepsTheEarlierImage) {
         EXPECT_EQ(r.out.find("generating"), std::string::npos);
         EXPECT_EQ(read_file(dir / "out.tga"), "earlier");
     }
-    // The largest size that fits is made.
-    TempDir dir;
-    const auto r = run_molray(dir, {"/I" + gdp, "/Tout.tga", "/W32767", "/H1", "--scale=1"});
-    EXPECT_EQ(r.status, 0);
+    // The largest size that fits is made, as given and once scaled or
+    // traced: 32767 is 7 x 4681 and 31 x 1057.
+    struct Largest {
+        std::vector<std::string> args;
+        int columns, rows;
+    };
+    const Largest largest[] = {
+        {{"/W32767", "/H1", "--scale=1"}, 32767, 1},
+        {{"/W4681", "/H1", "--scale=7"}, 32767, 7},
+        {{"/W1", "/H1057", "--scale=31"}, 31, 32767},
+        {{"/W4681", "/H1", "--antialias=7"}, 4681, 1},
+    };
+    for (const Largest& c : largest) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1] + " " + c.args[2]);
+        TempDir dir;
+        const auto r = run_molray(dir, with({"/I" + gdp, "/Tout.tga"}, c.args));
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(fs::file_size(dir / "out.tga"), 18u + 3u * unsigned(c.columns) * unsigned(c.rows));
+    }
 }
 
 TEST(FigureOptions, OneIsNoOption) {

@@ -53,7 +53,7 @@ TEST(Options, BadValuesEndTheRunBeforeTheBannerAndTouchNothing) {
     };
     const std::string atoms_takes = "molray: --atoms takes a whole number from 1 to 2147483647, not ";
     const std::string fields = "fields: an element, its radius, and red, green and blue, not ";
-    const std::string element = "' (a symbol such as Fe, or an atomic number from 1 to 118)\n";
+    const std::string element = "' (a symbol such as Fe, or a code from 1 to 32767)\n";
     const std::string number = "' (decimal numbers only, such as 1.7 or 5e-1)\n";
     const Case cases[] = {
         {{"--atoms=0"}, "", atoms_takes + "'0'\n"},
@@ -63,7 +63,6 @@ TEST(Options, BadValuesEndTheRunBeforeTheBannerAndTouchNothing) {
         {{"--atoms= 5"}, "", atoms_takes + "' 5'\n"},
         {{"--atoms=2147483648"}, "", atoms_takes + "'2147483648'\n"},
         {{"--atoms=99999999999999999999999"}, "", atoms_takes + "'99999999999999999999999'\n"},
-        {{"--atoms"}, "", "molray: --atoms takes a value: --atoms=N\n"},
         {{"--version=2"}, "", "molray: --version takes no value: '--version=2'\n"},
         {{"--help="}, "", "molray: --help takes no value: '--help='\n"},
         // The first bad option ends the run, and a later --help is not reached.
@@ -75,7 +74,10 @@ TEST(Options, BadValuesEndTheRunBeforeTheBannerAndTouchNothing) {
         // blank lines, in either line end.
         {{"--elements=t.dat"}, "# mine\n\nC 1 0 0 0\nXx 1 0 0 0\n", "molray: t.dat:4: not an element: 'Xx" + element},
         {{"--elements=t.dat"}, "0 1 0 0 0\n", "molray: t.dat:1: not an element: '0" + element},
-        {{"--elements=t.dat"}, "119 1 0 0 0\n", "molray: t.dat:1: not an element: '119" + element},
+        {{"--elements=t.dat"}, "32768 1 0 0 0\n", "molray: t.dat:1: not an element: '32768" + element},
+        {{"--elements=t.dat"},
+         "99999999999999999999 1 0 0 0\n",
+         "molray: t.dat:1: not an element: '99999999999999999999" + element},
         {{"--elements=t.dat"}, "+6 1 0 0 0\n", "molray: t.dat:1: not an element: '+6" + element},
         {{"--elements=t.dat"}, "C 1 0 0 0\r\nN 1 0 0\r\n", "molray: t.dat:2: too few " + fields + "4\n"},
         {{"--elements=t.dat"}, "Fe\t1 0 0 0 1 # six\n", "molray: t.dat:1: too many " + fields + "6\n"},
@@ -89,6 +91,18 @@ TEST(Options, BadValuesEndTheRunBeforeTheBannerAndTouchNothing) {
         {{"--elements=t.dat"}, "C -0.5 0 0 0\n", "molray: t.dat:1: negative radius: -0.5\n"},
         {{"--elements=t.dat"}, "C 1 0 1.01 0\n", "molray: t.dat:1: colour outside 0 to 1: 1.01\n"},
         {{"--elements=t.dat"}, "C 1 0 0 -1e-9\n", "molray: t.dat:1: colour outside 0 to 1: -1e-9\n"},
+        // A field's bytes outside printable ASCII are shown escaped: a NUL
+        // cuts nothing short, and no control byte reaches the terminal.
+        {{"--elements=t.dat"},
+         std::string("F\0e 1 0 0 0\n", 12),
+         "molray: t.dat:1: not an element: 'F\\x00e" + element},
+        {{"--elements=t.dat"}, "\x1b[2JC 1 0 0 0\n", "molray: t.dat:1: not an element: '\\x1b[2JC" + element},
+        {{"--elements=t.dat"}, "C 1\r5 0 0 0\n", "molray: t.dat:1: not a number: '1\\x0d5" + number},
+        {{"--elements=t.dat"}, "\xc3\x85 1 0 0 0\n", "molray: t.dat:1: not an element: '\\xc3\\x85" + element},
+        // A line longer than 1 MiB ends the reading where it starts.
+        {{"--elements=t.dat"},
+         "C 1 0 0 0\n#" + std::string(1 << 20, 'x') + "\n",
+         "molray: t.dat:2: line too long (more than 1048576 bytes)\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options.back() + " " + c.table);
@@ -111,6 +125,36 @@ TEST(Options, BadValuesEndTheRunBeforeTheBannerAndTouchNothing) {
     }
 }
 
+// Endless bytes without a line end are no table: the reading ends at the
+// line's cap, with the memory that holds.
+TEST(Options, ElementTableOfEndlessBytesIsALineTooLong) {
+    if (!std::filesystem::is_character_file("/dev/zero")) GTEST_SKIP() << "no /dev/zero here";
+    TempDir dir;
+    write_file(dir / "m.mol", "6 1 0 0\n");
+    const auto r = run_molray(dir, {"/Im.mol", "/Tout.tga", "--elements=/dev/zero"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "molray: /dev/zero:1: line too long (more than 1048576 bytes)\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.tga"));
+}
+
+// The edges of what a table takes: the last element, a radius of 0 (an
+// element listed but not drawn) and a line of exactly 1 MiB.
+TEST(Options, ElementTableTakesItsEdges) {
+    TempDir dir;
+    const std::string longest = "H 1 1 1 1 #" + std::string((1 << 20) - 11, 'x');
+    ASSERT_EQ(longest.size(), std::size_t{1} << 20);
+    write_file(dir / "t.dat", "118 2.5 0.25 0.5 0.75\nC 0 1 1 1\n" + longest + "\r\n" + longest);
+    load_scene_defaults();
+    ASSERT_TRUE(read_element_table((dir / "t.dat").string()));
+    EXPECT_TRUE(element_table[118].listed);
+    EXPECT_EQ(element_table[118].radius, 2.5);
+    EXPECT_EQ(element_table[118].color.b, 0.75);
+    EXPECT_TRUE(element_table[6].listed);
+    EXPECT_EQ(element_table[6].radius, 0.0);
+    EXPECT_EQ(element_table[1].radius, 1.0);
+    load_scene_defaults();
+}
+
 TEST(Options, HelpAndVersionAnswerOnStandardOutputAndEndTheRun) {
     TempDir dir;
     write_file(dir / "m.mol", "6 1 0 0\n");
@@ -120,7 +164,7 @@ TEST(Options, HelpAndVersionAnswerOnStandardOutputAndEndTheRun) {
     EXPECT_TRUE(help.out.starts_with("usage: molray /Ifile.mol /Tfile.tga ["));
     EXPECT_EQ(help.out.find("Ixo's"), std::string::npos);
     for (const char* words : {"\n  /Ifile.mol ", "\n  /Wwidth ", "(default: 400)", "\n  /Cattributes.dat ",
-                              "\n  --atoms=N ", "(default: 200)", "\n  --elements[=FILE] ", "\n  --help ",
+                              "\n  --atoms[=N] ", "(default: 200)", "\n  --elements[=FILE] ", "\n  --help ",
                               "\n  --version ", "\n  MOLRAY_THREADS ", "\n  molray /I", "man molray\n"}) {
         EXPECT_NE(help.out.find(words), std::string::npos) << words;
     }
@@ -202,6 +246,12 @@ TEST(Options, AtomsSetsHowManyRecordsAreRead) {
     EXPECT_EQ(most.status, 0);
     EXPECT_EQ(read_file(dir / "out.tga"), image);
     EXPECT_NE(most.out.find("\t\t\t   Limited to first 2147483647 atoms.\n"), std::string::npos);
+
+    // Alone, the option is the largest count.
+    const auto every = run_molray(dir, with({"--atoms"}));
+    EXPECT_EQ(every.status, 0);
+    EXPECT_EQ(every.out, most.out);
+    EXPECT_EQ(read_file(dir / "out.tga"), image);
 }
 
 // The spheres counted, by hand: every record up to the limit, and the first
@@ -269,6 +319,48 @@ TEST(Options, ElementsDatReadsAsTheBuiltInTable) {
     EXPECT_EQ(element_table[79].color.g, 209.0 / 255);
     EXPECT_EQ(element_table[79].color.b, 35.0 / 255);
     load_scene_defaults();
+}
+
+// A code above the elements is an element of its own once a table line
+// gives it a radius and colour: drawn exactly as an element of the same
+// values would be, and without a line it stays unknown, as before.
+TEST(Options, TheTableGivesCodesAboveTheElementsTheirOwnValues) {
+    TempDir dir;
+    const std::string others = "6 1 0 0\n8 0 1.5 0\n";
+    write_file(dir / "high.mol", "300 -1 0 0.5\n32767 0 -1.5 0\n301 1 1 1\n" + others);
+    write_file(dir / "low.mol", "26 -1 0 0.5\n79 0 -1.5 0\n2 1 1 1\n" + others);
+    write_file(dir / "high.dat", "300 1.4 0.2 0.4 0.6\n32767 0.9 1 0.5 0\n");
+    write_file(dir / "low.dat", "Fe 1.4 0.2 0.4 0.6\nAu 0.9 1 0.5 0\n");
+    const auto high = run_molray(dir, {"/Ihigh.mol", "/Thigh.tga", "/W60", "/H50", "--elements=high.dat"});
+    const auto low = run_molray(dir, {"/Ilow.mol", "/Tlow.tga", "/W60", "/H50", "--elements=low.dat"});
+    EXPECT_EQ(high.status, 0);
+    EXPECT_EQ(high.err, "");
+    EXPECT_EQ(low.status, 0);
+    EXPECT_EQ(read_file(dir / "high.tga"), read_file(dir / "low.tga"));
+    // Without the lines the codes have no radius: the picture differs.
+    write_file(dir / "carbon.dat", "C 1.7 0.5 0.5 0.5\n");
+    const auto bare = run_molray(dir, {"/Ihigh.mol", "/Tbare.tga", "/W60", "/H50", "--elements=carbon.dat"});
+    EXPECT_EQ(bare.status, 0);
+    EXPECT_NE(read_file(dir / "bare.tga"), read_file(dir / "high.tga"));
+}
+
+// The table holds the elements, and grows only as far as a line asks.
+TEST(Options, TheTableGrowsOnlyForCodesAboveTheElements) {
+    TempDir dir;
+    load_scene_defaults();
+    EXPECT_EQ(element_table.size(), max_element_code + 1);
+    load_standard_elements();
+    EXPECT_EQ(element_table.size(), max_element_code + 1);
+    write_file(dir / "t.dat", "119 1 0 0 0\n500 2 1 1 1\n200 3 0 1 0\n");
+    ASSERT_TRUE(read_element_table((dir / "t.dat").string()));
+    ASSERT_EQ(element_table.size(), 501u);
+    EXPECT_TRUE(element_table[119].listed);
+    EXPECT_FALSE(element_table[120].listed);
+    EXPECT_EQ(element_table[200].radius, 3.0);
+    EXPECT_EQ(element_table[500].color.g, 1.0);
+    EXPECT_TRUE(element_table[118].listed);  // the standard table stays beneath
+    load_scene_defaults();
+    EXPECT_EQ(element_table.size(), max_element_code + 1);
 }
 
 TEST(Options, CpkDatIsTheSameAsAnAtomicDataFileAndAsATable) {

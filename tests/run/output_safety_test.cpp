@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -227,7 +228,10 @@ TEST_F(OutputSafety, SignalIgnoredAtTheStartStaysIgnored) {
 
 // Interruptions at random moments from the start of the run (seeded, so a
 // failure can be repeated): before the output is opened, while the new file
-// is made, during the rows. Nothing but the earlier image is ever left.
+// is made, during the rows. Nothing but the earlier image is ever left. The
+// console is a pipe of a page that nobody reads until the signal is sent:
+// the run's dots, one a row, fill it and its own buffer long before the
+// last row, so however late the signal comes, the run is still going.
 TEST_F(OutputSafety, InterruptedAtRandomMoments) {
     molray::testing::Dice dice(20261222);
     const int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
@@ -236,12 +240,17 @@ TEST_F(OutputSafety, InterruptedAtRandomMoments) {
         const int wait = dice.pick(60001);
         SCOPED_TRACE(std::to_string(wait) + " microseconds, " + strsignal(sig));
         write_file(path("o.tga"), old_image);
-        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-        Process render = start({"/Im.mol", "/To.tga", "/W4000", "/H4000"}, {.out = null});
-        close(null);
+        int console[2];
+        ASSERT_TRUE(small_console(console));
+        Process render = start({"/Im.mol", "/To.tga", "/W1600", "/H10000"}, {.out = console[1]});
+        close(console[1]);
         std::this_thread::sleep_for(std::chrono::microseconds(wait));
+        siginfo_t info{};
+        ASSERT_EQ(waitid(P_PID, id_t(render.pid()), &info, WEXITED | WNOHANG | WNOWAIT), 0);
+        EXPECT_EQ(info.si_pid, 0) << "the run ended before the signal";
         render.signal(sig);
         const Ended end = render.wait();
+        close(console[0]);
         EXPECT_EQ(end.status, 128 + sig);
         EXPECT_TRUE(same_bytes(read_file(path("o.tga")), old_image));
         EXPECT_EQ(names(), (std::set<std::string>{"m.mol", "o.tga"}));

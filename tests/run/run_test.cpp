@@ -156,7 +156,7 @@ TEST(Run, MoleculeFileCannotBeOpened) {
                          "the targa output file name is out.tga\n"
                          "cannot open missing.mol !\n"
                          "\nMAKE SURE THE FILE SPECIFIED IS IN THE PRESENT DIRECTORY.....\n");
-    EXPECT_EQ(r.err, usage);
+    EXPECT_EQ(r.err, "molray: cannot open the molecule file 'missing.mol' (No such file or directory)\n" + usage);
     EXPECT_EQ(r.status, 1);
     // A typo in the molecule name costs nothing: the earlier image stays,
     // and the new file the run began is gone.

@@ -4,6 +4,7 @@
 # Usage: install_test.sh BUILD_DIR
 source "$(dirname "$0")/support.sh"
 build=$(cd "$1" && pwd)
+fixtures=$(cd "$(dirname "$0")/../molconv" && pwd)
 prefix="$scratch/prefix"
 "${CMAKE:-cmake}" --install "$build" --prefix "$prefix" >"$scratch/install.log" 2>&1
 check "cmake --install" [ $? -eq 0 ]
@@ -33,4 +34,18 @@ done <<<"$commands"
 (cd "$scratch/elsewhere" && bash "$examples/turntable.sh" -k -n 2 -s 20 "$examples/gdp.mol" spin.gif >/dev/null 2>&1 ||
     [ $? -eq 1 ])  # 1: no picture tool here
 check "the installed turntable.sh draws with the installed molray" [ -f "$scratch/elsewhere/spin-frames/frame-001.tga" ]
+
+# molray-figure beside molray, with its page, told where the examples are,
+# and run from elsewhere with the installed programs.
+check "installed and runnable: molray-figure" [ -x "$prefix/bin/molray-figure" ]
+check "installed: molray-figure's page" [ -f "$prefix/share/man/man1/molray-figure.1" ]
+check "molray-figure and its page name the installed examples" \
+    eval '[ "$(cat "$prefix/bin/molray-figure" "$prefix/share/man/man1/molray-figure.1" | grep -c /usr/local/share/molray)" -eq 0 ] &&
+        grep -q "^examples=$examples\$" "$prefix/bin/molray-figure"'
+if [ -x "$prefix/bin/molconv" ]; then
+    (cd "$scratch/elsewhere" && molray-figure "$fixtures/1hpv.pdb.gz" protein.png >figure.out 2>&1)
+    check "the installed molray-figure draws a PNG" is_png "$scratch/elsewhere/protein.png"
+    check "with the installed molconv and molray" \
+        eval 'grep -q "^molconv --centre " "$scratch/elsewhere/figure.out" && grep -q "^molray /I" "$scratch/elsewhere/figure.out"'
+fi
 finish

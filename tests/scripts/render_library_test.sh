@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # examples/render-library.sh end to end on a real SDF with two bad records
 # added: with GNU parallel and a picture tool, with neither (xargs -P, Targa
-# files), with GraphicsMagick alone; and the README's recipes for several
+# files), with GraphicsMagick alone; and the recipes of docs/many-pictures.md for several
 # machines (GNU parallel on the local host as its one login, a Slurm array
 # task). Usage: render_library_test.sh SOURCE_DIR (MOLRAY and MOLCONV set).
 source "$(dirname "$0")/support.sh"
@@ -185,13 +185,13 @@ run "$PATH" "$scratch/mine" "$scratch/library.sdf" "$scratch/mine"
 check "a folder that holds other files is refused" [ $? -eq 2 ]
 check "and left alone" [ "$(ls "$scratch/mine")" = thesis.tex ]
 
-# The README's recipes, as printed there, with the programs on the PATH as
+# The recipes of docs/many-pictures.md, as printed there, with the programs on the PATH as
 # they would be on every machine of a cluster.
-recipe() {  # recipe NAME: the code block after <!-- recipe: NAME --> in README.md
+recipe() {  # recipe NAME: the code block after <!-- recipe: NAME --> in docs/many-pictures.md
     awk -v mark="<!-- recipe: $1 -->" '
         $0 == mark { found = 1; next }
         found && /^```/ { if (inside) exit; inside = 1; next }
-        inside { print }' "$source_dir/README.md"
+        inside { print }' "$source_dir/docs/many-pictures.md"
 }
 bin="$scratch/bin"
 mkdir "$bin"
@@ -202,7 +202,7 @@ cp "$source_dir/examples/cpk.dat" "$scratch/cpk.dat"
 
 if has parallel && parallel --version 2>/dev/null | grep -q 'GNU parallel'; then
     recipe parallel >"$scratch/parallel.sh"
-    check "README has the GNU parallel recipe" grep -q -- '--sshlogin' "$scratch/parallel.sh"
+    check "the GNU parallel recipe is there" grep -q -- '--sshlogin' "$scratch/parallel.sh"
     # The one login is this machine (":").
     sed -i 's|--sshlogin [^ ]*|--sshlogin :|' "$scratch/parallel.sh"
     (cd "$scratch" && PATH="$bin:$PATH" bash parallel.sh >parallel.out 2>parallel.err)
@@ -213,8 +213,28 @@ else
     echo "skip: GNU parallel is not installed"
 fi
 
+# A warning that several records get is said once, with how many records
+# and atoms: here the two records with halogens, three times over (3 atoms
+# of Cl and 9 of F in all); with --elements, which gives them a radius, not
+# at all.
+awk 'BEGIN { RS = "\\$\\$\\$\\$\n"; ORS = "$$$$\n" } / (Cl|F)  / { print; print; print }' "$sdf" >"$scratch/halogens.sdf"
+count_ok() {  # count_ok ERR HTML: each warning in one line, with its count
+    local line
+    for line in "in 3 records: 3 atoms of Cl (17): molray has no radius" "in 3 records: 9 atoms of F (9): molray has no radius"; do
+        [ "$(grep -c "^  molconv: warning $line" "$1")" -eq 1 ] && [ "$(grep -c "<li>molconv: warning $line" "$2")" -eq 1 ] ||
+            return 1
+    done
+    [ "$(grep -c 'warning' "$1")" -eq 2 ]
+}
+path=$(without parallel convert magick gm ffmpeg)
+PATH=$path bash "$script" -s 20 "$scratch/halogens.sdf" "$scratch/halogens" >/dev/null 2>"$scratch/halogens.err"
+check "a warning of six records: once, with its counts" count_ok "$scratch/halogens.err" "$scratch/halogens/index.html"
+PATH=$path bash "$script" -s 20 "$scratch/halogens.sdf" "$scratch/halogens-e" --elements >/dev/null 2>"$scratch/e.err"
+check "with --elements: no warning of a radius" eval '[ "$(grep -c "warning" "$scratch/e.err")" -eq 0 ] &&
+    [ "$(grep -c "warning" "$scratch/halogens-e/index.html")" -eq 0 ]'
+
 recipe slurm-task >"$scratch/draw.sbatch"
-check "README has the Slurm array task" grep -q 'SLURM_ARRAY_TASK_ID' "$scratch/draw.sbatch"
+check "the Slurm array task is there" grep -q 'SLURM_ARRAY_TASK_ID' "$scratch/draw.sbatch"
 (cd "$scratch" && PATH="$bin:$PATH" bash render-library.sh -S library.sdf pictures >/dev/null 2>&1)
 for task in 3 11; do
     (cd "$scratch" && SLURM_ARRAY_TASK_ID=$task PER_TASK=1 PATH="$bin:$PATH" bash draw.sbatch >"task$task.out" 2>&1)

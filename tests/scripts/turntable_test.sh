@@ -106,6 +106,24 @@ check "centred: no warning" [ "$(grep -c warning "$scratch/none/err")" -eq 0 ]
 (cd "$scratch/none" && PATH=$path bash "$script" -n 2 -s 20 "$source_dir/examples/gdp.mol" gdp.gif >/dev/null 2>err)
 check "an example molecule: no warning" [ "$(grep -c warning "$scratch/none/err")" -eq 0 ]
 
+# The check reads the atoms molray reads: 200 centred on the origin, then
+# 200 at (100, 0, 0). Of 400 the centre is (50, 0, 0), and the farthest atom
+# (at x = -1) 51 from it: 50.0 off, more than a quarter of 51.
+{
+    for ((i = 0; i < 100; i++)); do printf '6 1 0 0\n6 -1 0 0\n'; done
+    for ((i = 0; i < 200; i++)); do printf '6 100 0 0\n'; done
+} >"$scratch/half.mol"
+for case in ":" "--atoms=200:" "--atoms=400:50.0" "--atoms:50.0" "--atoms --atoms=200:"; do
+    options=${case%:*} offset=${case##*:}
+    # shellcheck disable=SC2086  # the options are words
+    (cd "$scratch/none" && PATH=$path bash "$script" -n 1 -s 8 $options "$scratch/half.mol" half.gif >/dev/null 2>err)
+    if [ -n "$offset" ]; then
+        check "${options:-no --atoms}: warned of $offset" grep -q "^turntable.sh: warning: .* lies $offset from" "$scratch/none/err"
+    else
+        check "${options:-no --atoms}: no warning" [ "$(grep -c warning "$scratch/none/err")" -eq 0 ]
+    fi
+done
+
 # Mistakes of use.
 (cd "$scratch" && bash "$script" -n 4 up.mol spin.mp4 2>err)
 check "an ending other than .gif or .png is refused" [ $? -eq 2 ]

@@ -10,6 +10,9 @@
 #include <cstdio>
 #include <string_view>
 
+#include "tools/molconv/sniff.h"
+#include "tools/molconv/text_fields.h"
+
 namespace molconv {
 
 namespace {
@@ -22,16 +25,21 @@ constexpr const char* help_text =
     "usage: molconv [options] INPUT [OUTPUT]\n"
     "       molconv [options] --split DIR INPUT\n"
     "\n"
-    "Turns a molecule in XYZ, PDB, mmCIF or MDL molfile/SDF (V2000 or V3000)\n"
-    "form into a molray molecule file: one \"code x y z\" record per atom, the\n"
-    "code being the atomic number. The records go to OUTPUT, or to standard\n"
-    "output when OUTPUT is absent or -; messages go to standard error.\n"
+    "Turns a molecule in XYZ, PDB, mmCIF, MDL molfile/SDF (V2000 or V3000),\n"
+    "PQR, PDBQT, MOL2, GROMACS .gro or small-molecule CIF form into a molray\n"
+    "molecule file: one \"code x y z\" record per atom, the code being the\n"
+    "atomic number. The records go to OUTPUT, or to standard output when\n"
+    "OUTPUT is absent or -; messages go to standard error.\n"
     "\n"
     "The format comes from INPUT's extension: .xyz, .pdb or .ent, .cif or\n"
-    ".mmcif, .mol or .sdf, each also with .gz behind it. Input compressed with\n"
-    "gzip is read whatever its name. An INPUT of - reads standard input and\n"
-    "needs --format. PDB and mmCIF files are read with the gemmi library; of\n"
-    "alternate locations the first atom of each name in a residue is kept.\n"
+    ".mmcif, .mol or .sdf, .pqr, .pdbqt, .mol2, .gro, each also with .gz behind\n"
+    "it; with another extension, from the file's first lines. Input compressed\n"
+    "with gzip is read whatever its name. An INPUT of - reads standard input\n"
+    "and needs --format. PDB, PDBQT and mmCIF files are read with the gemmi\n"
+    "library; of alternate locations the first atom of each name in a residue\n"
+    "is kept, and a note says how many were left out. A CIF file whose atom\n"
+    "sites are fractions of the cell is a small-molecule one: the atoms of its\n"
+    "unit cell are drawn.\n"
     "\n"
     "A file may hold several records: the records of an SD file, the models\n"
     "of a PDB or mmCIF file, the frames of an XYZ file. The first is converted\n"
@@ -45,7 +53,8 @@ constexpr const char* help_text =
     "                       molray draws, also those molray will not draw\n"
     "                       (molray's --atoms option removes that)\n"
     "  -f, --format FMT     read INPUT as FMT whatever its extension: xyz,\n"
-    "                       pdb (or ent), cif (or mmcif), mol (or sdf)\n"
+    "                       pdb (or ent), cif (or mmcif), mol (or sdf), pqr,\n"
+    "                       pdbqt, mol2, gro\n"
     "  --record N           convert the Nth record, model or frame (from 1)\n"
     "  --split DIR          write every record to its own file in DIR (made\n"
     "                       when missing): DIR/TITLE.mol when the record's\n"
@@ -55,18 +64,33 @@ constexpr const char* help_text =
     "  --max-input-size=BYTES  the most of an mmCIF file read, after gzip\n"
     "                       (2147483648 unless given); PDB, XYZ and SD files\n"
     "                       are read line by line, lines of at most 1 MiB\n"
-    "  --select SEL         PDB/mmCIF: keep the atoms of a gemmi selection,\n"
+    "  --asymmetric-unit    small-molecule CIF: the sites as the file lists them,\n"
+    "                       not the whole unit cell\n"
+    "  --select SEL         * keep the atoms of a gemmi selection,\n"
     "                       such as /1/A/10-20 or /*/*/*/[C,N,O]\n"
-    "  --ligand NAME        PDB/mmCIF: keep the residues named NAME (repeat\n"
+    "  --ligand NAME        * keep the residues named NAME (repeat\n"
     "                       it for more names)\n"
-    "  --around=R           PDB/mmCIF: also keep every residue with an atom\n"
+    "  --around=R           * also keep every residue with an atom\n"
     "                       within R Angstrom of an atom --select or --ligand\n"
     "                       keeps (a ligand and its pocket)\n"
-    "  --no-water           PDB/mmCIF: drop the water molecules\n"
+    "  --no-water           * drop the water molecules\n"
     "  --no-hydrogens       drop hydrogen (and deuterium) atoms\n"
     "  --strict             PDB/mmCIF/SDF: an atom whose element cannot be told\n"
     "                       is an error, rather than left out with a warning\n"
+    "  --colour=BY          * colour the carbons by chain, residue (name) or\n"
+    "                       ligand; or, any format, every atom by element;\n"
+    "                       writes codes from 119 for (element, colour) and\n"
+    "                       the element table for molray's --elements=FILE\n"
+    "                       beside OUTPUT (OUTPUT.elements); also --color\n"
+    "  --colour-select=SEL:COLOUR  * the carbons of a gemmi selection in COLOUR (a\n"
+    "                       palette name, #rrggbb or R,G,B from 0 to 1)\n"
+    "  --colour-every-atom  the colour groups take in every atom, not only carbon\n"
+    "  --colour-table=FILE  write the element table of --colour to FILE\n"
     "  -h, --help           show this text and exit\n"
+    "  --version            show molconv's version and exit\n"
+    "\n"
+    "* needs a file of residues and chains: PDB, mmCIF, PQR, PDBQT, GRO or\n"
+    "small-molecule CIF.\n"
     "\n"
     "The selections combine: an atom is kept when it passes every one given.\n"
     "A selection that leaves no atom is an error.\n"
@@ -83,7 +107,9 @@ constexpr const char* help_text =
     "examples:\n"
     "  molconv --ligand GDP --centre 1abc.pdb gdp.mol\n"
     "  molconv --select /1/A/10-20 --no-hydrogens --centre 1abc.cif.gz part.mol\n"
-    "  molconv --split library library.sdf\n";
+    "  molconv --split library library.sdf\n"
+    "  molconv --colour=chain --colour-select='/*/*/(GDP):green' 1abc.pdb x.mol\n"
+    "  molray /Ix.mol /Tx.tga --atoms=100000 --elements=x.mol.elements\n";
 
 int usage_error(const std::string& problem) {
     std::fprintf(stderr, "molconv: %s\n%s", problem.c_str(), usage_line);
@@ -120,6 +146,12 @@ std::optional<std::string> gemmi_form(std::string_view selection) {
     return std::nullopt;
 }
 
+std::string palette_words() {
+    std::string out;
+    for (const NamedColour& colour : named_colours()) out += (out.empty() ? "" : ", ") + std::string(colour.name);
+    return out;
+}
+
 // The options and file names one by one, each checked on its own.
 std::optional<int> read_arguments(int argc, char** argv, Options& options) {
     int operands = 0;
@@ -154,10 +186,10 @@ std::optional<int> read_arguments(int argc, char** argv, Options& options) {
             } else if (arg == "--no-hydrogens") {
                 options.filter.no_hydrogens = true;
             } else if (takes("-f", "--format")) {
-                if (!value) return usage_error(name + " needs a format: xyz, pdb, cif or mol");
+                if (!value) return usage_error(name + " needs a format: " + format_words());
                 options.format = format_from_word(*value);
                 if (!options.format) {
-                    return usage_error("unknown format '" + std::string(*value) + "' (use xyz, pdb, cif or mol)");
+                    return usage_error("unknown format '" + std::string(*value) + "' (use " + format_words() + ")");
                 }
             } else if (takes("", "--record")) {
                 if (!value) return usage_error("--record needs a number (1 is the first record)");
@@ -181,6 +213,35 @@ std::optional<int> read_arguments(int argc, char** argv, Options& options) {
                 options.split = std::string(*value);
             } else if (arg == "--strict") {
                 options.filter.strict = true;
+            } else if (arg == "--version") {
+                std::printf("molconv %s\n", MOLCONV_VERSION);
+                return status_ok;
+            } else if (arg == "--asymmetric-unit") {
+                options.filter.asymmetric_unit = true;
+            } else if (arg == "--colour-every-atom" || arg == "--color-every-atom") {
+                options.filter.colour.every_atom = true;
+            } else if (takes("", "--colour") || takes("", "--color")) {
+                const std::string problem = name + " needs one of chain, residue, ligand or element";
+                if (!value) return usage_error(problem);
+                options.filter.colour.by = colour_by_from_word(*value);
+                if (!options.filter.colour.by) return usage_error(problem + ", not '" + std::string(*value) + "'");
+            } else if (takes("", "--colour-select") || takes("", "--color-select")) {
+                const std::string problem = name + " needs a selection and a colour, such as '/*/*/(GDP):green'";
+                const std::size_t colon = value ? value->rfind(':') : std::string_view::npos;
+                if (colon == std::string_view::npos) return usage_error(problem);
+                const std::string selection(value->substr(0, colon));
+                const auto colour = colour_from_text(value->substr(colon + 1));
+                if (!colour) {
+                    return usage_error("unknown colour '" + std::string(value->substr(colon + 1)) + "' (" +
+                                       palette_words() + ", #rrggbb, or R,G,B from 0 to 1)");
+                }
+                if (const auto bad = selection_problem(selection)) {
+                    return usage_error("cannot read the selection '" + selection + "': " + *bad);
+                }
+                options.filter.colour.selects.push_back({selection, *colour});
+            } else if (takes("", "--colour-table") || takes("", "--color-table")) {
+                if (!value || value->empty()) return usage_error(name + " needs a file name");
+                options.colour_table = std::string(*value);
             } else if (takes("", "--around")) {
                 const std::string problem = "--around needs a distance in Angstrom, such as --around=6";
                 if (!value) return usage_error(problem);
@@ -222,29 +283,55 @@ std::optional<int> read_arguments(int argc, char** argv, Options& options) {
     return std::nullopt;
 }
 
+// What the options ask of the format.
+std::optional<int> check_format(const Options& options) {
+    if (!options.structure() && (options.filter.select || !options.filter.ligands.empty() || options.filter.no_water)) {
+        return usage_error(
+            "--select, --ligand and --no-water need a file of residues and chains (PDB, mmCIF, PQR, "
+            "PDBQT, GRO); " +
+            options.input + " is read as " + std::string(format_row(*options.format).read_as));
+    }
+    const auto& colour = options.filter.colour;
+    if (!options.structure() && (!colour.selects.empty() || (colour.by && *colour.by != ColourBy::element))) {
+        return usage_error(
+            "--colour by chain, residue or ligand and --colour-select need a file of residues and "
+            "chains (PDB, mmCIF, PQR, PDBQT, GRO); " +
+            options.input + " is read as " + std::string(format_row(*options.format).read_as));
+    }
+    return std::nullopt;
+}
+
 // What the options ask for together, and the format they leave.
 std::optional<int> check_together(Options& options) {
     if (options.split && options.output) return usage_error("--split writes into its folder: give no OUTPUT");
     if (options.split && options.record) return usage_error("--split writes every record: --record cannot go with it");
     if (options.output && *options.output == "-") options.output.reset();
     if (!options.format) {
-        if (options.from_stdin()) return usage_error("standard input needs --format (xyz, pdb, cif or mol)");
+        if (options.from_stdin()) return usage_error("standard input needs --format (" + format_words() + ")");
         options.format = format_from_name(options.input);
-        if (!options.format) {
-            return usage_error("cannot tell the format of " + options.input +
-                               " from its extension (.xyz, .pdb, .ent, .cif, .mmcif, .mol, .sdf); name it with "
-                               "--format");
-        }
     }
     if (options.filter.around && !options.filter.select && options.filter.ligands.empty()) {
         return usage_error("--around keeps what lies around the atoms of --select or --ligand: give one of them");
     }
-    if (!options.structure() && (options.filter.select || !options.filter.ligands.empty() || options.filter.no_water)) {
-        return usage_error("--select, --ligand and --no-water need a PDB or mmCIF file; " + options.input +
-                           " is read as " + (*options.format == Format::xyz ? "XYZ" : "an MDL molfile/SDF"));
+    if (options.filter.colour.asked() && options.split) {
+        return usage_error("--colour writes one element table for one molecule file: --split cannot go with it");
     }
-    if (options.output && !options.from_stdin() && same_file(options.input, *options.output)) {
-        return usage_error("the output file " + *options.output + " is also the input file");
+    if (options.colour_table && !options.filter.colour.asked()) {
+        return usage_error("--colour-table names the table of --colour or --colour-select: give one of them");
+    }
+    if (options.filter.colour.asked() && !options.output && !options.colour_table) {
+        return usage_error("--colour writes its element table beside OUTPUT: give OUTPUT, or --colour-table=FILE");
+    }
+    if (options.format) {
+        if (const auto status = check_format(options)) return status;
+    }
+    for (const auto& other : {options.output, colour_table_name(options)}) {
+        if (other && !options.from_stdin() && same_file(options.input, *other)) {
+            return usage_error("the output file " + *other + " is also the input file");
+        }
+    }
+    if (const auto table = colour_table_name(options); table && options.output && *table == *options.output) {
+        return usage_error("the element table " + *table + " cannot also be OUTPUT");
     }
     return std::nullopt;
 }
@@ -254,6 +341,36 @@ std::optional<int> check_together(Options& options) {
 std::optional<int> read_command_line(int argc, char** argv, Options& options) {
     if (const auto status = read_arguments(argc, argv, options)) return status;
     return check_together(options);
+}
+
+std::optional<int> settle_format(Options& options, TextInput& input) {
+    const std::optional<Format> seen = format_from_content(input.peek(sniffed_bytes));
+    if (!options.format) {
+        if (!seen) return unknown_format(options);
+        options.format = seen;
+        std::fprintf(stderr, "molconv: note: %s is read as %s, as its first lines show (%s)\n", options.input.c_str(),
+                     std::string(format_row(*seen).read_as).c_str(), std::string(format_signs(*seen)).c_str());
+        return check_format(options);
+    }
+    if (*options.format == Format::pdb && seen && *seen != Format::pdb) {
+        const std::string word(words(format_row(*seen).words).front());
+        std::fprintf(stderr, "molconv: warning: %s looks like %s, not PDB (%s); molconv -f %s %s reads it as one\n",
+                     options.input.c_str(), std::string(format_row(*seen).a_file).c_str(),
+                     std::string(format_signs(*seen)).c_str(), word.c_str(), options.input.c_str());
+    }
+    return std::nullopt;
+}
+
+int unknown_format(const Options& options) {
+    return usage_error("cannot tell the format of " + options.input + " from its extension (" + format_extensions() +
+                       "); name it with --format");
+}
+
+std::optional<std::string> colour_table_name(const Options& options) {
+    if (!options.filter.colour.asked()) return std::nullopt;
+    if (options.colour_table) return options.colour_table;
+    if (options.output) return *options.output + ".elements";
+    return std::nullopt;
 }
 
 }  // namespace molconv

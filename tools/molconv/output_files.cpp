@@ -10,6 +10,7 @@
 #include <set>
 #include <utility>
 
+#include "tools/molconv/colour_table.h"
 #include "tools/molconv/input_file.h"
 #include "tools/molconv/readers.h"
 #include "tools/molconv/safe_write.h"
@@ -24,13 +25,8 @@ bool write_all(std::FILE* file, const std::string& text) {
 }
 
 const char* record_word(Format format, bool plural) {
-    switch (format) {
-        case Format::xyz: return plural ? "frames" : "frame";
-        case Format::pdb:
-        case Format::cif: return plural ? "models" : "model";
-        case Format::mol: break;
-    }
-    return plural ? "records" : "record";
+    const FormatRow& row = format_row(format);
+    return (plural ? row.records : row.record).data();
 }
 
 void report(const std::string& shown, const ReadError& error, const std::string& where) {
@@ -140,12 +136,36 @@ int write_one_record(const Options& options, TextInput& input, const std::string
         }
     }
     if (options.centre) centre_on_centroid(record.atoms);
-    for (const std::string& warning : drawing_warnings(record.atoms)) {
+    const auto table = colour_table_name(options);
+    for (const std::string& warning : drawing_warnings(record.atoms, table.has_value())) {
         std::fprintf(stderr, "molconv: warning: %s\n", warning.c_str());
     }
 
+    // With --colour, the codes of (element, group) and their table, which
+    // is written first: a molecule file is never left without its table.
+    std::vector<Atom> coded;
+    if (table) {
+        const auto coding = colour_coding(record);
+        if (!coding) {
+            std::fprintf(stderr,
+                         "molconv: %s: the colour groups need more codes than molecule files hold (%d pairs of "
+                         "element and group, codes 119 to %d)\n",
+                         shown.c_str(), last_colour_code - 118, last_colour_code);
+            return status_unreadable;
+        }
+        if (const auto problem = write_file_safely(*table, coding->table)) {
+            std::fprintf(stderr, "molconv: cannot write %s: %s\n", table->c_str(), problem->c_str());
+            return status_unreadable;
+        }
+        coded = record.atoms;
+        for (std::size_t i = 0; i < coded.size(); ++i) coded[i].code = coding->codes[i];
+        std::fprintf(stderr, "molconv: element table for %zu colour %s written to %s (molray --elements=%s)\n",
+                     record.groups.size(), record.groups.size() == 1 ? "group" : "groups", table->c_str(),
+                     table->c_str());
+    }
+
     // The records, complete or not at all.
-    const std::string records_out = records_text(record.atoms);
+    const std::string records_out = records_text(table ? coded : record.atoms);
     if (!options.output) {
         if (!write_all(stdout, records_out)) {
             std::fprintf(stderr, "molconv: cannot write to standard output: %s\n", std::strerror(errno));

@@ -61,16 +61,6 @@ gemmi::El element_gemmi_reads(const std::string& line) {
     return gemmi::Element(line.c_str() + 12).elem;
 }
 
-// Residues that hold only H, C, N, O, S and P: the standard amino acids
-// and nucleotides, water, and the names force-field programs give to some
-// of them and to the caps of a chain.
-bool polymer_or_water(const std::string& residue) {
-    static const std::set<std::string> force_field = {"ACE", "NME", "NHE", "HID", "HIE", "HIP", "CYX",
-                                                      "CYM", "ASH", "GLH", "LYN", "WAT", "TIP", "SOL"};
-    const gemmi::ResidueInfo info = gemmi::find_tabulated_residue(residue);
-    return (info.found() && info.is_standard()) || info.is_water() || force_field.count(residue) > 0;
-}
-
 std::string trimmed(std::string_view text) {
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
     while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
@@ -94,6 +84,30 @@ gemmi::El first_letter_element(std::string_view name) {
 }
 
 }  // namespace
+
+int autodock_element(std::string_view type) {
+    struct Type {
+        std::string_view name;
+        int code;
+    };
+    static constexpr Type types[] = {{"HD", 1}, {"HS", 1},  {"A", 6}, {"NA", 7}, {"NS", 7}, {"OA", 8},
+                                     {"OS", 8}, {"SA", 16}, {"W", 8}, {"G", 6},  {"J", 6},  {"Q", 6}};
+    for (const Type& t : types) {
+        if (type == t.name) return t.code;
+    }
+    // The glue atoms G0..G9 and the macrocycle carbons CG0..CG9.
+    if (type.size() == 2 && type[0] == 'G' && std::isdigit(static_cast<unsigned char>(type[1]))) return 6;
+    if (type.size() == 3 && type.substr(0, 2) == "CG" && std::isdigit(static_cast<unsigned char>(type[2]))) return 6;
+    const gemmi::Element element{std::string(type)};
+    return type.size() <= 2 && element.elem != gemmi::El::X ? element.atomic_number() : 0;
+}
+
+bool polymer_or_water(const std::string& residue) {
+    static const std::set<std::string> force_field = {"ACE", "NME", "NHE", "HID", "HIE", "HIP", "CYX",
+                                                      "CYM", "ASH", "GLH", "LYN", "WAT", "TIP", "SOL"};
+    const gemmi::ResidueInfo info = gemmi::find_tabulated_residue(residue);
+    return (info.found() && info.is_standard()) || info.is_water() || force_field.count(residue) > 0;
+}
 
 int element_from_first_letter(std::string_view name) {
     return gemmi::Element(first_letter_element(name)).atomic_number();
@@ -136,6 +150,19 @@ void PdbLines::prepare() {
     if (line_.size() < 54 || !atom_record(line_)) return;
     std::size_t end = line_.size();
     if (line_[end - 1] == '\r') --end;
+    // PDBQT: the partial charge in 71-76, the AutoDock type in 78-79; its
+    // element goes to 77-78, where the rules below find it.
+    if (autodock_types_ && end > 77) {
+        const int code =
+            autodock_element(trimmed(std::string_view(line_).substr(77, std::min<std::size_t>(end - 77, 2))));
+        const char* symbol = code == 0 ? "  " : gemmi::element_uppercase_name(gemmi::Element(code).elem);
+        std::string rest = line_.substr(end);
+        line_.resize(76);
+        line_ += symbol[1] == '\0' ? ' ' : symbol[0];
+        line_ += symbol[1] == '\0' ? symbol[0] : symbol[1];
+        line_ += rest;
+        end = 78;
+    }
     const auto columns_77_80 = [&] { return std::string_view(line_).substr(76, std::min<std::size_t>(end - 76, 4)); };
     if (end > 76 && !element_and_charge(columns_77_80())) {
         std::fill(line_.begin() + 76, line_.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(end, 80)), ' ');

@@ -19,6 +19,18 @@ struct UntoldAtom {
     std::string name, residue, number, chain;
 };
 
+/// The element of an AutoDock atom type (PDBQT): HD and HS hydrogen, A
+/// aromatic carbon, NA and NS nitrogen, OA and OS oxygen, SA sulfur, the
+/// glue and macrocycle carbons G, CG and the others; W (hydrated docking's
+/// water) oxygen; else the type as an element symbol ("Cl", "ZN"). 0 for
+/// none.
+int autodock_element(std::string_view type);
+
+/// Residues that hold only H, C, N, O, S and P: the standard amino acids
+/// and nucleotides, water, and the names force-field programs give to some
+/// of them and to the caps of a chain.
+bool polymer_or_water(const std::string& residue);
+
 /// The element of names that follow no convention, as force-field programs
 /// write them ("CH3 " of an acetyl cap, "OLIN"): the atomic number of the
 /// name's first letter when that is H, C, N, O, P or S (a name such as "UN"
@@ -31,7 +43,10 @@ int element_from_first_letter(std::string_view name);
 class PdbLines {
   public:
     /// The first atom whose element cannot be told goes to `untold`.
-    PdbLines(TextInput& in, std::vector<UntoldAtom>& untold) : in_(in), untold_(untold) {}
+    /// With `autodock_types` (PDBQT) the element is the AutoDock atom type of
+    /// columns 78-79 ("OA", "HD", "A").
+    PdbLines(TextInput& in, std::vector<UntoldAtom>& untold, bool autodock_types = false)
+        : in_(in), untold_(untold), autodock_types_(autodock_types) {}
 
     char* gets(char* out, int size);
 
@@ -53,6 +68,7 @@ class PdbLines {
 
     TextInput& in_;
     std::vector<UntoldAtom>& untold_;
+    bool autodock_types_;
     std::string line_;
     std::size_t position_ = 0;
     bool model_ended_ = false, model_record_ = false, finished_ = false;

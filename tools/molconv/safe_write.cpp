@@ -129,6 +129,9 @@ std::optional<std::string> write_file_safely(const std::string& name, const std:
     std::vector<char> temporary(pattern.begin(), pattern.end());
     temporary.push_back('\0');
     int fd = -1;
+    // Held before the file exists, so that memory running out never leaves
+    // it behind.
+    prepared.reserve(temporary.size());
     {
         const HeldSignals held;
         fd = ::mkstemp(temporary.data());
@@ -153,16 +156,18 @@ std::optional<std::string> write_file_safely(const std::string& name, const std:
         mode &= ~mask;
     }
     std::optional<std::string> problem;
-    if (!write_all(fd, text)) problem = reason_of(errno);
-    if (!problem && ::fchmod(fd, mode) != 0) problem = reason_of(errno);
+    int error = 0;
+    if (!write_all(fd, text)) error = errno;
+    if (error == 0 && ::fchmod(fd, mode) != 0) error = errno;
     // On disk before it takes the name, so that a crash after the rename
     // cannot leave an empty file where the old one was.
-    if (!problem && ::fsync(fd) != 0) problem = reason_of(errno);
-    if (::close(fd) != 0 && !problem) problem = reason_of(errno);
+    if (error == 0 && ::fsync(fd) != 0) error = errno;
+    if (::close(fd) != 0 && error == 0) error = errno;
     const HeldSignals held;
-    if (!problem && ::rename(temporary.data(), target.c_str()) != 0) problem = reason_of(errno);
-    if (problem) ::unlink(temporary.data());
+    if (error == 0 && ::rename(temporary.data(), target.c_str()) != 0) error = errno;
+    if (error != 0) ::unlink(temporary.data());
     doomed.store(nullptr);
+    if (error != 0) problem = reason_of(error);
     return problem;
 }
 

@@ -17,17 +17,20 @@
 #include <cstring>
 #include <exception>
 #include <map>
+#include <new>
 #include <set>
 #include <string>
 #include <utility>
 
+#include "tools/molconv/colour_groups.h"
 #include "tools/molconv/pdb_lines.h"
+#include "tools/molconv/small_cif.h"
 
 namespace molconv {
 
 namespace {
 
-Record failure(std::string reason) { return {{}, {}, ReadError{0, std::move(reason)}}; }
+Record failure(std::string reason) { return molconv::failure(0, std::move(reason)); }
 
 // gemmi's errors name their line in words of their own (counted within
 // the model it was given), or not at all; molconv's messages put the
@@ -91,6 +94,54 @@ void complete_atom_sites(gemmi::cif::Document& document) {
     }
 }
 
+// gemmi 0.5.7 reads these columns of _atom_site as int with arithmetic
+// that overflows past the range (undefined behaviour, in practice a number
+// wrapped round), and orders residue numbers by 256 times the number plus
+// the insertion code, which overflows past 2^23; the digits it would read
+// are checked before it reads them, and a number beyond its range refuses
+// the file.
+void check_integer_columns(const gemmi::cif::Document& document) {
+    struct Column {
+        const char* tag;
+        long long lowest, highest;
+        const char* what;
+    };
+    constexpr long long int_low = -2147483648LL, int_high = 2147483647LL;
+    static constexpr Column columns[] = {
+        {"id", int_low, int_high, "whole number from -2147483648 to 2147483647"},
+        {"label_seq_id", -8388608, 8388607, "residue number from -8388608 to 8388607"},
+        {"auth_seq_id", -8388608, 8388607, "residue number from -8388608 to 8388607"},
+        {"pdbx_formal_charge", int_low, int_high, "whole number from -2147483648 to 2147483647"},
+    };
+    for (const gemmi::cif::Block& block : document.blocks) {
+        for (const gemmi::cif::Item& item : block.items) {
+            if (item.type != gemmi::cif::ItemType::Loop || item.loop.find_tag_lc("_atom_site.cartn_x") == -1) continue;
+            const gemmi::cif::Loop& loop = item.loop;
+            for (const auto& [tag, lowest, highest, what] : columns) {
+                const int column = loop.find_tag_lc(std::string("_atom_site.") + tag);
+                if (column == -1) continue;
+                const std::size_t width = loop.width();
+                for (std::size_t row = 0; row < loop.length(); ++row) {
+                    const std::string& value = loop.values[row * width + static_cast<std::size_t>(column)];
+                    std::size_t at = 0;
+                    while (at < value.size() && std::isspace(static_cast<unsigned char>(value[at]))) ++at;
+                    const bool negative = at < value.size() && value[at] == '-';
+                    if (at < value.size() && (value[at] == '-' || value[at] == '+')) ++at;
+                    long long magnitude = 0;
+                    for (; at < value.size() && value[at] >= '0' && value[at] <= '9'; ++at) {
+                        magnitude = magnitude * 10 + (value[at] - '0');
+                        if (magnitude > 2147483648LL) break;
+                    }
+                    if (negative ? -magnitude < lowest : magnitude > highest) {
+                        throw InputError(0, "_atom_site." + std::string(tag) + " '" + value + "' of atom " +
+                                                std::to_string(row + 1) + " is no " + what);
+                    }
+                }
+            }
+        }
+    }
+}
+
 // A CIF text that begins without its block header ("data_NAME"), as some
 // programs write it, is read as one unnamed block: the header goes on the
 // first line, so that gemmi's line numbers stay the file's.
@@ -110,12 +161,16 @@ bool starts_with_block(const std::string& text) {
     return i == text.size() || head == "data_" || head == "globa";
 }
 
-gemmi::Structure parse_cif(TextInput& in, const std::string& name, std::uint64_t max_cif_size) {
+gemmi::cif::Document read_cif(TextInput& in, const std::string& name, std::uint64_t max_cif_size) {
     // gemmi's CIF parser takes the text whole.
     std::string text = in.rest(max_cif_size);
     if (!starts_with_block(text)) text.insert(0, "data_unnamed ");
-    gemmi::cif::Document document = gemmi::cif::read_memory(text.data(), text.size(), name.c_str());
+    return gemmi::cif::read_memory(text.data(), text.size(), name.c_str());
+}
+
+gemmi::Structure parse_cif(gemmi::cif::Document document) {
     complete_atom_sites(document);
+    check_integer_columns(document);
     return gemmi::make_structure(std::move(document));
 }
 
@@ -125,9 +180,19 @@ gemmi::Structure parse_cif(TextInput& in, const std::string& name, std::uint64_t
 // alternate location label always stays. Docking programs and converters
 // name many atoms of a ligand alike ("C", "C", "N"), and gemmi's function
 // would leave one atom of each name.
-void keep_first_conformation(gemmi::Structure& structure) {
+// Returns how many atoms each model (by its name) loses.
+std::map<std::string, std::size_t> keep_first_conformation(gemmi::Structure& structure) {
     const auto alternate = [](const gemmi::Atom& atom) { return atom.altloc != '\0' && atom.altloc != ' '; };
+    std::map<std::string, std::size_t> removed;
+    const auto atoms_of = [](const gemmi::Model& model) {
+        std::size_t n = 0;
+        for (const gemmi::Chain& chain : model.chains) {
+            for (const gemmi::Residue& residue : chain.residues) n += residue.atoms.size();
+        }
+        return n;
+    };
     for (gemmi::Model& model : structure.models) {
+        const std::size_t before = atoms_of(model);
         for (gemmi::Chain& chain : model.chains) {
             std::set<gemmi::SeqId> seen;
             gemmi::vector_remove_if(chain.residues, [&](const gemmi::Residue& residue) {
@@ -144,7 +209,9 @@ void keep_first_conformation(gemmi::Structure& structure) {
                 for (gemmi::Atom& atom : residue.atoms) atom.altloc = '\0';
             }
         }
+        if (const std::size_t after = atoms_of(model); after < before) removed[model.name] += before - after;
     }
+    return removed;
 }
 
 void keep_ligands(gemmi::Structure& structure, const std::vector<std::string>& names) {
@@ -228,10 +295,20 @@ void add_contents(const gemmi::Structure& structure, std::vector<std::string>& c
 // The residues of `all` with an atom within `radius` of an atom of `kept`,
 // model by model, whole. Kept atoms go into cells of the radius' size, so
 // that each atom is held against the atoms of 27 cells, not all of them.
+// Cells are never smaller than a thousandth of an Angstrom, the files'
+// precision, and their numbers stop at 2^50 either way: two atoms within
+// the radius then still lie in the same cell or in neighbouring ones, as
+// cutting the numbers short only joins cells.
 gemmi::Structure surroundings(const gemmi::Structure& all, const gemmi::Structure& kept, double radius) {
     gemmi::Structure out = all;
     const double r2 = radius * radius;
-    const auto cell_of = [radius](double v) { return static_cast<long long>(std::floor(v / radius)); };
+    const double side = std::max(radius, 1e-3);
+    const auto cell_of = [side](double v) {
+        constexpr double last = 0x1p50;
+        const double k = std::floor(v / side);
+        if (!(k > -last)) return static_cast<long long>(-last);
+        return static_cast<long long>(k < last ? k : last);
+    };
     for (gemmi::Model& model : out.models) {
         const gemmi::Model* chosen = nullptr;
         for (const gemmi::Model& m : kept.models) {
@@ -299,10 +376,62 @@ std::optional<std::string> copies_note(const gemmi::Model& model, const Filter& 
 
 }  // namespace
 
+namespace {
+
+// gemmi reads a selection's model and residue numbers with strtol into an
+// int, so that a number past the range comes out wrapped round (1-2147483648
+// selects nothing, 1-99999999999 everything): such a number is refused
+// instead. The fields are found as gemmi's parse_cid finds them.
+std::optional<std::string> number_beyond_int(const std::string& cid) {
+    if (cid.empty()) return std::nullopt;
+    const auto digit = [&](std::size_t at) { return at < cid.size() && cid[at] >= '0' && cid[at] <= '9'; };
+    const auto beyond = [&](std::size_t at, const char* what) -> std::optional<std::string> {
+        std::size_t end = at;
+        while (digit(end)) ++end;
+        std::size_t first = at;
+        while (first + 1 < end && cid[first] == '0') ++first;
+        const std::string number = cid.substr(first, end - first);
+        if (number.size() < 10 || (number.size() == 10 && number <= "2147483647")) return std::nullopt;
+        return std::string(what) + " " + number + " is larger than 2147483647";
+    };
+    const int omit = gemmi::impl::determine_omitted_cid_fields(cid);
+    const std::size_t semi = cid.find(';');
+    std::size_t sep = 0;
+    if (omit == 0) {
+        sep = std::min(cid.find('/', 1), semi);
+        std::size_t at = 1;
+        if (at < cid.size() && (cid[at] == '-' || cid[at] == '+')) ++at;
+        if (sep != 1 && digit(at)) {
+            if (auto problem = beyond(at, "the model number")) return problem;
+        }
+    }
+    if (omit <= 1 && sep < semi) {
+        const std::size_t at = sep == 0 ? 0 : sep + 1;
+        sep = std::min(cid.find('/', at), semi);
+    }
+    if (omit <= 2 && sep < semi) {
+        const std::size_t at = sep == 0 ? 0 : sep + 1;
+        const std::size_t end = std::min(cid.find('/', at), semi);
+        if (digit(at)) {
+            if (auto problem = beyond(at, "the residue number")) return problem;
+        }
+        const std::size_t dash = cid.find('-', at);
+        if (dash < end && digit(dash + 1)) {
+            if (auto problem = beyond(dash + 1, "the residue number")) return problem;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<std::string> selection_problem(const std::string& selection) {
+    if (auto problem = number_beyond_int(selection)) return problem;
     try {
         gemmi::Selection parsed(selection);
         (void)parsed;
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (const std::exception& error) {
         return std::string(error.what());
     }
@@ -329,12 +458,19 @@ namespace {
 // that alone is said.
 class StructureRecords {
   public:
-    StructureRecords(const Filter& filter, const std::vector<UntoldAtom>& untold, const RecordSink& sink)
-        : filter_(filter), untold_(untold), sink_(sink) {}
+    // `untold_where` says where an element is looked for, for an atom
+    // whose element cannot be told.
+    StructureRecords(const Filter& filter, const std::vector<UntoldAtom>& untold, const RecordSink& sink,
+                     std::string untold_where = "columns 77-78 or the atom name")
+        : filter_(filter), untold_(untold), sink_(sink), untold_where_(std::move(untold_where)) {}
 
-    void add(gemmi::Structure& structure);
-    // Returns the record to give when the file held nothing to hand on.
-    void finish(Format format);
+    // `disordered`: of each model (by name), the atoms the reader left out as
+    // alternates already; `notes` go with every record.
+    void add(gemmi::Structure& structure, const std::map<std::string, std::size_t>& disordered = {},
+             const std::vector<std::string>& notes = {});
+    void set_untold_where(std::string where) { untold_where_ = std::move(where); }
+    // `nothing` is said when the file held no atoms at all.
+    void finish(const std::string& nothing);
 
   private:
     void hand_on(Record&& record);
@@ -343,6 +479,7 @@ class StructureRecords {
     const Filter& filter_;
     const std::vector<UntoldAtom>& untold_;
     const RecordSink& sink_;
+    std::string untold_where_;
     std::size_t read_ = 0;
     bool any_ = false;
     std::vector<Record> waiting_;
@@ -369,15 +506,21 @@ void StructureRecords::hand_on(Record&& record) {
     sink_(std::move(record));
 }
 
-void StructureRecords::add(gemmi::Structure& structure) {
+void StructureRecords::add(gemmi::Structure& structure, const std::map<std::string, std::size_t>& disordered,
+                           const std::vector<std::string>& notes) {
     for (const gemmi::Model& model : structure.models) {
         for (const gemmi::Chain& chain : model.chains) {
             for (const gemmi::Residue& residue : chain.residues) read_ += residue.atoms.size();
         }
     }
-    keep_first_conformation(structure);
+    auto alternates = keep_first_conformation(structure);
+    for (const auto& [model, count] : disordered) alternates[model] += count;
     if (filter_.no_hydrogens) gemmi::remove_hydrogens(structure);
-    if (filter_.no_water) gemmi::remove_waters(structure);
+    if (filter_.no_water) {
+        for (gemmi::Model& model : structure.models) {
+            for (gemmi::Chain& chain : model.chains) gemmi::vector_remove_if(chain.residues, water);
+        }
+    }
     // What the file holds, for when the selections leave nothing.
     add_contents(structure, chains_, others_);
     gemmi::Structure kept = structure;
@@ -389,6 +532,7 @@ void StructureRecords::add(gemmi::Structure& structure) {
         Record record;
         std::size_t left_out = 0;
         std::string first_left_out;
+        ColourGroups groups(filter_.colour, record.groups);
         for (const gemmi::Chain& chain : model.chains) {
             for (const gemmi::Residue& residue : chain.residues) {
                 for (const gemmi::Atom& atom : residue.atoms) {
@@ -398,16 +542,23 @@ void StructureRecords::add(gemmi::Structure& structure) {
                         if (left_out++ == 0) first_left_out = atom_words(atom.name, residue, chain.name);
                         continue;
                     }
-                    record.atoms.push_back({code, atom.pos.x, atom.pos.y, atom.pos.z});
+                    record.atoms.push_back(
+                        {code, atom.pos.x, atom.pos.y, atom.pos.z, groups.group_of(model, chain, residue, atom, code)});
                 }
             }
         }
+        if (const auto removed = alternates.find(model.name); removed != alternates.end()) {
+            record.notes.push_back(std::to_string(removed->second) + (removed->second == 1 ? " atom" : " atoms") +
+                                   " at alternate locations left out: of each atom the first location is kept");
+        }
+        record.notes.insert(record.notes.end(), notes.begin(), notes.end());
+        groups.add_notes(record.notes);
         if (left_out > 0) {
             // The line is known for the file's first such atom.
             const int line =
                 !untold_.empty() && atom_words(untold_.front()) == first_left_out ? untold_.front().line : 0;
             record.left_out =
-                ReadError{line, first_left_out + " has no element that can be told (columns 77-78 or the atom name)"};
+                ReadError{line, first_left_out + " has no element that can be told (" + untold_where_ + ")"};
             record.left_out_count = left_out;
         }
         if (record.atoms.empty()) {
@@ -421,9 +572,9 @@ void StructureRecords::add(gemmi::Structure& structure) {
     }
 }
 
-void StructureRecords::finish(Format format) {
+void StructureRecords::finish(const std::string& nothing) {
     if (read_ == 0) {
-        sink_(failure(format == Format::cif ? "no atoms (no _atom_site table)" : "no ATOM or HETATM records"));
+        sink_(failure(nothing));
         return;
     }
     // A selection that names a model (/2) leaves the models it does not name
@@ -442,12 +593,19 @@ std::optional<ReadError> read_structure(TextInput& in, Format format, const std:
                                         std::uint64_t max_cif_size, const RecordSink& sink) {
     std::vector<UntoldAtom> untold;
     StructureRecords records(filter, untold, sink);
-    PdbLines lines(in, untold);
+    PdbLines lines(in, untold, format == Format::pdbqt);
     std::size_t models = 0;
     try {
         if (format == Format::cif) {
-            gemmi::Structure structure = parse_cif(in, name, max_cif_size);
-            records.add(structure);
+            gemmi::cif::Document document = read_cif(in, name, max_cif_size);
+            if (holds_small_molecules(document)) {
+                SmallMolecules small = read_small_molecules(document, filter.asymmetric_unit);
+                records.set_untold_where("_atom_site_type_symbol or the label");
+                records.add(small.structure, small.disordered, small.notes);
+            } else {
+                gemmi::Structure structure = parse_cif(std::move(document));
+                records.add(structure);
+            }
         } else {
             do {
                 lines.next_model();
@@ -469,11 +627,30 @@ std::optional<ReadError> read_structure(TextInput& in, Format format, const std:
         }
     } catch (const InputError& error) {
         return ReadError{error.line, error.what()};
+    } catch (const std::bad_alloc&) {
+        throw;  // the run's to report
     } catch (const std::exception& error) {
-        if (format == Format::pdb) return pdb_error(error.what(), in.number());
+        if (format != Format::cif) return pdb_error(error.what(), in.number());
         return ReadError{0, error.what()};
     }
-    records.finish(format);
+    records.finish(format == Format::cif ? "no atoms (no _atom_site table)" : "no ATOM or HETATM records");
+    return std::nullopt;
+}
+
+std::optional<ReadError> read_built_structures(const BuiltStructures& built, const Filter& filter,
+                                               const RecordSink& sink) {
+    std::vector<UntoldAtom> untold;
+    StructureRecords records(filter, untold, sink, built.untold_where);
+    try {
+        gemmi::Structure structure;
+        while (built.next(structure, untold)) {
+            records.add(structure);
+            structure = gemmi::Structure();
+        }
+    } catch (const InputError& error) {
+        return ReadError{error.line, error.what()};
+    }
+    records.finish(built.nothing);
     return std::nullopt;
 }
 

@@ -1,28 +1,27 @@
 // PDB and mmCIF through gemmi, the library the field uses for them. Only
-// structure.cpp and pdb_lines.cpp include gemmi's headers: they take long
-// to compile.
+// structure.cpp and pdb_lines.cpp include gemmi's large headers: they take
+// long to compile.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "tools/molconv/readers.h"
+#include "tools/molconv/filter.h"
+#include "tools/molconv/formats.h"
+#include "tools/molconv/record.h"
+#include "tools/molconv/text_input.h"
+
+namespace gemmi {
+struct Structure;
+}
 
 namespace molconv {
 
-// Which atoms of a structure to keep. Every filter given applies (they
-// combine as "and").
-struct Filter {
-    std::optional<std::string> select;  // gemmi's selection syntax: /1/A/10-20, [C,N,O]
-    std::vector<std::string> ligands;   // residue names; a residue is kept when it has one of them
-    bool no_water = false;
-    bool no_hydrogens = false;
-    std::optional<double> around{};  // Angstrom: also the residues this near the atoms kept
-    bool strict = false;             // an atom whose element cannot be told is an error, not left out
-};
+struct UntoldAtom;
 
 /// Why gemmi cannot read this selection, or nothing when it can.
 std::optional<std::string> selection_problem(const std::string& selection);
@@ -46,5 +45,21 @@ std::optional<ReadError> read_structure(TextInput& in, Format format, const std:
 /// the one record).
 std::vector<Record> read_structure(const std::string& text, Format format, const std::string& name,
                                    const Filter& filter);
+
+/// Structures that molconv's own readers build (PQR, GROMACS .gro, and
+/// small-molecule CIF in effect), handed on as records the way PDB models
+/// are: after the filters, each model a record.
+struct BuiltStructures {
+    std::string untold_where;  // where an atom's element was looked for: "its name"
+    std::string nothing;       // said when the file holds no atoms
+    /// Fills the next structure of the file, and the file's first atom whose
+    /// element cannot be told; false when there is none. Throws InputError
+    /// for a line that cannot be read.
+    std::function<bool(gemmi::Structure&, std::vector<UntoldAtom>&)> next;
+};
+
+/// Reads every structure `built` gives. Returns what ended the reading.
+std::optional<ReadError> read_built_structures(const BuiltStructures& built, const Filter& filter,
+                                               const RecordSink& sink);
 
 }  // namespace molconv

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 namespace molconv {
 
@@ -26,7 +27,8 @@ std::optional<std::string> TextInput::open(const std::string& name) {
     file_ = gzdopen(fd, "rb");
     if (file_ == nullptr) {
         ::close(fd);
-        return std::string("the decompressor cannot start");
+        // It fails only for want of memory.
+        throw std::bad_alloc();
     }
     gzbuffer(file_, chunk);
     buffer_.resize(chunk);
@@ -40,11 +42,8 @@ void TextInput::use_text(const std::string& text) {
     at_end_ = true;
 }
 
-bool TextInput::fill() {
-    if (at_end_ || file_ == nullptr) return false;
-    begin_ = 0;
-    end_ = 0;
-    const int got = gzread(file_, buffer_.data(), static_cast<unsigned>(buffer_.size()));
+std::size_t TextInput::read_some(char* out, std::size_t size) {
+    const int got = gzread(file_, out, static_cast<unsigned>(size));
     int status = Z_OK;
     const char* message = gzerror(file_, &status);
     // zlib puts its name for the file ("<fd:3>") before its words.
@@ -55,16 +54,48 @@ bool TextInput::fill() {
         // gzread stops at a cut as at the end, and says so only here.
         if (status == Z_BUF_ERROR) throw InputError(0, "the compressed data ends too early");
         if (status == Z_ERRNO) throw InputError(0, std::string("cannot be read: ") + std::strerror(errno));
-        if (status == Z_MEM_ERROR) throw InputError(0, "not enough memory to uncompress it");
+        if (status == Z_MEM_ERROR) throw std::bad_alloc();
         throw InputError(0, std::string("the compressed data is damaged") +
                                 (message != nullptr && *message != '\0' ? std::string(" (") + message + ")" : ""));
     }
+    return static_cast<std::size_t>(got);
+}
+
+bool TextInput::fill() {
+    if (at_end_ || file_ == nullptr) return false;
+    begin_ = 0;
+    end_ = 0;
+    const std::size_t got = read_some(buffer_.data(), buffer_.size());
     if (got == 0) {
         at_end_ = true;
         return false;
     }
-    end_ = static_cast<std::size_t>(got);
+    end_ = got;
     return true;
+}
+
+std::string_view TextInput::peek(std::size_t size) {
+    if (file_ != nullptr && end_ - begin_ < size && !at_end_) {
+        std::copy(buffer_.begin() + static_cast<std::ptrdiff_t>(begin_),
+                  buffer_.begin() + static_cast<std::ptrdiff_t>(end_), buffer_.begin());
+        end_ -= begin_;
+        begin_ = 0;
+        if (buffer_.size() < size) buffer_.resize(size);
+        try {
+            while (end_ < size) {
+                const std::size_t got = read_some(buffer_.data() + end_, size - end_);
+                if (got == 0) {
+                    at_end_ = true;
+                    break;
+                }
+                end_ += got;
+            }
+        } catch (const InputError&) {
+            // What was read stays; the reading meets the fault again.
+            return {};
+        }
+    }
+    return {buffer_.data() + begin_, std::min(size, end_ - begin_)};
 }
 
 bool TextInput::raw_line(std::string& line, bool& ended) {

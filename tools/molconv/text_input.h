@@ -11,6 +11,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace molconv {
@@ -54,9 +55,15 @@ class TextInput {
     /// when there is more.
     std::string rest(std::uint64_t limit);
 
+    /// Up to the next `size` bytes, which stay to be read, to tell the
+    /// format by. Empty when they cannot be read: reading says why.
+    std::string_view peek(std::size_t size);
+
   private:
     // More bytes into the buffer; false at the end of the input.
     bool fill();
+    // Bytes read from the file to `out`; 0 at its end. Throws InputError.
+    std::size_t read_some(char* out, std::size_t size);
 
     gzFile file_ = nullptr;
     std::vector<char> buffer_;

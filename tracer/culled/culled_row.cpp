@@ -30,13 +30,26 @@ unsigned image_count = 0;  // images prepared, so each thread knows when its col
 
 // Each thread's shaded points, and its row scan, whose storage on the heap
 // prepare_culled_thread sizes before the thread's first row, by the most
-// crowded row and band of the image, so that no row allocates.
+// crowded row and band of the image, so that no row allocates. The scan is
+// held through a pointer: a thread_local with a destructor is registered
+// with the C library on its thread's first use, and a registration that
+// finds no memory aborts the process.
 thread_local constinit ShadedPoints shaded_points{};
-thread_local RowScan row_scan;
+thread_local constinit RowScan* row_scan = nullptr;
+
+RowScan& thread_row_scan() {
+    if (row_scan == nullptr) row_scan = new RowScan;
+    return *row_scan;
+}
 
 }  // namespace
 
-void prepare_culled_thread() { size_row_scan(row_scan); }
+void prepare_culled_thread() { size_row_scan(thread_row_scan()); }
+
+void end_culled_thread() {
+    delete row_scan;
+    row_scan = nullptr;
+}
 
 void prepare_culled_image(int threads) {
     pixel_origin = get_ray_origin();
@@ -122,7 +135,7 @@ void trace_row_culled(std::int16_t y, std::uint8_t* bytes, std::int32_t* spheres
     ShadedPoints& shaded = shaded_points;
     shaded.start_image(image_count);
     const RowDirections directions = row_directions(y);
-    RowScan& scan = row_scan;
+    RowScan& scan = thread_row_scan();
     const std::int32_t* candidates = nullptr;
     int x0 = 0, x1 = 0, count = 0;
     // The pixel before: its key and bytes.

@@ -16,6 +16,10 @@ void prepare_culled_image(int threads);
 /// made, so that its rows allocate nothing.
 void prepare_culled_thread();
 
+/// Lets the calling thread's row scan go; a thread that traced calls it
+/// before it ends.
+void end_culled_thread();
+
 /// The pixel bytes of row y, as trace_row describes them, through the
 /// culled search; `spheres`, unless null, takes the sphere each pixel shows
 /// (-1 for none), and `depths`, unless null, the z of a hit's integer point;

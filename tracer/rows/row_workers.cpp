@@ -5,11 +5,12 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
-#include <system_error>
+#include <new>
 #include <thread>
 #include <vector>
 
 #include "scene/scene.h"
+#include "scene/threads.h"
 #include "scene/view.h"
 #include "tracer/culled/row_scan.h"
 #include "tracer/depth_range.h"
@@ -59,6 +60,9 @@ int next_band = 0;  // the next band a worker takes
 int released = 0;   // bands 0 .. released - 1 are written
 int asked = 0;      // the band the writer asks for next
 bool stopping = false;
+bool out_of_memory = false;  // a worker's memory ran out: its band never comes
+int workers_ready = 0;       // started and prepared to trace
+int workers_failed = 0;      // started without the memory to trace
 bool exit_hook = false;
 
 // A row's pixel bytes as the writer gets them: the smoothed image's when
@@ -130,10 +134,7 @@ void trace_band(int band, MeanRows& mean_rows) {
 }
 
 // One worker: takes bands, in order, while there are slots for them.
-void work() {
-    prepare_tracing_thread();
-    MeanRows mean_rows;
-    mean_rows.make();
+void take_bands(MeanRows& mean_rows) {
     std::unique_lock<std::mutex> held(lock);
     for (;;) {
         // A band may be taken once the band that last used its slot is written.
@@ -145,6 +146,37 @@ void work() {
         held.lock();
         band_in_slot[std::size_t(band % slot_count)] = band;
         band_done.notify_one();
+    }
+}
+
+// A worker without the memory to start ends at once, and the others (or
+// the writer) trace its share; memory that runs out once it has taken a
+// band is the writer's to report, on its own thread.
+void work() {
+    struct Ending {
+        ~Ending() { end_tracing_thread(); }
+    } ending;
+    MeanRows mean_rows;
+    try {
+        prepare_tracing_thread();
+        mean_rows.make();
+    } catch (const std::bad_alloc&) {
+        std::lock_guard<std::mutex> held(lock);
+        ++workers_failed;
+        band_done.notify_all();
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> held(lock);
+        ++workers_ready;
+        band_done.notify_all();
+    }
+    try {
+        take_bands(mean_rows);
+    } catch (const std::bad_alloc&) {
+        std::lock_guard<std::mutex> held(lock);
+        out_of_memory = true;
+        band_done.notify_all();
     }
 }
 
@@ -204,6 +236,8 @@ void start_row_workers(int threads, bool top_first, int antialias, bool transpar
     released = 0;
     asked = 0;
     stopping = false;
+    out_of_memory = false;
+    workers_ready = workers_failed = 0;
     slot_count = count == 1 ? 1 : count * bands_per_thread;
     slots.assign(std::size_t(slot_count) * std::size_t(band_rows) * row_bytes(), 0);
     band_in_slot.assign(std::size_t(slot_count), -1);
@@ -215,12 +249,17 @@ void start_row_workers(int threads, bool top_first, int antialias, bool transpar
     if (!exit_hook) exit_hook = std::atexit(stop_row_workers) == 0;
     workers.reserve(std::size_t(count));
     for (int k = 0; k < count; ++k) {
-        try {
-            workers.emplace_back(work);
-        } catch (const std::system_error&) {
-            break;  // fewer threads, or the caller traces the bands itself
-        }
+        std::thread worker = started_thread(work);
+        if (!worker.joinable()) break;  // fewer threads, or the caller traces the bands itself
+        workers.push_back(std::move(worker));
     }
+    bool none_ready = false;
+    {
+        std::unique_lock<std::mutex> held(lock);
+        band_done.wait(held, [] { return workers_ready + workers_failed == int(workers.size()); });
+        none_ready = workers_ready == 0;
+    }
+    if (none_ready) stop_row_workers();
     if (workers.empty()) {
         prepare_tracing_thread();
         own_mean_rows.make();
@@ -234,7 +273,8 @@ TracedBand get_traced_band() {
         trace_band(band, own_mean_rows);
     } else {
         std::unique_lock<std::mutex> held(lock);
-        band_done.wait(held, [band] { return band_in_slot[std::size_t(band % slot_count)] == band; });
+        band_done.wait(held, [band] { return out_of_memory || band_in_slot[std::size_t(band % slot_count)] == band; });
+        if (out_of_memory) throw std::bad_alloc();
     }
     return {slot_of(band), rows_of(band)};
 }

@@ -43,7 +43,8 @@ void start_row_workers(int threads, bool top_first = false, int antialias = 1, b
                        int outline_radius = 0);
 
 /// The next band of rows; waits until it is traced. Each band is asked for
-/// after the one before it was released.
+/// after the one before it was released. Throws std::bad_alloc, on the
+/// caller's thread, when a worker's memory ran out.
 TracedBand get_traced_band();
 
 /// The band last asked for is written: its slot may take a later band.

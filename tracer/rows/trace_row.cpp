@@ -55,6 +55,8 @@ void prepare_tracing_thread() {
     if (rows_culled()) prepare_culled_thread();
 }
 
+void end_tracing_thread() { end_culled_thread(); }
+
 void prepare_image(int threads, Search search) {
     prepare_search(search, any_rays_traced(), threads);
     prepare_shading();

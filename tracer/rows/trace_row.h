@@ -26,6 +26,10 @@ void prepare_image(int threads = 1, Search search = search_asked());
 /// allocates.
 void prepare_tracing_thread();
 
+/// Lets the calling thread's work tables go; a thread that traced calls it
+/// before it ends.
+void end_tracing_thread();
+
 /// The pixel bytes of row y, columns 0 .. row_length() - 1, into `bytes`,
 /// three a pixel in the image file's order: those of
 /// colour_of_hit(primary_ray(x, y), get_closest_intersection(...)) for each
