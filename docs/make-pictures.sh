@@ -67,3 +67,21 @@ for lit in plain shadows ao both; do
     picture "light-protease-$lit" /I"$work/1hpv.mol" /W300 /H300 /Y90 --atoms=2000 --elements "$light" "${options[@]}"
     picture "light-amprenavir-$lit" /I"$work/amprenavir.mol" /W300 /H300 /X-60 /Y30 --elements "$light" "${options[@]}"
 done
+
+# The options that finish a figure, on the protein and on its drug
+# (amprenavir, residue 478 of the same file), in the usual element colours:
+# first the run without them, then each one added to --centre --fit
+# --zoom=90, which leaves a margin around the farthest sphere.
+"$molconv" --ligand 478 "$work/1hpv.pdb" "$work/drug.mol" 2>"$work/drug.log" || { cat "$work/drug.log" >&2; exit 1; }
+finish() {
+    local name=$1
+    shift
+    picture "finish-protein-$name" /I"$work/1hpv.mol" /W240 /H240 /Y90 --atoms=2000 --elements "$@"
+    picture "finish-drug-$name" /I"$work/drug.mol" /W240 /H240 /Y90 --elements "$@"
+}
+finish plain
+finish fit         --centre --fit --zoom=90
+finish ortho       --centre --fit --zoom=90 --ortho
+finish fog         --centre --fit --zoom=90 --fog=70
+finish outline     --centre --fit --zoom=90 --outline
+finish transparent --centre --fit --zoom=90 --transparent

@@ -162,4 +162,38 @@ bool set_ambient_occlusion(const std::string& arg) {
     return read_whole_number(arg, Setting::ambient_occlusion, ao_samples);
 }
 
+bool set_centre(const std::string&) {
+    figure_options.centre = true;
+    return true;
+}
+
+bool set_fit(const std::string&) {
+    figure_options.fit = true;
+    return true;
+}
+
+bool set_zoom(const std::string& arg) { return read_whole_number(arg, Setting::zoom, figure_options.zoom); }
+
+bool set_ortho(const std::string&) {
+    figure_options.ortho = true;
+    return true;
+}
+
+bool set_fog(const std::string& arg) {
+    if (has_value(arg)) return read_whole_number(arg, Setting::fog, figure_options.fog);
+    figure_options.fog = 50;
+    return true;
+}
+
+bool set_outline(const std::string& arg) {
+    if (has_value(arg)) return read_whole_number(arg, Setting::outline, figure_options.outline);
+    figure_options.outline = 1;
+    return true;
+}
+
+bool set_transparent(const std::string&) {
+    figure_options.transparent = true;
+    return true;
+}
+
 }  // namespace molray

@@ -14,6 +14,13 @@ struct FigureOptions {
     std::int32_t scale = 1;      // --scale=K: the view at K times the pixels
     std::int32_t antialias = 1;  // --antialias=N: each pixel the mean of N x N
     bool png = false;            // --png: the image as PNG
+    bool centre = false;         // --centre: the atoms' bounding box centred on the origin
+    bool fit = false;            // --fit: the spheres, not the centres, fill the frame
+    std::int32_t zoom = 100;     // --zoom=P: the scaling constant at P percent
+    bool ortho = false;          // --ortho: parallel rays
+    std::int32_t fog = 0;        // --fog[=P]: depth cueing at P percent; 0 for none
+    std::int32_t outline = 0;    // --outline[=W]: outlines W output pixels wide; 0 for none
+    bool transparent = false;    // --transparent: the background with alpha 0
 };
 extern FigureOptions figure_options;
 
@@ -50,5 +57,12 @@ bool set_antialias(const std::string& arg);
 bool set_png(const std::string& arg);
 bool set_shadows(const std::string& arg);
 bool set_ambient_occlusion(const std::string& arg);
+bool set_centre(const std::string& arg);
+bool set_fit(const std::string& arg);
+bool set_zoom(const std::string& arg);
+bool set_ortho(const std::string& arg);
+bool set_fog(const std::string& arg);
+bool set_outline(const std::string& arg);
+bool set_transparent(const std::string& arg);
 
 }  // namespace molray

@@ -3,6 +3,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <new>
@@ -64,8 +65,8 @@ int end_out_of_memory() {
 
 // Writes the traced rows in the file's order as the workers hand them over,
 // one progress mark a row; false at the first row that could not be written.
-bool write_traced_rows(bool png, int columns) {
-    const std::size_t row_bytes = 3 * std::size_t(columns);
+bool write_traced_rows(bool png, bool alpha, int columns) {
+    const std::size_t row_bytes = (alpha ? 4 : 3) * std::size_t(columns);
     for (TracedBand band = get_traced_band(); band.rows > 0; band = get_traced_band()) {
         for (int k = 0; k < band.rows; ++k) {
             std::printf(".");
@@ -74,7 +75,7 @@ bool write_traced_rows(bool png, int columns) {
             if (png) {
                 written = write_png_row(bytes);
             } else {
-                write_pixel_bytes(bytes, columns);
+                write_pixel_bytes(bytes, columns, alpha);
             }
             if (!written || !output_row_written()) return false;
         }
@@ -82,6 +83,15 @@ bool write_traced_rows(bool png, int columns) {
         release_traced_band();
     }
     return true;
+}
+
+// The outlines' radius on the traced grid: --outline's width times the
+// view's scale and the smoothing. No image has more than 32767 pixels a
+// side, so a larger radius reaches as far as that one.
+int outline_radius() {
+    const long long radius =
+        static_cast<long long>(figure_options.outline) * figure_options.scale * figure_options.antialias;
+    return int(std::min<long long>(radius, 32767));
 }
 
 int render(int argc, char** argv) {
@@ -94,6 +104,7 @@ int render(int argc, char** argv) {
     }
     const bool png = figure_options.png;
     const int mean_of = figure_options.antialias;
+    const bool alpha = figure_options.transparent;
     display_opening();
     if (!apply_switches(std::vector<std::string>(argv + 1, argv + argc))) return end_without_image();
     // A thread count that cannot be used ends the run before the output is
@@ -128,12 +139,12 @@ int render(int argc, char** argv) {
     }
     run_step = "starting the image";
     if (png) {
-        if (!begin_png(columns, rows, threads)) {
+        if (!begin_png(columns, rows, threads, alpha)) {
             std::printf("error writing file %s \n", filename3.c_str());
             return abandon_output();
         }
     } else {
-        put_targa_header(width / mean_of, height / mean_of);
+        put_targa_header(width / mean_of, height / mean_of, alpha);
     }
 
     // 3. Molecule, binding, scaling and placement, and the tracer's tables;
@@ -141,8 +152,8 @@ int render(int argc, char** argv) {
     run_step = "reading the molecule";
     get_sphere_vals();
     if (filehere == 0) return abandon_output();
-    const auto report_fit = [](SceneStep step) {
-        if (step == SceneStep::fitted) std::printf("The image scaling constant is calculated to be %f\n", multk);
+    const auto report_fit = [](SceneStep done) {
+        if (done == SceneStep::fitted) std::printf("The image scaling constant is calculated to be %f\n", multk);
         return true;
     };
     run_step = "setting up the scene";
@@ -159,6 +170,10 @@ int render(int argc, char** argv) {
             std::printf("cannot fit %s into the image: an atom centre lies too far from the origin\n",
                         filename1.c_str());
             return abandon_output();
+        case SceneOutcome::on_axis:
+            std::printf("cannot fit %s into the image: every atom is a point on the line of sight through the origin\n",
+                        filename1.c_str());
+            return abandon_output();
     }
 
     // 4. Pixel loop: rows in the file's order (Targa from the bottom, PNG
@@ -169,9 +184,9 @@ int render(int argc, char** argv) {
     //    more. Only this thread runs the signals' handler (scene/threads.h).
     run_step = "tracing the image";
     start_row_workers(thread_count_forced() ? threads : threads_for_image(threads),
-                      png && png_row_order == RowOrder::top_first, mean_of);
+                      png && png_row_order == RowOrder::top_first, mean_of, alpha, outline_radius());
     std::printf("generating image file %s\n", filename3.c_str());
-    const bool rows_written = write_traced_rows(png, columns);
+    const bool rows_written = write_traced_rows(png, alpha, columns);
     stop_row_workers();
     if (!rows_written) {
         std::printf("error writing file %s \n", filename3.c_str());

@@ -1,6 +1,8 @@
 #include "driver/prepare_scene.h"
 
+#include "driver/long_options.h"
 #include "input/element_binding.h"
+#include "placement/framing.h"
 #include "placement/scaling.h"
 #include "scene/scene.h"
 #include "scene/view.h"
@@ -12,16 +14,26 @@ SceneOutcome prepare_scene(int threads, const std::function<bool(SceneStep)>& af
     const auto go_on = [&after](SceneStep step) { return !after || after(step); };
     load_pointers();
     if (!go_on(SceneStep::bound)) return SceneOutcome::stopped;
-    switch (get_multk(threads)) {
+    // The framing options: the box's centre before the constant, the zoom
+    // after it, so that the reported constant is the one the atoms are
+    // scaled by (a parallel view's factor aside).
+    const FigureOptions& figure = figure_options;
+    if (figure.centre) centre_molecule();
+    const Fit fit = figure.fit ? fit_spheres(threads) : get_multk(threads);
+    if (fit == Fit::fitted && figure.zoom != 100) zoom_multk(figure.zoom);
+    switch (fit) {
         case Fit::fitted: break;
         case Fit::no_atoms: return SceneOutcome::no_atoms;
         case Fit::at_origin: return SceneOutcome::at_origin;
         case Fit::too_far: return SceneOutcome::too_far;
+        case Fit::on_axis: return SceneOutcome::on_axis;
     }
     if (!go_on(SceneStep::fitted)) return SceneOutcome::stopped;
-    mov_spheres(threads);
+    mov_spheres(threads, figure.ortho);
     // The light tables refer to the globals themselves.
     point_light_tables();
+    parallel_view = figure.ortho;
+    fog_percent = figure.fog;
     if (!go_on(SceneStep::placed)) return SceneOutcome::stopped;
     prepare_image(threads);
     return go_on(SceneStep::ready) ? SceneOutcome::ready : SceneOutcome::stopped;

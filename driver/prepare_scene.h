@@ -22,9 +22,11 @@ enum class SceneOutcome {
     no_atoms,   // the molecule has no atom to draw
     at_origin,  // every atom centre lies at the origin
     too_far,    // an atom centre lies too far from the origin to fit
+    on_axis,    // --fit: every atom a point on the line of sight through the origin
 };
 
-/// Runs the start-up once the view is set (scale_view places the eye) and
+/// Runs the start-up, with the framing options, the parallel view and the
+/// fog of figure_options, once the view is set (scale_view places the eye) and
 /// the molecule read into spherray (get_sphere_vals, or a test's own),
 /// sharing each step's work among up to `threads` threads, and stops at the
 /// first step that fails. `after` is told of each step once it is done,

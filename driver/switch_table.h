@@ -31,6 +31,13 @@ enum class Setting {
     png,
     shadows,
     ambient_occlusion,
+    centre,
+    fit,
+    zoom,
+    ortho,
+    fog,
+    outline,
+    transparent,
 };
 
 /// How an argument names its row: a slash and the row's letter, either

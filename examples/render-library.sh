@@ -34,8 +34,10 @@
 # records it was about (those of elements without a radius not at all when
 # --elements goes to molray, which gives them one).
 #
-# Switches and options after OUTDIR go to every molray run (/Fcpk.dat
-# /Cstudio.dat /X90 --elements).
+# Every record is drawn with --fit, so that its spheres fill its tile
+# (--zoom=P makes them smaller or larger; --transparent gives the sheet's
+# page behind them). Switches and options after OUTDIR go to every molray
+# run (/Fcpk.dat /Cstudio.dat /X90 --elements).
 # A data file that cannot be read ends the run before anything is drawn,
 # and a picture drawn without its data file counts as not drawn: molray
 # would draw it with other values than were asked for.
@@ -135,7 +137,7 @@ draw() {
     log="$outdir/$name.log"
     case $record in /*) mol=$record ;; *) mol="$outdir/$record" ;; esac
     rm -f "$outdir/$name.tga" "$outdir/$name.png"
-    if ! "$molray" "/I$mol" "/T$outdir/$name.$ext" "/W$size" "/H$size" "$@" >"$log" 2>&1; then
+    if ! "$molray" "/I$mol" "/T$outdir/$name.$ext" "/W$size" "/H$size" --fit "$@" >"$log" 2>&1; then
         return 0
     fi
     if grep -q "$unopened" "$log"; then

@@ -59,9 +59,9 @@ constexpr std::uint8_t filter_up = 2;
 enum class State { free, filling, queued, done };
 
 struct Band {
-    std::vector<std::uint8_t> rows;   // a filter byte and the row's red, green, blue, for each row
+    std::vector<std::uint8_t> rows;   // a filter byte and the row's red, green, blue (alpha), for each row
     std::vector<std::uint8_t> above;  // the row above the band, unfiltered; zeros for the first
-    // Both as they come (blue, green, red) until a compressor filters the band.
+    // Both as they come (blue, green, red, alpha) until a compressor filters the band.
     std::vector<std::uint8_t> chunk;  // the band's IDAT chunk, once compressed
     int count = 0;                    // rows held
     bool first = false;               // the zlib header goes before it
@@ -77,7 +77,8 @@ std::condition_variable band_queued;  // a band to compress, or stop
 std::condition_variable band_done;    // a band compressed
 std::vector<std::thread> compressors;
 std::vector<Band> bands;    // band k is held in bands[k % bands.size()]
-std::size_t row_bytes = 0;  // a row's red, green, blue
+std::size_t row_bytes = 0;  // a row's red, green, blue (and alpha)
+bool with_alpha = false;
 int band_rows = 1;
 int image_rows = 0;
 int rows_taken = 0;
@@ -166,20 +167,22 @@ class Deflater {
 
 // Writes the row `pixels` filtered by `filter` against `above`, the row
 // above it, to `out`, which may be `pixels` itself. Both rows come as
-// trace_row gives them, blue, green, red, and the filtered row is red,
-// green, blue, as PNG takes it: one pass, front to back, each pixel read
-// before it is written.
-void filter_row(std::uint8_t filter, const std::uint8_t* pixels, const std::uint8_t* above, std::uint8_t* out) {
+// trace_row gives them, blue, green, red (and alpha), and the filtered row
+// is red, green, blue (and alpha), as PNG takes it: one pass, front to
+// back, each pixel read before it is written.
+template <std::size_t channels>
+void filter_pixels(std::uint8_t filter, const std::uint8_t* pixels, const std::uint8_t* above, std::uint8_t* out) {
     if (filter == filter_up) {
-        for (std::size_t i = 0; i < row_bytes; i += 3) {
+        for (std::size_t i = 0; i < row_bytes; i += channels) {
             const std::uint8_t blue = std::uint8_t(pixels[i] - above[i]);
             out[i + 1] = std::uint8_t(pixels[i + 1] - above[i + 1]);
             out[i] = std::uint8_t(pixels[i + 2] - above[i + 2]);
             out[i + 2] = blue;
+            if constexpr (channels == 4) out[i + 3] = std::uint8_t(pixels[i + 3] - above[i + 3]);
         }
     } else {
-        std::uint8_t red = 0, green = 0, blue = 0;  // of the pixel to the left
-        for (std::size_t i = 0; i < row_bytes; i += 3) {
+        std::uint8_t red = 0, green = 0, blue = 0, alpha = 0;  // of the pixel to the left
+        for (std::size_t i = 0; i < row_bytes; i += channels) {
             const std::uint8_t b = pixels[i], g = pixels[i + 1], r = pixels[i + 2];
             out[i] = std::uint8_t(r - red);
             out[i + 1] = std::uint8_t(g - green);
@@ -187,7 +190,20 @@ void filter_row(std::uint8_t filter, const std::uint8_t* pixels, const std::uint
             red = r;
             green = g;
             blue = b;
+            if constexpr (channels == 4) {
+                const std::uint8_t a = pixels[i + 3];
+                out[i + 3] = std::uint8_t(a - alpha);
+                alpha = a;
+            }
         }
+    }
+}
+
+void filter_row(std::uint8_t filter, const std::uint8_t* pixels, const std::uint8_t* above, std::uint8_t* out) {
+    if (with_alpha) {
+        filter_pixels<4>(filter, pixels, above, out);
+    } else {
+        filter_pixels<3>(filter, pixels, above, out);
     }
 }
 
@@ -354,8 +370,9 @@ void stop_compressors() {
     compressors.clear();
 }
 
-bool begin(int columns, int rows, int threads) {
-    row_bytes = 3 * std::size_t(columns);
+bool begin(int columns, int rows, int threads, bool alpha) {
+    with_alpha = alpha;
+    row_bytes = (alpha ? 4 : 3) * std::size_t(columns);
     band_rows = int(band_bytes / (row_bytes + 1));
     if (band_rows < 1) band_rows = 1;
     if (band_rows > rows) band_rows = rows;
@@ -395,8 +412,8 @@ bool begin(int columns, int rows, int threads) {
     header.resize(8 + 13, 0);
     put_u32(header.data() + 8, std::uint32_t(columns));
     put_u32(header.data() + 12, std::uint32_t(rows));
-    header[16] = 8;  // bits per sample
-    header[17] = 2;  // red, green, blue
+    header[16] = 8;              // bits per sample
+    header[17] = alpha ? 6 : 2;  // red, green, blue, and alpha
     // Compression, filter method and interlace all 0: deflate, the five
     // filters, rows in order.
     seal_chunk(header, "IHDR");
@@ -437,12 +454,12 @@ bool begin(int columns, int rows, int threads) {
 
 bool png_available() { return true; }
 
-bool begin_png(int columns, int rows, int threads) {
+bool begin_png(int columns, int rows, int threads, bool alpha) {
     discard_png();
     if (columns <= 0 || rows <= 0 || std::size_t(columns) > (std::size_t{1} << 29)) return false;
     bool started = false;
     try {
-        started = begin(columns, rows, threads);
+        started = begin(columns, rows, threads, alpha);
     } catch (const std::bad_alloc&) {
         discard_png();
         throw;

@@ -1,4 +1,5 @@
-// The image as PNG: 8-bit RGB without alpha, not interlaced. Rows are
+// The image as PNG: 8-bit RGB, or RGBA for a transparent background, not
+// interlaced. Rows are
 // gathered in bands, which threads of the writer's own filter and compress
 // side by side, each into a piece of the one image data stream; the pieces
 // are written in order as they are ready. A few bands are held at a time,
@@ -18,7 +19,8 @@ inline constexpr RowOrder png_row_order = RowOrder::top_first;
 /// Whether this build can write PNG at all (it was built with zlib and libdeflate).
 bool png_available();
 
-/// Starts a PNG image of `columns` x `rows` pixels on file3: writes the
+/// Starts a PNG image of `columns` x `rows` pixels on file3, with `alpha`
+/// of 8-bit RGBA (rows then come as blue, green, red, alpha): writes the
 /// signature and the header, makes the bands' buffers and starts up to
 /// `threads` threads that compress them (none for 1: each band is then
 /// compressed on the caller's thread when it is full; fewer where their
@@ -27,7 +29,7 @@ bool png_available();
 /// without PNG, or a write that failed. Memory that runs out, here or on a
 /// compressor later, is std::bad_alloc from this or the call that would
 /// have written the band.
-[[nodiscard]] bool begin_png(int columns, int rows, int threads = 1);
+[[nodiscard]] bool begin_png(int columns, int rows, int threads = 1, bool alpha = false);
 
 /// Takes the next row of the file, `columns` pixels' bytes as trace_row
 /// gives them (blue, green, red), and writes to file3 whatever bands are

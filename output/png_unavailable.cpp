@@ -5,7 +5,7 @@ namespace molray {
 
 bool png_available() { return false; }
 
-bool begin_png(int, int, int) { return false; }
+bool begin_png(int, int, int, bool) { return false; }
 
 bool write_png_row(const std::uint8_t*) { return false; }
 

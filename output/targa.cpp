@@ -19,7 +19,7 @@ void put_size(double size, std::uint8_t* out) {
 
 void put_targa_header() { put_targa_header(width, height); }
 
-void put_targa_header(double columns, double rows) {
+void put_targa_header(double columns, double rows, bool alpha) {
     std::uint8_t header[targa_header_size] = {
         0,      // image identification length: none follows
         0,      // colour map type: none
@@ -34,14 +34,18 @@ void put_targa_header(double columns, double rows) {
         24,     // bits per pixel
         0,      // descriptor: no alpha, origin at the lower left, rows bottom-up
     };
+    if (alpha) {
+        header[16] = 32;
+        header[17] |= 8;  // alpha bits
+    }
     put_size(columns, &header[12]);
     put_size(rows, &header[14]);
     std::fwrite(header, 1, sizeof header, file3);
 }
 
-void write_pixel_bytes(const std::uint8_t* bytes, int count) {
+void write_pixel_bytes(const std::uint8_t* bytes, int count, bool alpha) {
     // A row of an image without columns has no bytes, and maybe no buffer.
-    if (count > 0) std::fwrite(bytes, 3, std::size_t(count), file3);
+    if (count > 0) std::fwrite(bytes, alpha ? 4 : 3, std::size_t(count), file3);
 }
 
 }  // namespace molray

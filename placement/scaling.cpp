@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "placement/framing.h"
 #include "placement/rotation.h"
 #include "scene/numeric.h"
 #include "scene/scene.h"
@@ -95,20 +96,21 @@ Fit get_multk(int threads) {
     return Fit::fitted;
 }
 
-void mov_spheres(int threads) {
+void mov_spheres(int threads, bool parallel) {
     sph_cptr.resize(std::size_t(num_spheres));
     const Turn turn = get_turn();  // the same for every atom
+    const double m = parallel ? double(wide(multk) * depth_factor()) : multk;
     // Each atom on its own, so parts of them side by side.
     split_work(std::size_t(num_spheres), threads, atoms_per_part, [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) {
             Vec3& c = spherray[i].center;
             // Scale, then turn about the molecule's own origin, then move.
-            c = {double(wide(c.x) * multk), double(wide(c.y) * multk), double(wide(c.z) * multk)};
+            c = {double(wide(c.x) * m), double(wide(c.y) * m), double(wide(c.z) * m)};
             rotate_point(spherray[i], spherray[i], turn);
             c = {double(wide(c.x) + wide(width) / 2), double(wide(c.y) + wide(height) / 2),
                  double(wide(c.z) - inscreen)};
             sph_cptr[i] = &c;
-            sph_radius[i] = double(wide(sph_radius[i]) * multk);
+            sph_radius[i] = double(wide(sph_radius[i]) * m);
         }
     });
 }

@@ -10,6 +10,9 @@ enum class Fit {
     at_origin,  // every centre lies at (or within about 1e-154 of) the origin
     too_far,    // a centre beyond the double range (1e400), or so far out (about
                 // 1e164 for a 400-pixel image) that the constant underflows to 0
+    on_axis,    // fitting the spheres: every one is a point on the line of sight
+                // through the origin (or within about 1e-308 of it), not every
+                // one at the origin
 };
 
 /// Sets multk so that the atom centre farthest from the origin lies half the
@@ -22,6 +25,9 @@ enum class Fit {
 /// Scales, turns and moves every centre into scene space, scales every radius
 /// and points sph_cptr at the centres. Runs once: it works in place. A large
 /// molecule is placed on up to `threads` threads, with the same result.
-void mov_spheres(int threads = 1);
+/// For a parallel view (`parallel`) the centres and radii are scaled by
+/// multk x depth_factor() instead, so that the molecule keeps the size the
+/// perspective view gives it at the depth of its origin.
+void mov_spheres(int threads = 1, bool parallel = false);
 
 }  // namespace molray

@@ -54,6 +54,8 @@ std::vector<double> n;
 std::vector<double> ks;
 
 Color background;
+bool parallel_view;
+std::int32_t fog_percent;
 
 bool cast_shadows;
 std::int32_t ao_samples;
@@ -123,6 +125,8 @@ void load_scene_defaults() {
     ks.assign(1, 0.9);
 
     background = {0, 0, 0};
+    parallel_view = false;
+    fog_percent = 0;
 
     cast_shadows = false;
     ao_samples = 0;

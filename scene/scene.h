@@ -135,6 +135,10 @@ extern Color background;
 extern bool cast_shadows;        // a light that the surface or another sphere hides adds nothing
 extern std::int32_t ao_samples;  // directions that weigh the ambient term, 1 .. 1024; 0 for none
 
+// How the picture is finished, as the figure options ask
+extern bool parallel_view;        // parallel primary rays along -z, from each pixel
+extern std::int32_t fog_percent;  // depth cueing toward the background at the back; 0 for none
+
 // Work tables of the tracer: rewritten for every ray, no meaning between
 // pixels. Each thread has its own, so rows may be traced side by side; the
 // defaults are set for the thread that loads them, and a thread sizes its
@@ -162,7 +166,7 @@ extern thread_local constinit std::array<double, max_lights> cos_phi;    // spec
     X(ambient_l)                                                                                      \
     X(max_atoms) X(spherray) X(num_spheres) X(sph_radius) X(sph_cptr) X(kd_ptr) X(n) X(ks)            \
     X(background)                                                                                     \
-    X(cast_shadows) X(ao_samples)                                                                     \
+    X(cast_shadows) X(ao_samples) X(parallel_view) X(fog_percent)                                     \
     X(t) X(inted) X(cos_theta) X(cos_phi)
 // clang-format on
 

@@ -15,10 +15,10 @@ namespace molray {
 /// primary_ray and of view_vector; the culled search serves the
 /// perspective one only (it proves its tables for lines through one eye),
 /// and the rows trace every other one through the any-ray search.
-enum class Projection : std::uint8_t { perspective };
+enum class Projection : std::uint8_t { perspective, orthographic };
 
 /// The projection of this image's primary rays.
-inline Projection camera_projection() { return Projection::perspective; }
+inline Projection camera_projection() { return parallel_view ? Projection::orthographic : Projection::perspective; }
 
 /// The eye the perspective rays are aimed from, untruncated: viewer.
 inline const Vec3& camera_eye() { return viewer; }
@@ -65,17 +65,26 @@ inline Ray get_ray(std::int16_t x, std::int16_t y, std::int16_t z) {
     return {get_ray_origin(), get_ray_direction(x, y, z)};
 }
 
+/// The parallel ray of pixel (x, y): from (x, y, trunc(viewer.z)) along
+/// (0, 0, -1) exactly.
+inline Ray parallel_ray(std::int16_t x, std::int16_t y) { return {{x, y, get_ray_origin().z}, {0, 0, -1}}; }
+
 /// The primary ray of pixel (x, y), by the image's projection.
 inline Ray primary_ray(std::int16_t x, std::int16_t y) {
     switch (camera_projection()) {
         case Projection::perspective: break;
+        case Projection::orthographic: return parallel_ray(x, y);
     }
     return get_ray(x, y, 0);
 }
 
 /// The view vector at a hit point, before it is made unit: from the point
-/// toward `origin`, the start of the ray that hit it, in integers.
+/// toward `origin`, the start of the ray that hit it, in integers. A
+/// parallel ray starts straight above the point it hits (the hit's x and y
+/// are the ray's own), so there only the origin's depth counts, and rays of
+/// any pixel may share one origin.
 inline Vec3 view_vector(IntPoint origin, IntPoint point) {
+    if (camera_projection() == Projection::orthographic) return {0, 0, double(int(origin.z) - int(point.z))};
     return {double(int(origin.x) - int(point.x)), double(int(origin.y) - int(point.y)),
             double(int(origin.z) - int(point.z))};
 }

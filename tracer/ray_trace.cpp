@@ -1,5 +1,6 @@
 #include "tracer/ray_trace.h"
 
+#include "tracer/fog.h"
 #include "tracer/objects.h"
 #include "tracer/scene_search.h"
 #include "tracer/shading.h"
@@ -13,7 +14,8 @@ Color colour_of_hit(Ray ray, const Hit& hit) {
     }
     // Shading finds the colour and constants of the hit through inted.
     inted = material_of(hit);
-    return get_local_cont(ray, hit);
+    const Color lit = get_local_cont(ray, hit);
+    return fog_on() ? fogged(image_fog(), lit, hit.point.z) : lit;
 }
 
 Color ray_trace(Ray ray) { return colour_of_hit(ray, get_closest_intersection(ray)); }

@@ -21,12 +21,12 @@ printf 'a\n  t\n\n  1  0  0  0  0  0  0  0  0  0999 V2000\n    1.0000    0.0000 
 "$MOLCONV" --split "$scratch/probe" "$scratch/probe.sdf" >/dev/null 2>&1 ||
     { echo "skip: $MOLCONV does not split libraries"; exit 77; }
 
-# The ten molecules of ligs3d.sdf and a lone atom at the origin, which
-# molray cannot scale: ten pictures and one record not drawn.
+# The ten molecules of ligs3d.sdf and a lone atom of no radius at the
+# origin, which molray cannot fit: ten pictures and one record not drawn.
 {
     cat "$(dirname "$0")/ligs3d.sdf"
     printf 'ORIGIN\n  hand\n\n  1  0  0  0  0  0  0  0  0  0999 V2000\n'
-    printf '    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\nM  END\n$$$$\n'
+    printf '    0.0000    0.0000    0.0000 Xe  0  0  0  0  0  0  0  0  0  0  0  0\nM  END\n$$$$\n'
 } >"$scratch/library.sdf"
 
 # browse ARGS... URL: a fresh headless browser, with nothing of its own on the

@@ -25,9 +25,9 @@ centre_split() { "$MOLCONV" --centre --split "$scratch/probe" "$scratch/probe.sd
 check "molconv --centre --split" centre_split
 
 # The library: the ten molecules of ligs3d.sdf, with a record whose atom
-# block holds a word for a coordinate after the fifth, one of a lone atom at the origin
-# (nothing molray can scale) after the tenth, and the first again under a
-# title that cannot be a file name.
+# block holds a word for a coordinate after the fifth, one of a lone atom of
+# no radius at the origin (nothing molray can fit) after the tenth, and the
+# first again under a title that cannot be a file name.
 odd_title='aspirin/acetylsalicylic acid & <co>'
 odd_caption='aspirin/acetylsalicylic acid &amp; &lt;co&gt;</figcaption>'
 
@@ -41,7 +41,7 @@ mapfile -t titles < <(awk 'NR == 1 || after { print; after = 0 } /^\$\$\$\$/ { a
     printf '    1.5000    abcdef    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0\nM  END\n$$$$\n'
     awk 'n >= 5 { print } /^\$\$\$\$/ { n++ }' "$sdf"
     printf 'ORIGIN\n  hand\n\n  1  0  0  0  0  0  0  0  0  0999 V2000\n'
-    printf '    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\nM  END\n$$$$\n'
+    printf '    0.0000    0.0000    0.0000 Xe  0  0  0  0  0  0  0  0  0  0  0  0\nM  END\n$$$$\n'
     # The first molecule again, under a title that is no file name.
     printf '%s\n' "$odd_title"
     awk 'NR > 1 { print } /^\$\$\$\$/ { exit }' "$sdf"
@@ -110,6 +110,9 @@ check "xargs and no picture tool: the sheet says why there is no PNG" grep -q "N
 # molray's options reach every run: a good one draws, a bad one is the
 # reason each record gives.
 run "$path" "$scratch/options" -s 24 "$scratch/library.sdf" "$scratch/options" --elements /Y30
+# The standard table gives the lone xenon its radius, which --fit fits.
+check "an option after OUTDIR: the lone atom too" [ -e "$scratch/options/ORIGIN.tga" ]
+rm -f "$scratch/options/ORIGIN.tga"
 check "an option after OUTDIR: the pictures are drawn" pictures "$scratch/options" tga 24
 rm -rf "$scratch/options"
 run "$path" "$scratch/options" -s 24 "$scratch/library.sdf" "$scratch/options" --atoms=0
@@ -148,7 +151,7 @@ check "--molconv: records without hydrogen" no_hydrogen
 # The same pictures as molray draws them with those switches by hand.
 same_picture() {
     local first=${titles[0]}
-    (cd "$scratch" && "$MOLRAY" "/Ithrough/records/$first.mol" /Tby-hand.tga /W16 /H16 /W24 /H20 \
+    (cd "$scratch" && "$MOLRAY" "/Ithrough/records/$first.mol" /Tby-hand.tga /W16 /H16 --fit /W24 /H20 \
         "/F$scratch/cpk.dat" /X90 >/dev/null 2>&1) && cmp -s "$scratch/by-hand.tga" "$scratch/through/$first.tga"
 }
 check "--molray: the switches in order, the ones after OUTDIR last" same_picture

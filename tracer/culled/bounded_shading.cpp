@@ -9,6 +9,7 @@
 
 #include "tracer/camera.h"
 #include "tracer/finite_within.h"
+#include "tracer/fog.h"
 #include "tracer/objects.h"
 #include "tracer/shading.h"
 
@@ -117,6 +118,23 @@ int byte_of_product(double p) { return p < 1 ? 0 : p >= 255 ? 255 : int(p); }
 bool byte_settled(double c, double bound) {
     const double lo = (c - 2 * bound) * 255, hi = (c + 2 * bound) * 255;
     return lo <= hi && byte_of_product(lo) == byte_of_product(hi);
+}
+
+// The same for the fogged component: fogging, min(c, 1) g + b f with g and
+// f from 0 to 1, never decreases as c grows, so the ends of c's interval
+// fogged enclose every fogged component within it, once widened by a bound
+// far above the roundings of fogging, and of f and g, which are taken here
+// in plain doubles, a unit in their last place from the definition's. The
+// fogged c itself lies between the ends.
+[[gnu::always_inline]] inline bool fogged_byte_settled(double c, double bound, double f, double g, double b,
+                                                       double& fogged_c) {
+    const double lo = c - 2 * bound, hi = c + 2 * bound;
+    const double fog_lo = (lo < 1 ? lo : 1) * g + b * f;
+    const double fog_hi = (hi < 1 ? hi : 1) * g + b * f;
+    fogged_c = (c < 1 ? c : 1) * g + b * f;
+    const double widen = 1e-13 * (std::fabs(fog_lo) + std::fabs(fog_hi) + std::fabs(b) + 1);
+    const double p_lo = (fog_lo - widen) * 255, p_hi = (fog_hi + widen) * 255;
+    return p_lo <= p_hi && byte_of_product(p_lo) == byte_of_product(p_hi);
 }
 
 double margin(double ambient_c, double kd_c, double specular, double power, double Color::*part) {
@@ -255,6 +273,21 @@ void bounded_colours(IntPoint origin, const Hit* hits, int count, Color* colours
                                                ambient_l.b * m.kd.b * a + sum[u].b}
                                        : Color{ambient_l.r * m.kd.r + sum[u].r, ambient_l.g * m.kd.g + sum[u].g,
                                                ambient_l.b * m.kd.b + sum[u].b};
+        if (fog_on()) {
+            // The fogged colour's bytes, with the share of the background
+            // at this depth in plain doubles.
+            const Fog& fog = image_fog();
+            double f = (fog.front - double(hits[u].point.z)) * fog.per_depth;
+            if (fog.flat || f != f || f < 0) f = 0;
+            if (f > 1) f = 1;
+            const double g = 1 - f;
+            Color fogged_c;
+            settled[u] = fogged_byte_settled(c.r, m.bound.r, f, g, background.r, fogged_c.r) &&
+                         fogged_byte_settled(c.g, m.bound.g, f, g, background.g, fogged_c.g) &&
+                         fogged_byte_settled(c.b, m.bound.b, f, g, background.b, fogged_c.b);
+            if (settled[u]) colours[u] = fogged_c;
+            continue;
+        }
         settled[u] = byte_settled(c.r, m.bound.r) && byte_settled(c.g, m.bound.g) && byte_settled(c.b, m.bound.b);
         if (settled[u]) colours[u] = c;
     }

@@ -19,7 +19,8 @@ void prepare_bounded_shading();
 /// side in plain double arithmetic. settled[u] is true when a bound on the
 /// distance of hits[u]'s colour from shade_hits' shows that every colour
 /// within it gives the same pixel bytes; colours[u] then gives them, though
-/// its last bits may differ from shade_hits'. False, and colours[u]
+/// its last bits may differ from shade_hits'. In a fogged image the
+/// colours are fogged, and the bound must settle the fogged bytes. False, and colours[u]
 /// untouched, near the edge of a byte, for a point on the eye, a light or
 /// the centre, and for materials or lights beyond the bound's assumptions.
 /// With `hidden`, bit k of hidden[u] leaves out the k-th light that

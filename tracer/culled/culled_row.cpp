@@ -17,6 +17,7 @@
 #include "tracer/culled/row_scan.h"
 #include "tracer/culled/run_choice.h"
 #include "tracer/culled/shaded_points.h"
+#include "tracer/fog.h"
 #include "tracer/intersection.h"
 #include "tracer/lit_shading.h"
 #include "tracer/shading.h"
@@ -92,6 +93,9 @@ void shade_points(const Hit* hits, int count, Color* colours) {
         return;
     }
     bool settled[shade_batch];
+    // Fogged, the bound settles the fogged colour's bytes; the rest are
+    // shaded exactly, then fogged.
+    const bool fog = fog_on();
     bounded_colours(pixel_origin, hits, count, colours, settled);
     Hit exact[shade_batch];
     int exact_of[shade_batch];
@@ -104,7 +108,9 @@ void shade_points(const Hit* hits, int count, Color* colours) {
     if (exacts == 0) return;
     Color found[shade_batch];
     shade_hits({pixel_origin, {0, 0, 0}}, exact, exacts, found);
-    for (int e = 0; e < exacts; ++e) colours[exact_of[e]] = found[e];
+    for (int e = 0; e < exacts; ++e) {
+        colours[exact_of[e]] = fog ? fogged(image_fog(), found[e], exact[e].point.z) : found[e];
+    }
 }
 
 // The bytes of the batch's pixels from its runs, shading the points that
@@ -130,7 +136,7 @@ void shade_batch_runs(const Hit* hits, int batch_size, BatchRuns& runs, ShadedPo
 }  // namespace
 
 // The row through the culled search, run by run.
-void trace_row_culled(std::int16_t y, std::uint8_t* bytes, std::int32_t* spheres) {
+void trace_row_culled(std::int16_t y, std::uint8_t* bytes, std::int32_t* spheres, std::int16_t* depths) {
     // What every exact ray of the row shares: the y and z parts of its
     // direction and their squares. The bounded search has its own, in doubles.
     const RowAim aim = row_aim(y);
@@ -150,7 +156,9 @@ void trace_row_culled(std::int16_t y, std::uint8_t* bytes, std::int32_t* spheres
             // Nothing to hit: the background, with no ray built.
             inted = -1;
             const PixelBytes pixel = unpacked(background_pixel);
-            for (int x = x0; x < x1; ++x) put_pixel_bytes(pixel, bytes + 3 * x);
+            if (bytes != nullptr) {
+                for (int x = x0; x < x1; ++x) put_pixel_bytes(pixel, bytes + 3 * x);
+            }
             if (spheres != nullptr) std::fill(spheres + x0, spheres + x1, -1);
             last_key = no_key;
             continue;
@@ -169,12 +177,17 @@ void trace_row_culled(std::int16_t y, std::uint8_t* bytes, std::int32_t* spheres
             // one traced before on this thread has the colour already, most
             // often the pixel just before it, as near spheres are seen at
             // several pixels per unit. The others are shaded together.
-            BatchRuns runs;
-            choose_runs(hits, batch_size, shaded, last_key, last_pixel, background_pixel, runs);
-            shade_batch_runs(hits, batch_size, runs, shaded, bytes + 3 * batch_x);
-            last_pixel = runs.pixels[runs.last_run];
+            if (bytes != nullptr) {
+                BatchRuns runs;
+                choose_runs(hits, batch_size, shaded, last_key, last_pixel, background_pixel, runs);
+                shade_batch_runs(hits, batch_size, runs, shaded, bytes + 3 * batch_x);
+                last_pixel = runs.pixels[runs.last_run];
+            }
             if (spheres != nullptr) {
                 for (int j = 0; j < batch_size; ++j) spheres[batch_x + j] = hits[j].object;
+            }
+            if (depths != nullptr) {
+                for (int j = 0; j < batch_size; ++j) depths[batch_x + j] = hits[j].point.z;
             }
             inted = hits[batch_size - 1].object;
         }

@@ -22,8 +22,9 @@ void end_culled_thread();
 
 /// The pixel bytes of row y, as trace_row describes them, through the
 /// culled search; `spheres`, unless null, takes the sphere each pixel shows
-/// (-1 for none). Builds no ray where no sphere can be hit, and converts a
+/// (-1 for none), and `depths`, unless null, the z of a hit's integer point;
+/// with `bytes` null nothing is shaded. Builds no ray where no sphere can be hit, and converts a
 /// colour to bytes once for each point it shades.
-void trace_row_culled(std::int16_t y, std::uint8_t* bytes, std::int32_t* spheres);
+void trace_row_culled(std::int16_t y, std::uint8_t* bytes, std::int32_t* spheres, std::int16_t* depths = nullptr);
 
 }  // namespace molray

@@ -12,6 +12,7 @@
 #include "tracer/culled/object_grid.h"
 #include "tracer/culled/sky_cells.h"
 #include "tracer/culled/sure_miss.h"
+#include "tracer/fog.h"
 #include "tracer/lit_shading.h"
 #include "tracer/objects.h"
 #include "tracer/scene_search.h"
@@ -282,7 +283,12 @@ void shade_lit_points(IntPoint origin, const Hit* hits, int count, Color* colour
     if (exacts == 0) return;
     Color found[shade_batch];
     shade_lit_hits({origin, {0, 0, 0}}, exact, exacts, found, exact_sky);
-    for (int e = 0; e < exacts; ++e) colours[exact_of[e]] = found[e];
+    // Fog comes after the light; the bounded colours above were fogged
+    // already where they settled.
+    const bool fog = fog_on();
+    for (int e = 0; e < exacts; ++e) {
+        colours[exact_of[e]] = fog ? fogged(image_fog(), found[e], exact[e].point.z) : found[e];
+    }
 }
 
 }  // namespace molray

@@ -1,5 +1,6 @@
 #include "tracer/rows/row_workers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
@@ -12,7 +13,9 @@
 #include "scene/threads.h"
 #include "scene/view.h"
 #include "tracer/culled/row_scan.h"
+#include "tracer/depth_range.h"
 #include "tracer/rows/antialias.h"
+#include "tracer/rows/outlined_rows.h"
 #include "tracer/rows/trace_row.h"
 
 namespace molray {
@@ -21,6 +24,7 @@ namespace {
 
 constexpr int bands_per_thread = 2;  // one traced while the writer has the other
 constexpr int max_threads = 256;
+constexpr int max_outlined_band = 256;  // rows
 
 // What the rows in flight and the threads tracing them may hold, whatever the
 // width and the thread count: a thread costs its slots and what it holds
@@ -38,15 +42,19 @@ std::mutex lock;
 std::condition_variable band_done;  // a worker finished a band
 std::condition_variable slot_free;  // the writer released a band, or stop
 std::vector<std::thread> workers;
-std::vector<std::uint8_t> slots;  // slots of rows_per_band rows each
-// Bands are counted in the file's order: band b holds rows b * rows_per_band
+std::vector<std::uint8_t> slots;  // slots of band_rows rows each
+// Bands are counted in the file's order: band b holds rows b * band_rows
 // onwards of the file, and row k of the file is scene row k, or, top row
 // first, rows - 1 - k.
 std::vector<int> band_in_slot;  // the band a slot holds once traced, else -1
 int slot_count = 1;
 bool from_top = false;
-int mean_of = 1;  // each pixel the mean of mean_of x mean_of traced ones
-int rows = 0;     // rows 0 .. rows - 1 are traced
+int mean_of = 1;     // each pixel the mean of mean_of x mean_of traced ones
+bool alpha = false;  // four bytes a pixel, the fourth alpha
+int outline = 0;     // the outlines' radius in traced pixels; 0 for none
+double depth_range = 0;
+int band_rows = rows_per_band;
+int rows = 0;  // rows 0 .. rows - 1 are traced
 int bands = 0;
 int next_band = 0;  // the next band a worker takes
 int released = 0;   // bands 0 .. released - 1 are written
@@ -59,35 +67,69 @@ bool exit_hook = false;
 
 // A row's pixel bytes as the writer gets them: the smoothed image's when
 // smoothing.
-std::size_t row_bytes() { return 3 * std::size_t(row_length() / mean_of); }
+std::size_t row_bytes() { return (alpha ? 4 : 3) * std::size_t(row_length() / mean_of); }
+
+// What a thread holds besides its slots to trace a row of the smoothed or
+// transparent image: a traced row, its sums, and with alpha the sphere of
+// each traced pixel; outlined, the window of rows.
+std::size_t mean_row_bytes() {
+    if (outline > 0) {
+        const std::size_t traced = std::size_t(row_length());
+        const std::size_t per_pixel = 3 + sizeof(std::int32_t) + sizeof(std::int16_t) * 5;
+        const std::size_t kept = std::min(std::size_t(2) * std::size_t(outline) + 1, std::size_t(image_extent(height)));
+        return kept * traced * per_pixel + traced + sizeof(std::uint32_t) * 4 * (traced / std::size_t(mean_of));
+    }
+    if (mean_of == 1 && !alpha) return 0;
+    const std::size_t traced = std::size_t(row_length());
+    return 3 * traced + sizeof(std::uint32_t) * (alpha ? 4 : 3) * (traced / std::size_t(mean_of)) +
+           (alpha ? sizeof(std::int32_t) * traced : 0);
+}
 
 // Where a row of the smoothed image is traced and added up, one for each
-// thread that traces: a traced row and its sums.
+// thread that traces.
 struct MeanRows {
     std::vector<std::uint8_t> traced;
     std::vector<std::uint32_t> sums;
+    std::vector<std::int32_t> spheres;
+    MeanRoom room;
+    OutlineRoom outlined;
     void make() {
-        if (mean_of == 1) return;
-        traced.assign(3 * std::size_t(row_length()), 0);
-        sums.assign(row_bytes(), 0);
+        if (outline > 0) {
+            outlined.make(outline, depth_range, mean_of, alpha);
+            return;
+        }
+        if (mean_of == 1 && !alpha) return;
+        const std::size_t length = std::size_t(row_length());
+        traced.assign(3 * length, 0);
+        sums.assign((alpha ? 4 : 3) * (length / std::size_t(mean_of)), 0);
+        if (alpha) spheres.assign(length, -1);
+        room = {traced.data(), sums.data(), spheres.data()};
     }
 };
 MeanRows own_mean_rows;  // the caller's, when no thread traces
 
-std::uint8_t* slot_of(int band) { return slots.data() + std::size_t(band % slot_count) * rows_per_band * row_bytes(); }
+std::uint8_t* slot_of(int band) {
+    return slots.data() + std::size_t(band % slot_count) * std::size_t(band_rows) * row_bytes();
+}
 
 int rows_of(int band) {
-    const int first = band * rows_per_band;
-    return rows - first < rows_per_band ? rows - first : rows_per_band;
+    const int first = band * band_rows;
+    return rows - first < band_rows ? rows - first : band_rows;
 }
 
 // Band b's rows into its slot, in the file's order.
 void trace_band(int band, MeanRows& mean_rows) {
     std::uint8_t* bytes = slot_of(band);
+    if (outline > 0) {
+        const int first = band * band_rows, count = rows_of(band);
+        const int y0 = from_top ? rows - first - count : first;
+        trace_outlined_rows(y0, y0 + count, mean_of, alpha, mean_rows.outlined, bytes, row_bytes(), from_top);
+        return;
+    }
     for (int k = 0; k < rows_of(band); ++k) {
-        const int row = band * rows_per_band + k;
-        trace_mean_row(std::int16_t(from_top ? rows - 1 - row : row), mean_of, bytes + std::size_t(k) * row_bytes(),
-                       mean_rows.traced.data(), mean_rows.sums.data());
+        const int row = band * band_rows + k;
+        trace_mean_row(std::int16_t(from_top ? rows - 1 - row : row), mean_of, alpha,
+                       bytes + std::size_t(k) * row_bytes(), mean_rows.room);
     }
 }
 
@@ -154,22 +196,37 @@ int threads_for_image(int most) {
     return best < double(most) ? int(best) : most;
 }
 
-void start_row_workers(int threads, bool top_first, int antialias) {
+void start_row_workers(int threads, bool top_first, int antialias, bool transparent, int outline_radius) {
     stop_row_workers();
     from_top = top_first;
     mean_of = antialias < 1 ? 1 : antialias;
+    alpha = transparent;
+    outline = outline_radius < 0 ? 0 : outline_radius;
+    depth_range = outline > 0 ? get_depth_range().range : 0;
     rows = image_extent(height) / mean_of;
-    bands = (rows + rows_per_band - 1) / rows_per_band;
+    // An outlined band also traces the radius's rows on each side of it,
+    // which the bands beside it trace again: bands tall enough that those
+    // are at most a twentieth of its rows, up to a limit.
+    band_rows = rows_per_band;
+    if (outline > 0) {
+        const long long wanted = (40LL * outline + mean_of - 1) / mean_of;
+        const long long rounded = (wanted + rows_per_band - 1) / rows_per_band * rows_per_band;
+        band_rows = int(std::clamp<long long>(rounded, rows_per_band, max_outlined_band));
+        // But enough bands for every thread to take several: the last
+        // bands to finish leave the other threads waiting.
+        const long long most = (rows / (6LL * (threads < 1 ? 1 : threads))) / rows_per_band * rows_per_band;
+        if (band_rows > most) band_rows = int(std::max<long long>(rows_per_band, most));
+    }
+    bands = (rows + band_rows - 1) / band_rows;
     // Never more threads than bands, nor more than a fixed cap, nor more
     // than the memory budget holds.
     int count = threads < 1 ? 1 : threads;
     if (count > max_threads) count = max_threads;
     if (count > bands) count = bands < 1 ? 1 : bands;
     // A smoothing thread also holds a traced row and its sums.
-    const std::size_t mean_bytes =
-        mean_of == 1 ? 0 : 3 * std::size_t(row_length()) + sizeof(std::uint32_t) * row_bytes();
+    const std::size_t mean_bytes = mean_row_bytes();
     const std::size_t thread_bytes =
-        bytes_per_thread + row_scan_bytes() + std::size_t(bands_per_thread) * rows_per_band * row_bytes() + mean_bytes;
+        bytes_per_thread + row_scan_bytes() + std::size_t(bands_per_thread * band_rows) * row_bytes() + mean_bytes;
     const std::size_t scan_bytes = row_scan_bytes();
     auto affordable = int(memory_budget / thread_bytes);
     if (scan_bytes > 0 && std::size_t(affordable) > scan_budget / scan_bytes)
@@ -182,7 +239,7 @@ void start_row_workers(int threads, bool top_first, int antialias) {
     out_of_memory = false;
     workers_ready = workers_failed = 0;
     slot_count = count == 1 ? 1 : count * bands_per_thread;
-    slots.assign(std::size_t(slot_count) * rows_per_band * row_bytes(), 0);
+    slots.assign(std::size_t(slot_count) * std::size_t(band_rows) * row_bytes(), 0);
     band_in_slot.assign(std::size_t(slot_count), -1);
     if (count == 1) {
         prepare_tracing_thread();

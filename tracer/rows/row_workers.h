@@ -8,7 +8,7 @@ namespace molray {
 
 /// A band of traced rows in the order asked for, their pixel bytes one row
 /// after another, row_length() pixels of three bytes each (row_length() / n
-/// when smoothed), as trace_row gives them; `rows` is 0 once every row has been handed out.
+/// when smoothed, four with alpha), as trace_mean_row gives them; `rows` is 0 once every row has been handed out.
 struct TracedBand {
     const std::uint8_t* bytes;
     int rows;
@@ -34,9 +34,13 @@ int threads_for_image(int most);
 /// With `antialias` n above 1 the rows are those of the image n times
 /// coarser than the one traced, each pixel the mean of n x n traced ones
 /// (trace_mean_row): image_extent(height) / n rows of row_length() / n
-/// pixels. Call after prepare_image; the scene tables must not change until
+/// pixels. With `transparent` each pixel has four bytes, blue, green, red and
+/// alpha (trace_mean_row). With `outline_radius` above 0 the traced pixels
+/// are outlined within that radius (trace_outlined_rows), in taller bands.
+/// Call after prepare_image; the scene tables must not change until
 /// stop_row_workers.
-void start_row_workers(int threads, bool top_first = false, int antialias = 1);
+void start_row_workers(int threads, bool top_first = false, int antialias = 1, bool transparent = false,
+                       int outline_radius = 0);
 
 /// The next band of rows; waits until it is traced. Each band is asked for
 /// after the one before it was released. Throws std::bad_alloc, on the

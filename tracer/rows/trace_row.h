@@ -34,12 +34,14 @@ void end_tracing_thread();
 /// three a pixel in the image file's order: those of
 /// colour_of_hit(primary_ray(x, y), get_closest_intersection(...)) for each
 /// column x, as pixel_bytes gives them; and in `spheres`, unless it is
-/// null, the object each pixel shows (-1 for none). Reads the scene tables
+/// null, the object each pixel shows (-1 for none), with the z of its
+/// integer hit point in `depths` unless that is null (a miss leaves it as
+/// it was). With `bytes` null the row is searched but not shaded. Reads the scene tables
 /// and what prepare_image made, and writes only this thread's work tables,
 /// so threads may trace different rows at once. The culled search serves
 /// the perspective camera's rows; the exhaustive search, and every other
 /// camera, trace each pixel by its primary ray and nearest_hit.
-void trace_row(std::int16_t y, std::uint8_t* bytes, std::int32_t* spheres = nullptr);
+void trace_row(std::int16_t y, std::uint8_t* bytes, std::int32_t* spheres = nullptr, std::int16_t* depths = nullptr);
 
 /// The number of pixels trace_row writes: one per image column.
 int row_length();

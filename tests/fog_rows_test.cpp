@@ -1,0 +1,107 @@
+// Fog and parallel rays through the rows' shortcuts (the culled and the
+// parallel search, the bounded shading of the fogged colour) against the
+// exhaustive search and the exact shading, pixel by pixel, on random scenes
+// with random lights, materials and backgrounds.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "dice.h"
+#include "scene/pixel_byte.h"
+#include "scene/scene.h"
+#include "scene_builder.h"
+#include "tracer/culled/bounded_shading.h"
+#include "tracer/fog.h"
+#include "tracer/intersection.h"
+#include "tracer/rows/trace_row.h"
+#include "tracer/shading.h"
+
+namespace molray {
+namespace {
+
+std::vector<std::uint8_t> image_by(Search search) {
+    prepare_image(1, search);
+    prepare_tracing_thread();
+    const int rows = image_extent(height);
+    const std::size_t row_bytes = 3 * std::size_t(row_length());
+    std::vector<std::uint8_t> bytes(std::size_t(rows) * row_bytes);
+    for (int y = 0; y < rows; ++y) trace_row(std::int16_t(y), bytes.data() + std::size_t(y) * row_bytes);
+    return bytes;
+}
+
+TEST(FogRows, ShortcutsGiveTheBytesOfTheDefinition) {
+    testing::Dice dice(29);
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        const double w = 40 + dice.pick(120), h = 40 + dice.pick(120);
+        testing::new_scene(w, h);
+        parallel_view = dice.chance(0.5);
+        fog_percent = 1 + dice.pick(100);
+        background = {dice.unit(), dice.unit(), dice.chance(0.2) ? 1.0 : dice.unit()};
+        ambient_l = {dice.range(0, 0.5), dice.range(0, 0.5), dice.range(0, 0.5)};
+        light_s1 = {dice.range(-500, w + 500), dice.range(-500, h + 500), dice.range(0, 2000)};
+        ff[0] = dice.range(0.2, 1.2);  // highlights above 1 too
+        const int count = 1 + dice.pick(150);
+        for (int i = 0; i < count; ++i) {
+            const std::int32_t s = testing::add_sphere({dice.range(0, w), dice.range(0, h), dice.range(-1000, -300)},
+                                                       dice.range(1, 20), {dice.unit(), dice.unit(), dice.unit()});
+            n[std::size_t(s)] = dice.range(1, 80);
+            ks[std::size_t(s)] = dice.range(0, 1);
+        }
+        EXPECT_TRUE(image_by(Search::culled) == image_by(Search::exhaustive));
+    }
+    load_scene_defaults();
+}
+
+// Backgrounds chosen so that a hit's exact fogged red, min(c, 1) g + b f,
+// lands on the edge of a byte, k / 255: there the last bits of the lit
+// colour decide the byte, and the bounded shading must leave the point to
+// the exact one, or give its bytes.
+TEST(FogRows, FoggedColoursOnTheEdgeOfAByteAreLeftToTheExactShading) {
+    testing::Dice dice(5);
+    long decided = 0, undecided = 0;
+    for (int round = 0; round < 3000; ++round) {
+        testing::new_scene(400, 400);
+        testing::add_sphere({200, 200, -300}, 150, {dice.unit(), dice.unit(), dice.unit()});
+        n[0] = double(dice.pick(60));
+        ks[0] = dice.unit();
+        num_lights = 2;
+        light_s1 = {dice.range(-1000, 1000), dice.range(-1000, 1000), dice.range(0, 2000)};
+        light_s2 = {dice.range(-1000, 1000), dice.range(-1000, 1000), dice.range(0, 2000)};
+        ff[0] = dice.unit();
+        ff[1] = dice.unit();
+        fog_percent = 1 + dice.pick(100);
+        prepare_shading();
+        prepare_fog();
+        const IntPoint origin = {200, 200, 1000};
+        const IntPoint p = {std::int16_t(200 + dice.pick(200) - 100), std::int16_t(200 + dice.pick(200) - 100),
+                            std::int16_t(-150 - dice.pick(300))};
+        const Hit hit = hit_at(0, p);
+        Color lit;
+        shade_hits({origin, {0, 0, 0}}, &hit, 1, &lit);
+        const double f = fog_share(image_fog(), p.z);
+        if (!(f > 0)) continue;
+        const double g = 1 - f;
+        const double k = 1 + dice.pick(254);
+        background = {(k / 255 - (lit.r < 1 ? lit.r : 1) * g) / f, dice.unit(), dice.unit()};
+        prepare_bounded_shading();
+        Color fast{-1, -1, -1};
+        bool settled = false;
+        bounded_colours(origin, &hit, 1, &fast, &settled);
+        if (!settled) {
+            ++undecided;
+            continue;
+        }
+        ++decided;
+        const Color exact = fogged(image_fog(), lit, p.z);
+        const PixelBytes a = pixel_bytes(fast), b = pixel_bytes(exact);
+        ASSERT_TRUE(a.r == b.r && a.g == b.g && a.b == b.b) << "round " << round;
+    }
+    EXPECT_GT(undecided, 100);
+    load_scene_defaults();
+}
+
+}  // namespace
+}  // namespace molray

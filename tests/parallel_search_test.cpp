@@ -1,0 +1,126 @@
+// The parallel rays of --ortho: the ray of a pixel, and the tiled search
+// against the exhaustive one, pixel by pixel, on scenes made to be hard.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "dice.h"
+#include "scene/scene.h"
+#include "scene_builder.h"
+#include "tracer/camera.h"
+#include "tracer/culled/parallel_search.h"
+#include "tracer/intersection.h"
+#include "tracer/scene_search.h"
+
+namespace molray {
+namespace {
+
+TEST(ParallelRay, StartsAtThePixelAndRunsStraightIn) {
+    testing::new_scene(401, 300);
+    place_eye(3000.75);
+    const Ray ray = parallel_ray(17, 250);
+    EXPECT_EQ(ray.origin.x, 17);
+    EXPECT_EQ(ray.origin.y, 250);
+    EXPECT_EQ(ray.origin.z, 3000);
+    EXPECT_EQ(ray.dir.x, 0);
+    EXPECT_EQ(ray.dir.y, 0);
+    EXPECT_EQ(ray.dir.z, -1);
+    // A sphere below pixel (17, 250) at depth -700, radius 5: the ray meets
+    // it at z = -695, 3695 from its start.
+    testing::add_sphere({17, 250, -700}, 5);
+    EXPECT_EQ(check_sphere_intersection(*sph_cptr[0], sph_radius[0], ray), 3695);
+    const Hit hit = get_closest_intersection(ray);
+    EXPECT_EQ(hit.object, 0);
+    EXPECT_EQ(hit.point.z, -695);
+    load_scene_defaults();
+}
+
+// Every pixel's hit, sphere and point, as the exhaustive search gives it.
+void expect_exhaustive_hits() {
+    prepare_parallel_search();
+    const int columns = image_extent(width), rows = image_extent(height);
+    std::vector<Hit> hits(static_cast<std::size_t>(columns));
+    int shown = 0;
+    for (int y = 0; y < rows; ++y) {
+        // In pieces, as the rows take them.
+        for (int x0 = 0; x0 < columns; x0 += 7)
+            parallel_hits(std::int16_t(y), x0, std::min(7, columns - x0), hits.data() + x0);
+        for (int x = 0; x < columns; ++x) {
+            const Hit expected = get_closest_intersection(parallel_ray(std::int16_t(x), std::int16_t(y)));
+            const Hit& got = hits[std::size_t(x)];
+            ASSERT_EQ(got.object, expected.object) << "pixel " << x << ", " << y;
+            if (expected.object == -1) continue;
+            ++shown;
+            ASSERT_EQ(got.point.x, expected.point.x);
+            ASSERT_EQ(got.point.y, expected.point.y);
+            ASSERT_EQ(got.point.z, expected.point.z) << "pixel " << x << ", " << y;
+            ASSERT_EQ(got.normal.z, expected.normal.z);
+        }
+    }
+    EXPECT_GT(shown, 0);
+}
+
+TEST(ParallelSearch, RandomScenesGiveTheHitsOfTheExhaustiveSearch) {
+    testing::Dice dice(30);
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        const double w = 20 + dice.pick(100), h = 20 + dice.pick(100);
+        testing::new_scene(w, h);
+        if (dice.chance(0.3)) place_eye(dice.range(-50, 3000));
+        const int count = 1 + dice.pick(120);
+        for (int i = 0; i < count; ++i) {
+            const bool whole = dice.chance(0.3);  // on the pixel grid: grazes and ties of roots
+            Vec3 c = {dice.range(-10, w + 10), dice.range(-10, h + 10), dice.range(-900, 1200)};
+            double r = dice.chance(0.1) ? 0 : dice.range(0.2, 25);
+            if (whole) {
+                c = {std::floor(c.x), std::floor(c.y), std::floor(c.z)};
+                r = std::floor(r);
+            }
+            testing::add_sphere(c, r);
+            // The same sphere again: equal roots, the higher index wins.
+            if (dice.chance(0.1)) testing::add_sphere(c, r);
+        }
+        expect_exhaustive_hits();
+    }
+    load_scene_defaults();
+}
+
+// Hit points whose z lies within a few units in the last place of a whole
+// number: radius 13 seen 3 and 4 pixels off its centre meets the ray 12
+// in front of the centre, then every centre moved by a few units of 2^-40.
+// Plain doubles and the exact arithmetic part on which side of the whole
+// number such a point lies.
+TEST(ParallelSearch, HitPointsAtAWholeDepthTruncateAsTheExactOnes) {
+    testing::Dice dice(7);
+    testing::new_scene(400, 400);
+    for (int gy = 0; gy < 13; ++gy) {
+        for (int gx = 0; gx < 13; ++gx) {
+            const double e = 0x1p-40;
+            const Vec3 c = {30.0 * gx + 13 + 3 + e * (dice.pick(9) - 4), 30.0 * gy + 13 + 4 + e * (dice.pick(9) - 4),
+                            -700 + 0x1p-33 * (dice.pick(9) - 4)};
+            testing::add_sphere(c, 13 + e * (dice.pick(9) - 4));
+        }
+    }
+    expect_exhaustive_hits();
+    load_scene_defaults();
+}
+
+// Spheres across the rays' start and behind it, a packed crowd of equal
+// spheres, and large ones covering many tiles.
+TEST(ParallelSearch, CrowdsAndSpheresAcrossTheStart) {
+    testing::new_scene(300, 200);
+    for (int i = 0; i < 30; ++i) {
+        for (int j = 0; j < 20; ++j) testing::add_sphere({10.0 * i, 10.0 * j, -700.0 + (i + j) % 3}, 6);
+    }
+    testing::add_sphere({150, 100, 1000}, 40);  // around the rays' start
+    testing::add_sphere({50, 50, 1100}, 30);    // behind it
+    testing::add_sphere({200, 60, -400}, 120);  // across many tiles
+    expect_exhaustive_hits();
+    load_scene_defaults();
+}
+
+}  // namespace
+}  // namespace molray

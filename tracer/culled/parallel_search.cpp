@@ -1,0 +1,292 @@
+#include "tracer/culled/parallel_search.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "scene/numeric.h"
+#include "scene/pixel_byte.h"
+#include "scene/split_work.h"
+#include "scene/view.h"
+#include "tracer/camera.h"
+#include "tracer/culled/bounded_shading.h"
+#include "tracer/culled/lit_hits.h"
+#include "tracer/fog.h"
+#include "tracer/intersection.h"
+#include "tracer/lit_shading.h"
+#include "tracer/scene_search.h"
+#include "tracer/shading.h"
+#include "tracer/vector_ops.h"
+
+namespace molray {
+
+namespace {
+
+// What a pixel needs of a sphere, in the order it reads them.
+struct Disc {
+    double nearest;  // no root of any parallel ray is below it
+    double x, y;     // the centre, in pixels
+    double reach2;   // beyond x and y's squared distance the ray surely misses
+    double z, radius;
+    double depth;  // the eye's depth less z: the root at the centre's plane
+    double r2;     // radius squared
+    double slack;  // a bound on how far the exact discriminant can lie from r2 - dx dx - dy dy
+    std::int32_t sphere;
+};
+
+constexpr int most_tiles = 128;
+
+struct Tiles {
+    int columns = 0, rows = 0;  // pixels
+    int tile = 1;               // a tile's side, in pixels
+    int across = 0, down = 0;   // tiles
+    std::int16_t eye_z = 0;
+    std::vector<Disc> discs;             // the spheres some pixel's ray may meet
+    std::vector<std::uint32_t> first;    // tile t lists entries first[t] .. first[t + 1] - 1
+    std::vector<std::uint32_t> entries;  // discs by tile, nearest front first
+} tiles;
+
+const Vec3 down_z = {0, 0, -1};
+
+}  // namespace
+
+void prepare_parallel_search(int threads) {
+    Tiles& g = tiles;
+    g.columns = image_extent(width);
+    g.rows = image_extent(height);
+    const int longer = std::max(g.columns, g.rows);
+    g.tile = std::max(4, (longer + most_tiles - 1) / most_tiles);
+    g.across = (g.columns + g.tile - 1) / g.tile;
+    g.down = (g.rows + g.tile - 1) / g.tile;
+    g.eye_z = get_ray_origin().z;
+    const double eye = g.eye_z;
+    // Each sphere's disc, with the tiles its box covers: a pixel beside it
+    // by one more than its radius could still meet it by the roundings of
+    // the root, but no pixel farther.
+    struct Box {
+        int x0, x1, y0, y1;
+    };
+    std::vector<Disc>& discs = g.discs;
+    discs.clear();
+    std::vector<Box> boxes;
+    discs.reserve(std::size_t(num_spheres));
+    boxes.reserve(std::size_t(num_spheres));
+    for (std::int32_t i = 0; i < num_spheres; ++i) {
+        const Vec3& c = *sph_cptr[std::size_t(i)];
+        const double r = std::fabs(sph_radius[std::size_t(i)]);
+        // A sphere of no finite place or size has no positive root: the root
+        // is -1, -inf or not a number.
+        if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(c.z) || !std::isfinite(r)) continue;
+        const double depth = eye - c.z;  // the root of the centre's plane
+        // The computed root is the exact one within the roundings of the
+        // squares and the root of the discriminant: about 2e-8 of the depth
+        // at most, far below this margin.
+        const double margin = 1e-6 * (std::fabs(depth) + r + 1);
+        if (depth + r + margin < 0) continue;  // wholly behind the rays' start
+        const double nearest = depth - r - margin;
+        const double slack = 1e-12 * (depth * depth + 2 * r * r + 1);
+        const double lo_x = std::floor(c.x - r - 1), hi_x = std::ceil(c.x + r + 1);
+        const double lo_y = std::floor(c.y - r - 1), hi_y = std::ceil(c.y + r + 1);
+        if (hi_x < 0 || hi_y < 0 || lo_x >= g.columns || lo_y >= g.rows) continue;
+        const int x0 = int(std::max(0.0, lo_x)) / g.tile, y0 = int(std::max(0.0, lo_y)) / g.tile;
+        const int x1 = int(std::min(double(g.columns - 1), hi_x)) / g.tile;
+        const int y1 = int(std::min(double(g.rows - 1), hi_y)) / g.tile;
+        // The exact discriminant, lz lz - ((lx lx + ly ly + lz lz) - r r),
+        // each step rounded, lies within a few units in the last place of
+        // lz lz + r r (+ dx dx + dy dy, at most r r + 1 where the reach
+        // test lets a pixel through) of r r - dx dx - dy dy in plain
+        // doubles: bounded generously.
+        const double disc_slack = 1e-14 * (depth * depth + 3 * r * r + 2 * r + 1);
+        discs.push_back(
+            {nearest, c.x, c.y, r * r + slack, c.z, sph_radius[std::size_t(i)], depth, r * r, disc_slack, i});
+        boxes.push_back({x0, x1, y0, y1});
+    }
+    const std::size_t tile_count = std::size_t(g.across) * std::size_t(g.down);
+    g.first.assign(tile_count + 1, 0);
+    for (const Box& b : boxes) {
+        for (int ty = b.y0; ty <= b.y1; ++ty) {
+            for (int tx = b.x0; tx <= b.x1; ++tx)
+                ++g.first[std::size_t(ty) * std::size_t(g.across) + std::size_t(tx) + 1];
+        }
+    }
+    for (std::size_t k = 0; k < tile_count; ++k) g.first[k + 1] += g.first[k];
+    g.entries.assign(g.first[tile_count], 0);
+    std::vector<std::uint32_t> filled(g.first.begin(), g.first.end() - 1);
+    for (std::size_t d = 0; d < discs.size(); ++d) {
+        const Box& b = boxes[d];
+        for (int ty = b.y0; ty <= b.y1; ++ty) {
+            for (int tx = b.x0; tx <= b.x1; ++tx) {
+                g.entries[filled[std::size_t(ty) * std::size_t(g.across) + std::size_t(tx)]++] = std::uint32_t(d);
+            }
+        }
+    }
+    // Each tile's list in order on its own, so tiles side by side.
+    split_work(tile_count, threads, 256, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t k = begin; k < end; ++k) {
+            std::sort(g.entries.begin() + g.first[k], g.entries.begin() + g.first[k + 1],
+                      [&](std::uint32_t a, std::uint32_t b) { return discs[a].nearest < discs[b].nearest; });
+        }
+    });
+}
+
+namespace {
+
+// The exact search of pixel (x, y): check_sphere_intersection's arithmetic
+// for the ray (x, y, eye) along (0, 0, -1), where a is 1 exactly, for every
+// disc of its tile from the nearest front on, until one lies beyond the best
+// root.
+Hit exact_hit(std::int16_t x, std::int16_t y, const std::uint32_t* begin, const std::uint32_t* end) {
+    const Tiles& g = tiles;
+    double best = std::numeric_limits<double>::infinity();
+    std::int32_t chosen = -1;
+    const double px = x, py = y;
+    for (const std::uint32_t* e = begin; e != end && !(g.discs[*e].nearest > best); ++e) {
+        const Disc* d = &g.discs[*e];
+        const double dx = px - d->x, dy = py - d->y;
+        if (dx * dx + dy * dy > d->reach2) continue;
+        const Vec3 l = {double(wide(x) - d->x), double(wide(y) - d->y), double(wide(g.eye_z) - d->z)};
+        const double c = double(wide(dot(l, l)) - wide(d->radius) * d->radius);
+        const double root = sphere_root(1.0, l, c, down_z);
+        if (nearer(root, d->sphere, best, chosen)) {
+            best = root;
+            chosen = d->sphere;
+        }
+    }
+    return get_intersect_info_at({{x, y, g.eye_z}, down_z}, chosen, best);
+}
+
+// The same hit in plain doubles, where bounds on each root's distance from
+// the exact one show which sphere is nearest, that no other ties it, and
+// which integer the hit point's z truncates to; false where they cannot
+// (grazing rays, near ties, a point near a whole z), left to exact_hit.
+bool bounded_hit(std::int16_t x, std::int16_t y, const std::uint32_t* begin, const std::uint32_t* end, Hit& hit) {
+    const Tiles& g = tiles;
+    double best_lo = 0, best_hi = std::numeric_limits<double>::infinity();
+    std::int32_t chosen = -1;
+    const double px = x, py = y;
+    for (const std::uint32_t* e = begin; e != end && !(g.discs[*e].nearest > best_hi); ++e) {
+        const Disc* d = &g.discs[*e];
+        const double dx = px - d->x, dy = py - d->y;
+        const double q = dx * dx + dy * dy;
+        if (q > d->reach2) continue;
+        const double disc = d->r2 - q;
+        if (disc < -d->slack) continue;      // surely a miss: the root is -1
+        if (disc <= d->slack) return false;  // a graze, or nearly
+        const double s = std::sqrt(disc);
+        // |sqrt(a) - sqrt(b)| <= |a - b| / sqrt(b), and the roundings of the
+        // root's own steps.
+        const double err = d->slack / s + 1e-15 * (std::fabs(d->depth) + s + 1);
+        const double root = d->depth - s;
+        const double lo = root - err, hi = root + err;
+        if (hi <= 0) continue;  // surely not ahead
+        if (lo <= 0) return false;
+        if (chosen != -1 && !(hi < best_lo)) {
+            if (lo > best_hi) continue;  // surely farther
+            return false;                // too near to tell, or a tie
+        }
+        best_lo = lo;
+        best_hi = hi;
+        chosen = d->sphere;
+    }
+    if (chosen == -1) {
+        hit = {{0, 0, 0}, {0, 0, 0}, -1};
+        return true;
+    }
+    // z = trunc(eye - root), held wide: both ends of the root's interval,
+    // widened by the subtraction's rounding, must truncate alike.
+    const double eye = g.eye_z;
+    const double far_z = eye - best_hi, near_z = eye - best_lo;
+    const double widen = 1e-15 * (std::fabs(eye) + best_hi + 1);
+    const std::int16_t z = trunc_i16(far_z - widen);
+    if (trunc_i16(near_z + widen) != z) return false;
+    hit = hit_at(chosen, {x, y, z});
+    return true;
+}
+
+}  // namespace
+
+void parallel_hits(std::int16_t y, int x0, int count, Hit* hits) {
+    const Tiles& g = tiles;
+    const std::size_t tile_row = std::size_t(y / g.tile) * std::size_t(g.across);
+    for (int j = 0; j < count; ++j) {
+        const int x = x0 + j;
+        const std::size_t tile = tile_row + std::size_t(x / g.tile);
+        const std::uint32_t* begin = g.entries.data() + g.first[tile];
+        const std::uint32_t* end = g.entries.data() + g.first[tile + 1];
+        if (!bounded_hit(std::int16_t(x), y, begin, end, hits[j])) hits[j] = exact_hit(std::int16_t(x), y, begin, end);
+    }
+}
+
+namespace {
+
+// The colours of `count` hits (at most shade_batch) of parallel rays, all
+// from the eye's depth: the shading's view vector then is the same for any
+// origin of that depth.
+void shade_parallel(IntPoint origin, const Hit* hits, int count, Color* colours) {
+    // Shadows and the sky take the lit way, as the perspective rows do.
+    if (lit_shading_on()) {
+        shade_lit_points(origin, hits, count, colours);
+        return;
+    }
+    bool settled[shade_batch];
+    // Fogged, the bound settles the fogged colour's bytes; the rest are
+    // shaded exactly, then fogged.
+    const bool fog = fog_on();
+    bounded_colours(origin, hits, count, colours, settled);
+    Hit exact[shade_batch];
+    int exact_of[shade_batch];
+    int exacts = 0;
+    for (int u = 0; u < count; ++u) {
+        if (settled[u]) continue;
+        exact[exacts] = hits[u];
+        exact_of[exacts++] = u;
+    }
+    if (exacts == 0) return;
+    Color found[shade_batch];
+    shade_hits({origin, down_z}, exact, exacts, found);
+    for (int e = 0; e < exacts; ++e) {
+        colours[exact_of[e]] = fog ? fogged(image_fog(), found[e], exact[e].point.z) : found[e];
+    }
+}
+
+}  // namespace
+
+void trace_row_parallel(std::int16_t y, std::uint8_t* bytes, std::int32_t* spheres, std::int16_t* depths) {
+    const int columns = image_extent(width);
+    const IntPoint origin = {0, y, tiles.eye_z};
+    const PixelBytes back = pixel_bytes(background);
+    Hit hits[shade_batch];
+    for (int x0 = 0; x0 < columns; x0 += shade_batch) {
+        const int count = columns - x0 < shade_batch ? columns - x0 : shade_batch;
+        parallel_hits(y, x0, count, hits);
+        if (bytes == nullptr) {
+            for (int j = 0; j < count; ++j) {
+                if (spheres != nullptr) spheres[x0 + j] = hits[j].object;
+                if (depths != nullptr) depths[x0 + j] = hits[j].point.z;
+            }
+            continue;
+        }
+        Hit shown[shade_batch];
+        int at[shade_batch];
+        int hit_count = 0;
+        for (int j = 0; j < count; ++j) {
+            if (hits[j].object == -1) {
+                put_pixel_bytes(back, bytes + 3 * (x0 + j));
+                continue;
+            }
+            at[hit_count] = j;
+            shown[hit_count++] = hits[j];
+        }
+        Color colours[shade_batch];
+        if (hit_count > 0) shade_parallel(origin, shown, hit_count, colours);
+        for (int u = 0; u < hit_count; ++u) put_pixel_bytes(pixel_bytes(colours[u]), bytes + 3 * (x0 + at[u]));
+        for (int j = 0; j < count; ++j) {
+            if (spheres != nullptr) spheres[x0 + j] = hits[j].object;
+            if (depths != nullptr) depths[x0 + j] = hits[j].point.z;
+        }
+        inted = hits[count - 1].object;
+    }
+}
+
+}  // namespace molray
