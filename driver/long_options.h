@@ -37,5 +37,6 @@ bool show_version(const std::string& arg);
 bool set_scale(const std::string& arg);
 bool set_antialias(const std::string& arg);
 bool set_png(const std::string& arg);
+bool set_style(const std::string& arg);
 
 }  // namespace molray

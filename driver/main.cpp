@@ -23,6 +23,8 @@
 #include "output/output_file.h"
 #include "output/png.h"
 #include "output/targa.h"
+#include "placement/bonds.h"
+#include "placement/drawn_radii.h"
 #include "placement/scaling.h"
 #include "scene/scene.h"
 #include "scene/view.h"
@@ -176,6 +178,8 @@ int render(int argc, char** argv) {
     // The set-up shares its work among threads of its own; they too must
     // never run the handler (see step 6), so the signals wait while they run.
     hold_interruptions();
+    // Bonds join the atoms as read, before they are scaled and turned.
+    if (style != Style::spacefill) find_bonds(threads);
     const Fit fit = get_multk(threads);
     release_interruptions();
     switch (fit) {
@@ -191,6 +195,7 @@ int render(int argc, char** argv) {
     }
     hold_interruptions();
     mov_spheres(threads);
+    draw_radii();
 
     // 5. The light tables refer to the globals themselves.
     point_light_tables();

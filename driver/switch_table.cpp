@@ -55,6 +55,9 @@ constexpr SwitchRow switch_rows[] = {
      "smooth edges: each pixel the mean of the N x N pixels of --scale=N, N from 1 to 16", set_antialias},
     {Spelling::long_option, '\0', "png", Takes::nothing, Setting::png, {}, Usage::absent, "Targa",
      "write the image as PNG", set_png},
+    {Spelling::long_option, '\0', "style", Takes::value, Setting::drawing_style, "STYLE", Usage::absent, "spacefill",
+     "spacefill: touching spheres; ball-and-stick: small balls joined by sticks at the bonds; sticks: the bonds "
+     "alone, as sticks with round ends", set_style},
     {Spelling::long_option, '\0', "help", Takes::nothing, Setting::show_help, {}, Usage::absent, {},
      "show this help and end", show_help},
     {Spelling::long_option, '\0', "version", Takes::nothing, Setting::show_version, {}, Usage::absent, {},

@@ -28,6 +28,7 @@ enum class Setting {
     scale,
     antialias,
     png,
+    drawing_style,
 };
 
 /// How an argument names its row: a slash and the row's letter, either

@@ -95,7 +95,10 @@ Fit get_multk(int threads) {
     return Fit::fitted;
 }
 
+double placement_factor() { return multk; }
+
 void mov_spheres(int threads) {
+    const double m = placement_factor();
     sph_cptr.resize(std::size_t(num_spheres));
     const Turn turn = get_turn();  // the same for every atom
     // Each atom on its own, so parts of them side by side.
@@ -103,12 +106,12 @@ void mov_spheres(int threads) {
         for (std::size_t i = begin; i < end; ++i) {
             Vec3& c = spherray[i].center;
             // Scale, then turn about the molecule's own origin, then move.
-            c = {double(wide(c.x) * multk), double(wide(c.y) * multk), double(wide(c.z) * multk)};
+            c = {double(wide(c.x) * m), double(wide(c.y) * m), double(wide(c.z) * m)};
             rotate_point(spherray[i], spherray[i], turn);
             c = {double(wide(c.x) + wide(width) / 2), double(wide(c.y) + wide(height) / 2),
                  double(wide(c.z) - inscreen)};
             sph_cptr[i] = &c;
-            sph_radius[i] = double(wide(sph_radius[i]) * multk);
+            sph_radius[i] = double(wide(sph_radius[i]) * m);
         }
     });
 }

@@ -53,6 +53,11 @@ std::vector<const Color*> kd_ptr;
 std::vector<double> n;
 std::vector<double> ks;
 
+Style style;
+std::vector<double> sph_covalent;
+std::vector<Bond> bonds;
+double bond_radius;
+
 Color background;
 
 namespace {
@@ -96,7 +101,7 @@ void load_scene_defaults() {
     s_color = {0, 1, 1};
     set_by_atomic_data.fill(false);
 
-    element_table.fill(ElementEntry{false, 0.0, {0, 0, 0}});
+    element_table.fill(ElementEntry{false, 0.0, {0, 0, 0}, no_covalent_radius});
 
     num_lights = 5;
     light_s1 = {0, 0, 1000};
@@ -118,6 +123,11 @@ void load_scene_defaults() {
     kd_ptr.clear();
     n.assign(1, 20.0);
     ks.assign(1, 0.9);
+
+    style = Style::spacefill;
+    sph_covalent.clear();
+    bonds.clear();
+    bond_radius = 0.0;
 
     background = {0, 0, 0};
 

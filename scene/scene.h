@@ -43,11 +43,23 @@ struct FileId {
     std::uint64_t device, inode;
 };
 
+// A covalent radius an element does not have: it makes no bonds.
+inline constexpr double no_covalent_radius = -1.0;
+
 // What the element table of --elements gives an element.
 struct ElementEntry {
     bool listed;  // the table names the element; only then do the others count
     double radius;
     Color color;
+    double covalent = no_covalent_radius;  // molecule units, for the bonds of --style
+};
+
+// How --style draws the atoms: as spheres alone, or with their bonds.
+enum class Style : std::uint8_t { spacefill, ball_and_stick, sticks };
+
+// A bond between atoms i < j, by their indices.
+struct Bond {
+    std::int32_t i, j;
 };
 
 struct Hit {
@@ -120,6 +132,13 @@ extern std::vector<const Color*> kd_ptr;   // refers to spherray[i].color
 extern std::vector<double> n;              // Phong exponent
 extern std::vector<double> ks;             // specular coefficient
 
+// Bonds, drawn by --style; without it there are none and the tables stay
+// empty, so a spacefill run costs no memory for them.
+extern Style style;                       // spacefill unless --style says otherwise
+extern std::vector<double> sph_covalent;  // covalent radius of atom i, or no_covalent_radius; bonds only
+extern std::vector<Bond> bonds;           // in the order of (i, j)
+extern double bond_radius;                // rc, scene units, once placed
+
 // Background
 extern Color background;
 
@@ -149,6 +168,7 @@ extern thread_local constinit std::array<double, max_lights> cos_phi;    // spec
     X(light_i1) X(light_i2) X(light_i3) X(light_i4) X(light_i5) X(light_sptr) X(light_iptr) X(ff)     \
     X(ambient_l)                                                                                      \
     X(max_atoms) X(spherray) X(num_spheres) X(sph_radius) X(sph_cptr) X(kd_ptr) X(n) X(ks)            \
+    X(style) X(sph_covalent) X(bonds) X(bond_radius)                                                  \
     X(background)                                                                                     \
     X(t) X(inted) X(cos_theta) X(cos_phi)
 // clang-format on
