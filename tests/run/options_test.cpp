@@ -277,6 +277,7 @@ TEST(Options, ElementsDatReadsAsTheBuiltInTable) {
         EXPECT_TRUE(from_file[code].listed);
         EXPECT_EQ(std::memcmp(&from_file[code].radius, &element_table[code].radius, sizeof(double)), 0);
         EXPECT_EQ(std::memcmp(&from_file[code].color, &element_table[code].color, sizeof(Color)), 0);
+        EXPECT_EQ(std::memcmp(&from_file[code].covalent, &element_table[code].covalent, sizeof(double)), 0);
     }
     // Spot checks against the sources: carbon 1.70 and Jmol's 909090, gold
     // 1.66 and FFD123.
@@ -285,6 +286,12 @@ TEST(Options, ElementsDatReadsAsTheBuiltInTable) {
     EXPECT_EQ(element_table[79].radius, 1.66);
     EXPECT_EQ(element_table[79].color.g, 209.0 / 255);
     EXPECT_EQ(element_table[79].color.b, 35.0 / 255);
+    // Covalent radii, Cordero's as decimals: hydrogen 0.31, carbon 0.73,
+    // gold 1.36, oganesson 1.50.
+    EXPECT_EQ(element_table[1].covalent, 0.31);
+    EXPECT_EQ(element_table[6].covalent, 0.73);
+    EXPECT_EQ(element_table[79].covalent, 1.36);
+    EXPECT_EQ(element_table[118].covalent, 1.50);
     load_scene_defaults();
 }
 
