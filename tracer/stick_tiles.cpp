@@ -1,0 +1,134 @@
+#include "tracer/stick_tiles.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "scene/numeric.h"
+#include "scene/scene.h"
+#include "scene/view.h"
+
+namespace molray {
+
+namespace {
+
+constexpr int most_tiles = 128;  // a side of the grid
+constexpr int least_tile = 16;   // pixels a side of a tile
+
+int columns = 0, rows = 0;
+int tile_width = least_tile, tile_height = least_tile;
+int tiles_x = 0, tiles_y = 0;
+std::vector<StickBox> boxes;
+std::vector<std::int32_t> first_of_tile;  // tile t lists tile_bonds[first_of_tile[t] .. first_of_tile[t + 1] - 1]
+std::vector<std::int32_t> tile_bonds;
+std::vector<std::int32_t> everywhere;  // bonds every pixel tests
+
+// Pixels either side of a box's projected edge, for the rounding of the
+// corners' projection and of the exact search's direction and roots.
+constexpr double edge_pixels = 2.0;
+
+// The box of pixels whose primary ray can meet the stick of bond k, or
+// false when none can be trusted. The ray of pixel (c, r) leaves the
+// truncated eye o along (c - v.x, r - v.y, -v.z), v the eye itself: a point
+// p of it in front of the eye has c = v.x + (p.x - o.x) v.z / (o.z - p.z),
+// and r likewise. Over a box in front of the eye these extremes lie at its
+// corners: the expression is monotone in x for a fixed z and in z for a
+// fixed x.
+bool box_of(const Bond& bond, double rc, StickBox& box) {
+    const Vec3& a = *sph_cptr[std::size_t(bond.i)];
+    const Vec3& b = *sph_cptr[std::size_t(bond.j)];
+    const Vec3 o = {double(trunc_i16(viewer.x)), double(trunc_i16(viewer.y)), double(trunc_i16(viewer.z))};
+    double lo[3] = {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)};
+    double hi[3] = {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)};
+    for (int k = 0; k < 3; ++k) {
+        // A little more than rc, for the rounding of the roots.
+        const double reach = rc + 1e-6 * (std::fabs(rc) + std::fabs(lo[k]) + std::fabs(hi[k]) + 1.0);
+        lo[k] -= reach;
+        hi[k] += reach;
+        if (!std::isfinite(lo[k]) || !std::isfinite(hi[k])) return false;
+    }
+    if (!(viewer.z > 0) || !std::isfinite(viewer.x) || !std::isfinite(viewer.y) || !std::isfinite(viewer.z)) {
+        return false;
+    }
+    // Wholly in front of the eye, with room to spare.
+    if (!(hi[2] < o.z - 1.0)) return false;
+    double cmin = INFINITY, cmax = -INFINITY, rmin = INFINITY, rmax = -INFINITY;
+    for (int corner = 0; corner < 8; ++corner) {
+        const double x = (corner & 1) ? hi[0] : lo[0];
+        const double y = (corner & 2) ? hi[1] : lo[1];
+        const double z = (corner & 4) ? hi[2] : lo[2];
+        const double depth = o.z - z;
+        const double c = viewer.x + (x - o.x) * viewer.z / depth;
+        const double r = viewer.y + (y - o.y) * viewer.z / depth;
+        cmin = std::min(cmin, c);
+        cmax = std::max(cmax, c);
+        rmin = std::min(rmin, r);
+        rmax = std::max(rmax, r);
+    }
+    if (!std::isfinite(cmin) || !std::isfinite(cmax) || !std::isfinite(rmin) || !std::isfinite(rmax)) return false;
+    const auto pixel = [](double v, double last) { return std::int16_t(std::clamp(v, -1.0, last + 1.0)); };
+    box.x0 = pixel(std::floor(cmin - edge_pixels), columns);
+    box.x1 = pixel(std::ceil(cmax + edge_pixels), columns);
+    box.y0 = pixel(std::floor(rmin - edge_pixels), rows);
+    box.y1 = pixel(std::ceil(rmax + edge_pixels), rows);
+    return true;
+}
+
+}  // namespace
+
+void prepare_stick_tiles() {
+    columns = image_extent(width);
+    rows = image_extent(height);
+    tile_width = std::max(least_tile, (columns + most_tiles - 1) / most_tiles);
+    tile_height = std::max(least_tile, (rows + most_tiles - 1) / most_tiles);
+    tiles_x = (columns + tile_width - 1) / tile_width;
+    tiles_y = (rows + tile_height - 1) / tile_height;
+    const std::size_t tiles = std::size_t(tiles_x) * std::size_t(tiles_y);
+    boxes.assign(bonds.size(), StickBox{0, -1, 0, -1});
+    first_of_tile.assign(tiles + 1, 0);
+    tile_bonds.clear();
+    everywhere.clear();
+    if (tiles == 0) return;
+    // Each box, and the tiles it meets: counted, then listed.
+    const auto each_tile = [&](const StickBox& box, auto&& visit) {
+        const int x0 = std::max(0, int(box.x0)), x1 = std::min(columns - 1, int(box.x1));
+        const int y0 = std::max(0, int(box.y0)), y1 = std::min(rows - 1, int(box.y1));
+        if (x0 > x1 || y0 > y1) return;
+        for (int ty = y0 / tile_height; ty <= y1 / tile_height; ++ty) {
+            for (int tx = x0 / tile_width; tx <= x1 / tile_width; ++tx) visit(std::size_t(ty) * tiles_x + tx);
+        }
+    };
+    for (std::size_t k = 0; k < bonds.size(); ++k) {
+        StickBox& box = boxes[k];
+        if (!box_of(bonds[k], bond_radius, box)) {
+            // Not to be trusted: every pixel tests it.
+            box = {0, std::int16_t(std::max(0, columns - 1)), 0, std::int16_t(std::max(0, rows - 1))};
+            everywhere.push_back(std::int32_t(k));
+            continue;
+        }
+        each_tile(box, [&](std::size_t t) { ++first_of_tile[t + 1]; });
+    }
+    for (std::size_t t = 0; t < tiles; ++t) first_of_tile[t + 1] += first_of_tile[t];
+    tile_bonds.resize(std::size_t(first_of_tile[tiles]));
+    std::vector<std::int32_t> fill(first_of_tile.begin(), first_of_tile.end() - 1);
+    std::size_t next_everywhere = 0;
+    for (std::size_t k = 0; k < bonds.size(); ++k) {
+        if (next_everywhere < everywhere.size() && everywhere[next_everywhere] == std::int32_t(k)) {
+            ++next_everywhere;
+            continue;
+        }
+        each_tile(boxes[k], [&](std::size_t t) { tile_bonds[std::size_t(fill[t]++)] = std::int32_t(k); });
+    }
+}
+
+std::span<const std::int32_t> sticks_near(int x, int y) {
+    if (x < 0 || y < 0 || x >= columns || y >= rows) return {};
+    const std::size_t t = std::size_t(y / tile_height) * std::size_t(tiles_x) + std::size_t(x / tile_width);
+    return {tile_bonds.data() + first_of_tile[t], tile_bonds.data() + first_of_tile[t + 1]};
+}
+
+std::span<const std::int32_t> sticks_everywhere() { return everywhere; }
+
+const StickBox& stick_box(std::int32_t k) { return boxes[std::size_t(k)]; }
+
+}  // namespace molray
