@@ -1,11 +1,11 @@
 #!/bin/sh
-# Times molray against its exhaustive reference build and against other
+# Times molray against its exhaustive reference search and against other
 # renderers of the same scene, on one thread and on all of them.
 #
 #   bench/run.sh [--quick] [--small]
 #
-# Builds two release programs under build/ (bench: as shipped; bench-exhaustive:
-# with MOLRAY_EXHAUSTIVE_SEARCH, every sphere tested for every pixel), renders
+# Builds a release program under build/bench and runs it as shipped and with
+# MOLRAY_SEARCH=exhaustive (every sphere tested for every pixel), renders
 # mol200.mol, mol20.mol and one_atom.mol at 400, 2000 and 4000 pixels square
 # with both, checks that both give the same bytes, and prints wall time (median
 # of seven runs for the fast programs), peak memory and the ratios, all measured
@@ -38,15 +38,9 @@ if [ ! -x /usr/bin/time ]; then
 fi
 
 mkdir -p "$out"
-for kind in bench bench-exhaustive; do
-    extra=""
-    [ "$kind" = bench-exhaustive ] && extra="-DMOLRAY_EXHAUSTIVE_SEARCH=ON"
-    # shellcheck disable=SC2086
-    cmake -S "$root" -B "$root/build/$kind" -DCMAKE_BUILD_TYPE=Release -DMOLRAY_TESTS=OFF $extra >/dev/null
-    cmake --build "$root/build/$kind" -j4 >/dev/null
-done
+cmake -S "$root" -B "$root/build/bench" -DCMAKE_BUILD_TYPE=Release -DMOLRAY_TESTS=OFF >/dev/null
+cmake --build "$root/build/bench" -j4 >/dev/null
 culled="$root/build/bench/molray"
-exhaustive="$root/build/bench-exhaustive/molray"
 all=$(nproc)
 
 # measure RUNS PROGRAM ARGS...: sets secs (median wall time, to the
@@ -95,7 +89,7 @@ for mol in mol200 mol20 one_atom; do
                 continue
             fi
             # shellcheck disable=SC2086
-            measure 1 env MOLRAY_THREADS=1 "$exhaustive" $args "/T$out/exhaustive.tga"
+            measure 1 env MOLRAY_THREADS=1 MOLRAY_SEARCH=exhaustive "$culled" $args "/T$out/exhaustive.tga"
             same=no
             cmp -s "$out/culled.tga" "$out/exhaustive.tga" && same=yes
             echo "| $mol | $size | $threads | $c_secs | $c_kb | $secs | $(ratio "$secs" "$c_secs") | $same |"

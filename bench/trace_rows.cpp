@@ -23,7 +23,7 @@
 #include "placement/scaling.h"
 #include "scene/scene.h"
 #include "scene/view.h"
-#include "tracer/ray_trace.h"
+#include "tracer/rows/trace_row.h"
 
 using namespace molray;
 

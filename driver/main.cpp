@@ -28,8 +28,8 @@
 #include "placement/scaling.h"
 #include "scene/scene.h"
 #include "scene/view.h"
-#include "tracer/ray_trace.h"
-#include "tracer/row_workers.h"
+#include "tracer/rows/row_workers.h"
+#include "tracer/rows/trace_row.h"
 
 using namespace molray;
 

@@ -65,7 +65,7 @@ struct Bond {
 struct Hit {
     IntPoint point;       // truncated hit point
     Vec3 normal;          // point minus centre, not normalised
-    std::int32_t sphere;  // index hit, or -1
+    std::int32_t object;  // index among the objects a ray can meet (the spheres first), or -1
 };
 
 inline constexpr std::size_t max_lights = 5;

@@ -13,13 +13,14 @@
 #include "scene/numeric.h"
 #include "scene/pixel_byte.h"
 #include "scene/scene.h"
-#include "tracer/bounded_search.h"
-#include "tracer/bounded_shading.h"
-#include "tracer/culling.h"
+#include "tracer/camera.h"
+#include "tracer/culled/bounded_search.h"
+#include "tracer/culled/bounded_shading.h"
+#include "tracer/culled/culling.h"
+#include "tracer/culled/row_scan.h"
 #include "tracer/intersection.h"
-#include "tracer/primary_ray.h"
-#include "tracer/ray_trace.h"
-#include "tracer/row_scan.h"
+#include "tracer/rows/trace_row.h"
+#include "tracer/scene_search.h"
 #include "tracer/shading.h"
 
 #include "scene_builder.h"
@@ -55,8 +56,8 @@ void check_row(std::int16_t y, Tally& tally, const std::string& what) {
                 }
                 ++tally.decided;
                 const Hit exact = get_closest_intersection(get_ray(std::int16_t(xb + j), y, 0));
-                ASSERT_EQ(hits[j].sphere, exact.sphere) << what << " pixel (" << xb + j << ", " << y << ")";
-                if (exact.sphere == -1) continue;
+                ASSERT_EQ(hits[j].object, exact.object) << what << " pixel (" << xb + j << ", " << y << ")";
+                if (exact.object == -1) continue;
                 ASSERT_EQ(hits[j].point.x, exact.point.x) << what << " pixel (" << xb + j << ", " << y << ")";
                 ASSERT_EQ(hits[j].point.y, exact.point.y) << what << " pixel (" << xb + j << ", " << y << ")";
                 ASSERT_EQ(hits[j].point.z, exact.point.z) << what << " pixel (" << xb + j << ", " << y << ")";

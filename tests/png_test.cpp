@@ -24,8 +24,8 @@
 #include "scene/numeric.h"
 #include "scene/scene.h"
 #include "test_support.h"
-#include "tracer/ray_trace.h"
-#include "tracer/row_workers.h"
+#include "tracer/rows/row_workers.h"
+#include "tracer/rows/trace_row.h"
 
 namespace molray {
 namespace {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "scene/scene.h"
-#include "tracer/ray_trace.h"
-#include "tracer/row_workers.h"
+#include "tracer/rows/row_workers.h"
+#include "tracer/rows/trace_row.h"
 
 #include "scene_builder.h"
 

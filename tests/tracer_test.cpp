@@ -10,9 +10,11 @@
 #include "dice.h"
 #include "scene/pixel_byte.h"
 #include "scene/scene.h"
+#include "tracer/camera.h"
 #include "tracer/intersection.h"
-#include "tracer/primary_ray.h"
 #include "tracer/ray_trace.h"
+#include "tracer/rows/trace_row.h"
+#include "tracer/scene_search.h"
 #include "tracer/shading.h"
 #include "tracer/vector_ops.h"
 
@@ -122,14 +124,14 @@ struct SphereScene : ::testing::Test {
 TEST_F(SphereScene, NearestHitAndItsRecord) {
     const Ray up{{0, 0, 0}, {0, 0, 1}};
     Hit h = get_closest_intersection(up);  // no spheres at all
-    EXPECT_EQ(h.sphere, -1);
+    EXPECT_EQ(h.object, -1);
 
     add_sphere({0, 0, -10}, 2);  // behind
     add_sphere({0, 0, 0}, 5);    // contains the origin
     add_sphere({0, 0, 30}, 2);   // farther
     add_sphere({0, 0, 10}, 2);   // nearest
     h = get_closest_intersection(up);
-    EXPECT_EQ(h.sphere, 3);
+    EXPECT_EQ(h.object, 3);
     EXPECT_EQ(h.point.x, 0);
     EXPECT_EQ(h.point.y, 0);
     EXPECT_EQ(h.point.z, 8);
@@ -141,13 +143,13 @@ TEST_F(SphereScene, NearestHitAndItsRecord) {
 TEST_F(SphereScene, OnlySpheresBehindOrAroundMiss) {
     add_sphere({0, 0, -10}, 2);
     add_sphere({0, 0, 5}, 5);  // the origin lies on its surface: root 0 is not ahead
-    EXPECT_EQ(get_closest_intersection({{0, 0, 0}, {0, 0, 1}}).sphere, -1);
+    EXPECT_EQ(get_closest_intersection({{0, 0, 0}, {0, 0, 1}}).object, -1);
 }
 
 TEST_F(SphereScene, GrazingHit) {
     add_sphere({0, 2, 10}, 2);
     const Hit h = get_closest_intersection({{0, 0, 0}, {0, 0, 1}});
-    EXPECT_EQ(h.sphere, 0);
+    EXPECT_EQ(h.object, 0);
     EXPECT_EQ(h.point.z, 10);
     expect_vec(h.normal, 0, -2, 0);
 }
@@ -158,7 +160,7 @@ TEST_F(SphereScene, EqualParametersPickTheHighestIndex) {
     add_sphere({0, 0, 40}, 2);
     add_sphere({0, 0, 12}, 4);  // the same near root 8 from another sphere
     add_sphere({0, 0, 50}, 1);
-    EXPECT_EQ(get_closest_intersection({{0, 0, 0}, {0, 0, 1}}).sphere, 3);
+    EXPECT_EQ(get_closest_intersection({{0, 0, 0}, {0, 0, 1}}).object, 3);
 }
 
 TEST_F(SphereScene, HitPointIsTruncatedAndNormalUsesIt) {
@@ -354,7 +356,7 @@ TEST(ShadeHits, SideBySideAsEachAlone) {
         Color side_by_side[shade_batch];
         shade_hits(ray, hits, count, side_by_side);
         for (int h = 0; h < count; ++h) {
-            inted = hits[h].sphere;
+            inted = hits[h].object;
             const Color alone = get_local_cont(ray, hits[h]);
             ASSERT_TRUE(same(side_by_side[h], alone)) << "round " << round << ", hit " << h;
         }

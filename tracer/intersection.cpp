@@ -6,37 +6,10 @@
 namespace molray {
 
 double check_sphere_intersection(const Vec3& center, double radius, Ray ray) {
-    const Vec3& d = ray.dir;
-    // 1. a, L and c of the half-b form, each stored as it is named.
-    const double a = double(wide(d.x) * d.x + wide(d.y) * d.y + wide(d.z) * d.z);
-    const Vec3 l = {double(wide(ray.origin.x) - center.x), double(wide(ray.origin.y) - center.y),
-                    double(wide(ray.origin.z) - center.z)};
-    const double c = double(wide(dot(l, l)) - wide(radius) * radius);
-    // 2. b, disc, and a miss, a graze or the smaller root whatever its sign.
-    return sphere_root(a, l, c, d);
-}
-
-Hit get_closest_intersection(Ray ray) {
-    // 1. Parameter of every sphere, in index order.
-    for (std::int32_t i = 0; i < num_spheres; ++i) {
-        t[std::size_t(i)] = check_sphere_intersection(*sph_cptr[i], sph_radius[i], ray);
-    }
-    // 2. Smallest positive t; the second pass makes the highest index win ties.
-    double best = -1.0;
-    for (std::int32_t i = 0; i < num_spheres; ++i) {
-        if (t[std::size_t(i)] > 0) best = t[std::size_t(i)];
-    }
-    std::int32_t index = -1;
-    if (best != -1.0) {
-        for (std::int32_t i = 0; i < num_spheres; ++i) {
-            if (t[std::size_t(i)] > 0 && t[std::size_t(i)] <= best) {
-                best = t[std::size_t(i)];
-                index = i;
-            }
-        }
-    }
-    // 3. The hit record of the chosen sphere.
-    return get_intersect_info(ray, index);
+    // 1. a, L and c of the half-b form, each stored as it is named; 2. b,
+    //    disc, and a miss, a graze or the smaller root whatever its sign.
+    const SphereTerms terms = sphere_terms(center, radius, ray.origin);
+    return sphere_root(direction_square(ray.dir), terms.to_origin, terms.c, ray.dir);
 }
 
 Hit get_intersect_info(Ray ray, std::int32_t index) {

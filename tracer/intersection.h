@@ -1,3 +1,5 @@
+// A sphere's test for a ray and the record of its hit, in the numeric
+// contract's steps.
 #pragma once
 
 #include <cmath>
@@ -24,13 +26,25 @@ inline double sphere_root(double a, const Vec3& l, double c, const Vec3& d) {
     return double((wide(-b) - s) / a);
 }
 
+/// a = D.D of a ray direction, as the root takes it.
+inline double direction_square(const Vec3& d) { return double(wide(d.x) * d.x + wide(d.y) * d.y + wide(d.z) * d.z); }
+
+/// The parts of a sphere's root that depend on the ray's origin alone, each
+/// stored as the root stores it: l = origin - centre and c = l.l - r * r.
+struct SphereTerms {
+    Vec3 to_origin;
+    double c;
+};
+inline SphereTerms sphere_terms(const Vec3& center, double radius, IntPoint origin) {
+    const Vec3 l = {double(wide(origin.x) - center.x), double(wide(origin.y) - center.y),
+                    double(wide(origin.z) - center.z)};
+    const double ll = double(wide(l.x) * l.x + wide(l.y) * l.y + wide(l.z) * l.z);  // dot(l, l)
+    return {l, double(wide(ll) - wide(radius) * radius)};
+}
+
 /// The smaller root of the ray-sphere quadratic, whatever its sign, or -1.0
 /// when the ray's line misses the sphere.
 double check_sphere_intersection(const Vec3& center, double radius, Ray ray);
-
-/// The nearest sphere ahead of `ray`, testing every sphere. Reads num_spheres,
-/// sph_cptr, sph_radius; writes t, which size_work_tables sized.
-Hit get_closest_intersection(Ray ray);
 
 /// The hit on sphere `index` (-1 for none) at parameter t[index].
 Hit get_intersect_info(Ray ray, std::int32_t index);

@@ -5,35 +5,62 @@
 #include <cstddef>
 
 #include "scene/numeric.h"
+#include "tracer/camera.h"
 #include "tracer/finite_within.h"
+#include "tracer/objects.h"
 #include "tracer/vector_ops.h"
 
 namespace molray {
 
-void get_costp(std::int16_t i, const Vec3& light, Ray ray, Hit hit) {
-    // 1. Toward the light, and the normal, both of unit length.
-    Vec3 l = {double(wide(light.x) - hit.point.x), double(wide(light.y) - hit.point.y),
-              double(wide(light.z) - hit.point.z)};
-    Vec3 nn = hit.normal;
+namespace {
+
+// The steps of a light's two cosines at a hit, shared by get_costp and the
+// batch of shade_hits, which takes them side by side for many hits.
+
+// 1. Toward the light from the hit point, of unit length.
+Vec3 toward_light(const Vec3& light, IntPoint point) {
+    Vec3 l = {double(wide(light.x) - point.x), double(wide(light.y) - point.y), double(wide(light.z) - point.z)};
     normalize(l);
-    normalize(nn);
-    // 2. Diffuse cosine, clamped at 0.
-    double ct = dot(l, nn);
-    if (ct < 0) ct = 0;
-    // 3. Mirror direction formed with the clamped cosine: a light behind the
-    //    surface gives R = -L and may still add its highlight.
+    return l;
+}
+
+// 2. The diffuse cosine, clamped at 0; nn is the unit normal.
+double diffuse_cosine(const Vec3& l, const Vec3& nn) {
+    const double ct = dot(l, nn);
+    return ct < 0 ? 0 : ct;
+}
+
+// 3. The mirror direction, formed with the clamped cosine: a light behind
+//    the surface gives R = -L and may still add its highlight.
+Vec3 mirror_direction(double ct, const Vec3& nn, const Vec3& l) {
     const double k = double(wide(2) * ct);
     Vec3 r = {double(wide(k) * nn.x - l.x), double(wide(k) * nn.y - l.y), double(wide(k) * nn.z - l.z)};
     normalize(r);
-    // 4. Toward the ray's start, in integer arithmetic.
-    Vec3 v = {double(int(ray.origin.x) - int(hit.point.x)), double(int(ray.origin.y) - int(hit.point.y)),
-              double(int(ray.origin.z) - int(hit.point.z))};
+    return r;
+}
+
+// 4. Toward the ray's start, in integer arithmetic, of unit length.
+Vec3 toward_eye(IntPoint origin, IntPoint point) {
+    Vec3 v = view_vector(origin, point);
     normalize(v);
-    // 5. Specular cosine, clamped at 0.
-    double cp = dot(r, v);
-    if (cp < 0) cp = 0;
+    return v;
+}
+
+// 5. The specular cosine, clamped at 0.
+double specular_cosine(const Vec3& r, const Vec3& v) {
+    const double cp = dot(r, v);
+    return cp < 0 ? 0 : cp;
+}
+
+}  // namespace
+
+void get_costp(std::int16_t i, const Vec3& light, Ray ray, Hit hit) {
+    const Vec3 l = toward_light(light, hit.point);
+    Vec3 nn = hit.normal;
+    normalize(nn);
+    const double ct = diffuse_cosine(l, nn);
     cos_theta[i] = ct;
-    cos_phi[i] = cp;
+    cos_phi[i] = specular_cosine(mirror_direction(ct, nn, l), toward_eye(ray.origin, hit.point));
 }
 
 namespace {
@@ -136,44 +163,29 @@ void shade_hits(Ray ray, const Hit* hits, int count, Color* colours) {
     Vec3 nn[shade_batch], v[shade_batch], l[shade_batch];
     double ct[shade_batch][max_lights], cp[shade_batch][max_lights];
     for (int h = 0; h < count; ++h) {
-        const Hit& hit = hits[h];
-        nn[h] = hit.normal;
+        nn[h] = hits[h].normal;
         normalize(nn[h]);
-        v[h] = {double(int(ray.origin.x) - int(hit.point.x)), double(int(ray.origin.y) - int(hit.point.y)),
-                double(int(ray.origin.z) - int(hit.point.z))};
-        if (num_active > 0) normalize(v[h]);
+        if (num_active > 0) v[h] = toward_eye(ray.origin, hits[h].point);
     }
     for (std::int16_t k = 0; k < num_active; ++k) {
         const std::int16_t i = active_lights[std::size_t(k)];
         const Vec3& light = *light_sptr[std::size_t(i)];
         for (int h = 0; h < count; ++h) {
-            const IntPoint& point = hits[h].point;
-            l[h] = {double(wide(light.x) - point.x), double(wide(light.y) - point.y), double(wide(light.z) - point.z)};
-            normalize(l[h]);
-            double c = dot(l[h], nn[h]);
-            if (c < 0) c = 0;
-            ct[h][i] = c;
+            l[h] = toward_light(light, hits[h].point);
+            ct[h][i] = diffuse_cosine(l[h], nn[h]);
         }
-        for (int h = 0; h < count; ++h) {
-            const double twice = double(wide(2) * ct[h][i]);
-            Vec3 r = {double(wide(twice) * nn[h].x - l[h].x), double(wide(twice) * nn[h].y - l[h].y),
-                      double(wide(twice) * nn[h].z - l[h].z)};
-            normalize(r);
-            double c = dot(r, v[h]);
-            if (c < 0) c = 0;
-            cp[h][i] = c;
-        }
+        for (int h = 0; h < count; ++h) cp[h][i] = specular_cosine(mirror_direction(ct[h][i], nn[h], l[h]), v[h]);
     }
     // Every power, then every sum.
     double highlight[shade_batch][max_lights];
     for (int h = 0; h < count; ++h) {
         for (std::int16_t k = 0; k < num_active; ++k) {
             const std::size_t i = std::size_t(active_lights[std::size_t(k)]);
-            highlight[h][i] = highlight_of(hits[h].sphere, cp[h][i]);
+            highlight[h][i] = highlight_of(material_of(hits[h]), cp[h][i]);
         }
     }
     for (int h = 0; h < count; ++h) {
-        const std::int32_t s = hits[h].sphere;
+        const std::int32_t s = material_of(hits[h]);
         colours[h] = sum_terms(s, *kd_ptr[s], active_lights.data(), num_active, ct[h], highlight[h]);
     }
 }

@@ -27,7 +27,7 @@
 #include "scene/numeric.h"
 #include "scene/scene.h"
 #include "scene/view.h"
-#include "tracer/primary_ray.h"
+#include "tracer/camera.h"
 #include "tracer/ray_trace.h"
 
 namespace molray::fuzz {

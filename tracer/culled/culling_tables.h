@@ -12,7 +12,7 @@
 
 #include "scene/numeric.h"
 #include "scene/scene.h"
-#include "tracer/culling.h"
+#include "tracer/culled/culling.h"
 
 namespace molray {
 

@@ -1,4 +1,4 @@
-#include "tracer/occlusion.h"
+#include "tracer/culled/occlusion.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,6 +6,7 @@
 
 #include "scene/numeric.h"
 #include "scene/scene.h"
+#include "tracer/camera.h"
 
 namespace molray {
 
@@ -127,13 +128,13 @@ void Occlusion::cover(const CullingTables& tables, std::size_t rank) {
     const int corners_x = tx1 - tx0 + 2, corners_y = ty1 - ty0 + 2;
     const double cx_ = double(wx), cy_ = double(wy), cz_ = double(wz), c2 = double(l2);
     const double inner = double(limit[1]), outer = double(limit[0]);
-    const double dz = -viewer.z;
+    const double dz = -camera_eye().z;
     for (int cy = 0; cy < corners_y; ++cy) {
-        const double dy = double((ty0 + cy) * sy) - viewer.y;
+        const double dy = double((ty0 + cy) * sy) - camera_eye().y;
         const double yz2 = dy * dy + dz * dz, wyz = cy_ * dy + cz_ * dz;
         std::uint8_t* row = &corners_[std::size_t(cy) * std::size_t(corners_x)];
         for (int cx = 0; cx < corners_x; ++cx) {
-            const double dx = double((tx0 + cx) * sx) - viewer.x;
+            const double dx = double((tx0 + cx) * sx) - camera_eye().x;
             const double d2 = dx * dx + yz2, wd = cx_ * dx + wyz;
             const double off2 = c2 * d2 - wd * wd;  // rho^2 |D|^2
             row[cx] = std::uint8_t(off2 <= inner * d2 ? 2 : off2 <= outer * d2 ? 1 : 0);

@@ -11,7 +11,7 @@ namespace molray {
 /// the eye (and, for a sphere across the eye's plane, the columns of each row
 /// of tiles that can see it), a bound below its roots, the parts of the root
 /// that stay the same for every ray from the eye, the spheres in depth order
-/// and, per band of rows, the spheres whose box meets it. Reads viewer,
+/// and, per band of rows, the spheres whose box meets it. Reads the camera's eye,
 /// width, height, num_spheres, sph_cptr and sph_radius; call it after
 /// placement, before the first pixel, and again whenever one of them
 /// changes. Takes time O(N log N) and memory O(N) for N spheres, whatever the

@@ -1,7 +1,8 @@
-#include "tracer/candidate_search.h"
+#include "tracer/culled/candidate_search.h"
 
-#include "tracer/culling_tables.h"
+#include "tracer/culled/culling_tables.h"
 #include "tracer/intersection.h"
+#include "tracer/scene_search.h"
 #include "tracer/shading.h"
 
 namespace molray {
@@ -36,9 +37,8 @@ void get_candidate_intersections(const Ray* rays, const double* as, int m, const
             const FromEye& terms = terms_of[candidates[k]];
             if (index != -1 && terms.nearest > nearest_t) break;
             const double ti = sphere_root(as[j], terms.to_origin, terms.c, rays[j].dir);
-            if (!(ti > 0)) continue;
             const std::int32_t i = sphere_of[candidates[k]];
-            if (index == -1 || ti < nearest_t || (ti == nearest_t && i > index)) {
+            if (nearer(ti, i, nearest_t, index)) {
                 nearest_t = ti;
                 index = i;
             }

@@ -1,4 +1,4 @@
-#include "tracer/row_workers.h"
+#include "tracer/rows/row_workers.h"
 
 #include <cmath>
 #include <condition_variable>
@@ -10,9 +10,9 @@
 
 #include "scene/scene.h"
 #include "scene/view.h"
-#include "tracer/antialias.h"
-#include "tracer/ray_trace.h"
-#include "tracer/row_scan.h"
+#include "tracer/culled/row_scan.h"
+#include "tracer/rows/antialias.h"
+#include "tracer/rows/trace_row.h"
 
 namespace molray {
 

@@ -1,4 +1,4 @@
-#include "tracer/bounded_shading.h"
+#include "tracer/culled/bounded_shading.h"
 
 #include <array>
 #include <bit>
@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "tracer/camera.h"
 #include "tracer/finite_within.h"
+#include "tracer/objects.h"
 #include "tracer/shading.h"
 
 namespace molray {
@@ -18,6 +20,11 @@ namespace molray {
 // light; plain doubles, a reciprocal root for each normalisation and the
 // power by squaring, land within a bound of it, and where the whole interval
 // gives one byte for each component that byte is the exact one.
+//
+// This is the Phong sum of shading.cpp in a second shape, for speed; the
+// tests BoundedShading.RandomHitsHaveTheExactBytes and
+// BoundedShading.ColoursOnTheEdgeOfAByteAreLeftToTheExactShading
+// (tests/bounded_test.cpp) pin every byte it settles to the exact one's.
 //
 // The bound. With u = 2^-53: each unit vector of either computation is
 // within 7u of the exact unit vector of its input (the normal is the hit's,
@@ -59,7 +66,7 @@ struct Material {
 // last index, every further material shares one that is never served, whose
 // hits the exact shading colours.
 std::vector<Material> materials;
-std::vector<std::uint8_t> material_of;  // one a sphere
+std::vector<std::uint8_t> material_index;  // one a sphere
 constexpr std::size_t shared_material = 255;
 
 // What a material is made of, bit for bit: a sphere's colour, specular
@@ -138,27 +145,27 @@ void prepare_bounded_shading() {
     // Each sphere's material, found among those made so far by its key in an
     // open hash table of at least twice their number of slots.
     materials.clear();
-    material_of.resize(std::size_t(num_spheres));
+    material_index.resize(std::size_t(num_spheres));
     std::vector<MaterialKey> keys;
     std::vector<std::int32_t> slots(64, -1);
     for (std::int32_t s = 0; s < num_spheres; ++s) {
         const std::size_t i = std::size_t(s);
         const MaterialKey key = key_of(*kd_ptr[i], ks[i], n[i]);
-        if (s > 0 && keys[material_of[i - 1]] == key) {  // most often the sphere before's
-            material_of[i] = material_of[i - 1];
+        if (s > 0 && keys[material_index[i - 1]] == key) {  // most often the sphere before's
+            material_index[i] = material_index[i - 1];
             continue;
         }
         std::size_t slot = hash_of(key) & (slots.size() - 1);
         while (slots[slot] != -1 && !(keys[std::size_t(slots[slot])] == key)) slot = (slot + 1) & (slots.size() - 1);
         if (slots[slot] != -1) {
-            material_of[i] = std::uint8_t(slots[slot]);
+            material_index[i] = std::uint8_t(slots[slot]);
             continue;
         }
         if (materials.size() == shared_material + 1) {
-            material_of[i] = std::uint8_t(shared_material);
+            material_index[i] = std::uint8_t(shared_material);
             continue;
         }
-        material_of[i] = std::uint8_t(materials.size());
+        material_index[i] = std::uint8_t(materials.size());
         slots[slot] = std::int32_t(materials.size());
         keys.push_back(key);
         Material& m = materials.emplace_back();
@@ -195,7 +202,7 @@ void bounded_colours(IntPoint origin, const Hit* hits, int count, Color* colours
     Vec3 normal[shade_batch], to_eye[shade_batch];
     Color sum[shade_batch];
     for (int u = 0; u < count; ++u) {
-        of[u] = &materials[material_of[std::size_t(hits[u].sphere)]];
+        of[u] = &materials[material_index[std::size_t(material_of(hits[u]))]];
         normal[u] = hits[u].normal;
         settled[u] = of[u]->served && to_unit(normal[u]);
     }
@@ -203,8 +210,7 @@ void bounded_colours(IntPoint origin, const Hit* hits, int count, Color* colours
     // the way to the eye is needed.
     for (int u = 0; u < count; ++u) {
         const IntPoint& point = hits[u].point;
-        to_eye[u] = {double(int(origin.x) - int(point.x)), double(int(origin.y) - int(point.y)),
-                     double(int(origin.z) - int(point.z))};
+        to_eye[u] = view_vector(origin, point);
         if (of[u]->power != 0 && !to_unit(to_eye[u])) settled[u] = false;
         sum[u] = {0, 0, 0};
     }

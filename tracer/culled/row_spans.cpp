@@ -1,10 +1,11 @@
-#include "tracer/row_spans.h"
+#include "tracer/culled/row_spans.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "scene/numeric.h"
-#include "tracer/sphere_visibility.h"
+#include "tracer/camera.h"
+#include "tracer/culled/sphere_visibility.h"
 
 namespace molray {
 
@@ -23,7 +24,7 @@ namespace {
 // rounding. Only for a > 0 (the row's span is one interval) and well away
 // from 0; false otherwise, and the tiles' columns hold.
 bool across_plane_span(const AcrossPlane& shifted, int y, int extent_x, int& lo, int& hi) {
-    const wide vx = viewer.x, vy = viewer.y, vz = viewer.z;
+    const wide vx = camera_eye().x, vy = camera_eye().y, vz = camera_eye().z;
     const wide ey = wide(y) - vy, ez = -vz;
     const wide wx = shifted.cx - vx, wy = shifted.cy - vy, wz = shifted.cz - vz;
     const wide big_r = shifted.reach + 1e-3L;
@@ -63,7 +64,7 @@ bool across_plane_span(const AcrossPlane& shifted, int y, int extent_x, int& lo,
 // arithmetic's rounding. False when it overflows or wx is 0; the other spans
 // hold then.
 bool ahead_span(const AcrossPlane& shifted, int y, int extent_x, int& lo, int& hi) {
-    const wide vx = viewer.x, vy = viewer.y, vz = viewer.z;
+    const wide vx = camera_eye().x, vy = camera_eye().y, vz = camera_eye().z;
     const wide ey = wide(y) - vy, ez = -vz;
     const wide wx = shifted.cx - vx, wy = shifted.cy - vy, wz = shifted.cz - vz;
     const wide umax = std::max(std::fabs(vx), std::fabs(wide(extent_x - 1) - vx));
@@ -78,8 +79,15 @@ bool ahead_span(const AcrossPlane& shifted, int y, int extent_x, int& lo, int& h
 }  // namespace
 
 RowFrame row_frame(int y) {
-    const double dey = double(y) - viewer.y, dez = -viewer.z;
-    return {y, dey, dez, std::sqrt(dey * dey + dez * dez), viewer.x, viewer.y, viewer.z, culling_tables.extent_x - 1};
+    const double dey = double(y) - camera_eye().y, dez = -camera_eye().z;
+    return {y,
+            dey,
+            dez,
+            std::sqrt(dey * dey + dez * dez),
+            camera_eye().x,
+            camera_eye().y,
+            camera_eye().z,
+            culling_tables.extent_x - 1};
 }
 
 Columns row_columns(std::int32_t rank, const RowFrame& row) {

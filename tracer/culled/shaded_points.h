@@ -24,7 +24,7 @@ struct PointKey {
 inline PointKey point_key(const Hit& hit) {
     return {std::uint64_t(std::uint16_t(hit.point.x)) | std::uint64_t(std::uint16_t(hit.point.y)) << 16 |
                 std::uint64_t(std::uint16_t(hit.point.z)) << 32,
-            std::uint32_t(hit.sphere)};
+            std::uint32_t(hit.object)};
 }
 
 /// Whether two keys are equal, both halves compared without a branch: the

@@ -1,4 +1,4 @@
-#include "tracer/bounded_search.h"
+#include "tracer/culled/bounded_search.h"
 
 #include <algorithm>
 #include <array>
@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "scene/split_work.h"
-#include "tracer/culling.h"
-#include "tracer/culling_tables.h"
+#include "tracer/camera.h"
+#include "tracer/culled/culling.h"
+#include "tracer/culled/culling_tables.h"
 #include "tracer/finite_within.h"
-#include "tracer/primary_ray.h"
 #include "tracer/shading.h"
 
 namespace molray {
@@ -178,7 +178,8 @@ Bounds bounds_for(const FromEye& s, double r) {
 }  // namespace
 
 void prepare_bounded_search(int threads) {
-    eye_on_half_pixels = on_half_steps(viewer.x) && on_half_steps(viewer.y) && on_half_steps(viewer.z);
+    eye_on_half_pixels =
+        on_half_steps(camera_eye().x) && on_half_steps(camera_eye().y) && on_half_steps(camera_eye().z);
     origin = get_ray_origin();
     origin_bound[0] = slack * (std::fabs(double(origin.x)) + 1);
     origin_bound[1] = slack * (std::fabs(double(origin.y)) + 1);
@@ -198,8 +199,8 @@ void prepare_bounded_search(int threads) {
 }
 
 RowDirections row_directions(std::int16_t y) {
-    const double dy = double(y) - viewer.y;
-    const double dz = 0.0 - viewer.z;
+    const double dy = double(y) - camera_eye().y;
+    const double dz = 0.0 - camera_eye().z;
     return {dy, dz, dy * dy + dz * dz, eye_on_half_pixels};
 }
 
@@ -218,7 +219,7 @@ int bounded_intersections(const RowDirections& row, int x0, int m, const std::in
     // for most rays. Roots and divisions of different rays then overlap.
     Vec3 d[shade_batch];
     for (int j = 0; j < m; ++j) {
-        const double dx = double(x0 + j) - viewer.x;
+        const double dx = double(x0 + j) - camera_eye().x;
         const double inverse = 1.0 / std::sqrt(dx * dx + row.dyz2);
         d[j] = {dx * inverse, row.dy * inverse, row.dz * inverse};
     }
@@ -252,7 +253,7 @@ int bounded_intersections(const RowDirections& row, int x0, int m, const std::in
         decided[j] = sure;
         undecided += sure ? 0 : 1;
         hits[j] = {
-            point, {0, 0, 0}, decltype(Hit::sphere)(best == -1 ? -1 : culling_tables.sphere_of[std::size_t(best)])};
+            point, {0, 0, 0}, decltype(Hit::object)(best == -1 ? -1 : culling_tables.sphere_of[std::size_t(best)])};
     }
     return undecided;
 }

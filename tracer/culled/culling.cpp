@@ -1,4 +1,4 @@
-#include "tracer/culling.h"
+#include "tracer/culled/culling.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,11 +8,12 @@
 #include "scene/numeric.h"
 #include "scene/split_work.h"
 #include "scene/view.h"
-#include "tracer/culling_tables.h"
-#include "tracer/occlusion.h"
-#include "tracer/primary_ray.h"
-#include "tracer/row_spans.h"
-#include "tracer/sphere_visibility.h"
+#include "tracer/camera.h"
+#include "tracer/culled/culling_tables.h"
+#include "tracer/culled/occlusion.h"
+#include "tracer/culled/row_spans.h"
+#include "tracer/culled/sphere_visibility.h"
+#include "tracer/intersection.h"
 #include "tracer/vector_ops.h"
 
 namespace molray {
@@ -46,7 +47,7 @@ SphereShape::SphereShape(Seen seen, const ShiftedBall& in_box_ball, const Vec3& 
         return;
     }
     const ShiftedBall& b = in_box_ball;
-    const wide vx = viewer.x, vy = viewer.y, vz = viewer.z;
+    const wide vx = camera_eye().x, vy = camera_eye().y, vz = camera_eye().z;
     const wide moved =
         std::fabs(vx - to_origin.x - b.cx) + std::fabs(vy - to_origin.y - b.cy) + std::fabs(vz - to_origin.z - b.cz) +
         (std::fabs(vx) + std::fabs(vy) + std::fabs(vz) + std::fabs(wide(to_origin.x)) + std::fabs(wide(to_origin.y)) +
@@ -69,14 +70,8 @@ int shift_for(int extent) {
 // The ray-independent parts of sphere i's root, stored as the root stores
 // them; its bound is left to the caller.
 FromEye root_terms_of(std::size_t i, IntPoint origin) {
-    const Vec3& centre = *sph_cptr[i];
-    FromEye terms;
-    terms.to_origin = {double(wide(origin.x) - centre.x), double(wide(origin.y) - centre.y),
-                       double(wide(origin.z) - centre.z)};
-    terms.c = double(wide(dot(terms.to_origin, terms.to_origin)) - wide(sph_radius[i]) * sph_radius[i]);
-    terms.nearest = 0;
-    terms.bound = 0;
-    return terms;
+    const SphereTerms parts = sphere_terms(*sph_cptr[i], sph_radius[i], origin);
+    return {parts.to_origin, parts.c, 0, 0};
 }
 
 // A sphere's place in the depth order.

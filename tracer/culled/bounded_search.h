@@ -7,7 +7,7 @@
 namespace molray {
 
 /// Builds the per-image tables of the bounded search from what
-/// prepare_culling stored, by depth rank. Reads viewer, sph_radius and the
+/// prepare_culling stored, by depth rank. Reads the camera's eye, sph_radius and the
 /// culling's tables; call it after prepare_culling, before the first pixel.
 void prepare_bounded_search(int threads = 1);
 

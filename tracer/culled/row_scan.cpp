@@ -1,11 +1,11 @@
-#include "tracer/row_scan.h"
+#include "tracer/culled/row_scan.h"
 
 #include <algorithm>
 #include <array>
 #include <bit>
 
-#include "tracer/culling_tables.h"
-#include "tracer/row_spans.h"
+#include "tracer/culled/culling_tables.h"
+#include "tracer/culled/row_spans.h"
 
 namespace molray {
 

@@ -1,8 +1,8 @@
-#include "tracer/antialias.h"
+#include "tracer/rows/antialias.h"
 
 #include <cstddef>
 
-#include "tracer/ray_trace.h"
+#include "tracer/rows/trace_row.h"
 
 namespace molray {
 

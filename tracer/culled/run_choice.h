@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "scene/scene.h"
-#include "tracer/shaded_points.h"
+#include "tracer/culled/shaded_points.h"
 #include "tracer/shading.h"
 
 namespace molray {
@@ -35,7 +35,7 @@ inline void choose_runs(const Hit* hits, int size, const ShadedPoints& shaded, P
         const PointKey key = point_key(hits[j]);
         const ShadedPoints::Entry& known = shaded.slot(key);
         const bool same = same_key(key, last_key);
-        const bool miss = hits[j].sphere == -1;
+        const bool miss = hits[j].object == -1;
         const bool found = same_key(known.key, key);
         runs.pixels[run_count] = miss ? background_pixel : known.pixel;
         runs.unshaded[unshaded_count] = j;

@@ -8,7 +8,7 @@
 
 #include "scene/numeric.h"
 #include "scene/scene.h"
-#include "tracer/culling_tables.h"
+#include "tracer/culled/culling_tables.h"
 
 namespace molray {
 
@@ -28,7 +28,7 @@ struct SphereView {
 
 /// Where the primary rays can see the sphere of `centre` and `radius`
 /// (c = l.l - r * r as FromEye holds it), with the grid and origin of
-/// `tables`. Reads viewer.
+/// `tables`. Reads the camera's eye.
 SphereView see_sphere(const Vec3& centre, double radius, double c, bool view_is_trusted, const CullingTables& tables);
 
 /// For a sphere see_sphere found by_tile: the sphere as the lines through

@@ -42,7 +42,7 @@ void size_row_scan(RowScan& scan);
 std::size_t row_scan_bytes();
 
 /// Begins the runs of row y (0 .. extent_y - 1) for next_row_segment. Reads
-/// only what prepare_culling made and viewer; grows the scan's storage if
+/// only what prepare_culling made and the camera's eye; grows the scan's storage if
 /// size_row_scan did not size it for this image.
 void start_row_scan(int y, RowScan& scan);
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "tracer/culling_tables.h"
+#include "tracer/culled/culling_tables.h"
 
 namespace molray {
 
@@ -73,7 +73,7 @@ inline Columns ball_row_columns(const FromEye& terms, const SphereShape& shape, 
 
 /// The columns of the frame's row (0 .. extent_y - 1) that the sphere of
 /// depth rank `rank` may be tested in; empty (x0 > x1) when none. Reads
-/// culling_tables and viewer.
+/// culling_tables and the camera's eye.
 Columns row_columns(std::int32_t rank, const RowFrame& row);
 
 }  // namespace molray

@@ -1,9 +1,9 @@
-#include "tracer/sphere_visibility.h"
+#include "tracer/culled/sphere_visibility.h"
 
 #include <cmath>
 #include <limits>
 
-#include "tracer/primary_ray.h"
+#include "tracer/camera.h"
 
 namespace molray {
 
@@ -24,7 +24,7 @@ constexpr wide trusted_limit = 16777216.0L;  // 2^24
 // root is negative. A tile's x sides and its y sides are tested apart: a
 // tile is beyond when its column or its row of tiles is.
 bool beyond_sides(const AcrossPlane& shifted, wide v, wide d, int lo, int hi) {
-    const wide vz = viewer.z;
+    const wide vz = camera_eye().z;
     const wide dz = shifted.cz - vz;
     const wide limit = shifted.reach + shifted.gap;
     // The plane through the eye and the image line at `edge` - v from the eye
@@ -53,7 +53,7 @@ ShiftedBall rounded_ball(wide cx, wide cy, wide cz, wide reach) {
 
 void fill_tile_columns(AcrossPlane& shifted, const CullingTables& tables, long long& entries) {
     const int sx = tables.shift_x, sy = tables.shift_y;
-    const wide vx = viewer.x, vy = viewer.y;
+    const wide vx = camera_eye().x, vy = camera_eye().y;
     bool column_beyond[grid_max];
     for (int tx = 0; tx < tables.tiles_x; ++tx) {
         column_beyond[tx] = beyond_sides(shifted, vx, shifted.cx - vx, tx << sx, ((tx + 1) << sx) - 1);
@@ -113,7 +113,9 @@ bool double_axis_span(double v, double eye_z, double cc, double h, double reach,
 
 bool trusted(wide v) { return std::isfinite(v) && std::fabs(v) <= trusted_limit; }
 
-bool view_trusted() { return trusted(viewer.x) && trusted(viewer.y) && trusted(viewer.z) && viewer.z > 0; }
+bool view_trusted() {
+    return trusted(camera_eye().x) && trusted(camera_eye().y) && trusted(camera_eye().z) && camera_eye().z > 0;
+}
 
 bool pixel_span(wide p1, wide p2, int extent, int& lo, int& hi) { return span_between(p1, p2, extent, lo, hi); }
 
@@ -151,9 +153,9 @@ ShiftedReach shifted_reach(const Vec3& centre, double radius, IntPoint origin) {
     return {l2,
             r + (std::sqrt(l2) + r) * 2e-7L + 1e-3L,
             std::sqrt(l2) * 1e-6L + 1e-3L,
-            wide(centre.x) + (wide(viewer.x) - origin.x),
-            wide(centre.y) + (wide(viewer.y) - origin.y),
-            wide(centre.z) + (wide(viewer.z) - origin.z)};
+            wide(centre.x) + (wide(camera_eye().x) - origin.x),
+            wide(centre.y) + (wide(camera_eye().y) - origin.y),
+            wide(centre.z) + (wide(camera_eye().z) - origin.z)};
 }
 
 }  // namespace
@@ -200,7 +202,7 @@ SphereView see_sphere(const Vec3& centre, double radius, double c, bool view_is_
     const wide cx = shifted.cx;
     const wide cy = shifted.cy;
     const wide cz = shifted.cz;
-    const wide h = wide(viewer.z) - cz;
+    const wide h = wide(camera_eye().z) - cz;
     // A sphere that reaches across the eye's own plane is seen in no bounded
     // part of the image; each tile is tried against it instead.
     if (std::fabs(h) < 2 * reach) {
@@ -210,11 +212,11 @@ SphereView see_sphere(const Vec3& centre, double radius, double c, bool view_is_
     }
     int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
     const ShiftedBall ball = rounded_ball(cx, cy, cz, reach);
-    const double hd = viewer.z - ball.cz;
-    const bool fast = double_axis_span(viewer.x, viewer.z, ball.cx, hd, ball.reach, ex, x0, x1) &&
-                      double_axis_span(viewer.y, viewer.z, ball.cy, hd, ball.reach, ey, y0, y1);
-    if (!fast && (!axis_span(viewer.x, viewer.z, cx, h, reach, ex, x0, x1) ||
-                  !axis_span(viewer.y, viewer.z, cy, h, reach, ey, y0, y1))) {
+    const double hd = camera_eye().z - ball.cz;
+    const bool fast = double_axis_span(camera_eye().x, camera_eye().z, ball.cx, hd, ball.reach, ex, x0, x1) &&
+                      double_axis_span(camera_eye().y, camera_eye().z, ball.cy, hd, ball.reach, ey, y0, y1);
+    if (!fast && (!axis_span(camera_eye().x, camera_eye().z, cx, h, reach, ex, x0, x1) ||
+                  !axis_span(camera_eye().y, camera_eye().z, cy, h, reach, ey, y0, y1))) {
         view.seen = Seen::everywhere;
         view.box = everywhere;
         return view;

@@ -1,0 +1,3 @@
+// The definition of a picture that leans on one of its shortcuts.
+#include "scene/scene.h"
+#include "tracer/culled/culling.h"

@@ -1,0 +1,89 @@
+// MOLRAY_SEARCH=exhaustive: every pixel by the definition's search over
+// every object, which must give the bytes, the text and the status of the
+// culled search the program uses otherwise.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+#include "tracer/rows/search_choice.h"
+
+namespace molray {
+namespace {
+
+using testing::read_file;
+using testing::run_molray;
+using testing::TempDir;
+
+namespace fs = std::filesystem;
+
+const fs::path examples = fs::path(MOLRAY_SOURCE_DIR) / "examples";
+const fs::path bench = fs::path(MOLRAY_SOURCE_DIR) / "bench";
+
+std::string in(const fs::path& folder, const std::string& name) { return (folder / name).string(); }
+
+TEST(Search, ExhaustiveGivesTheBytesOfTheCulledSearchOnTheExamples) {
+    std::vector<std::vector<std::string>> runs;
+    for (const char* molecule :
+         {"aspartame", "atpair", "cysteine", "gdp", "guanine", "luciferin", "methionine", "tryptophan"}) {
+        runs.push_back({"/I" + in(examples, std::string(molecule) + ".mol")});
+    }
+    // The lights, the data files, turns, an odd size, smoothing, PNG and a
+    // scaled view, and the 200 atoms of the benchmark.
+    runs.push_back({"/I" + in(examples, "gdp.mol"), "/W203", "/H157", "/C" + in(examples, "night.dat")});
+    runs.push_back({"/I" + in(examples, "atpair.mol"), "/C" + in(examples, "studio.dat"),
+                    "/F" + in(examples, "cpk.dat"), "/X33", "/Y-71", "/Z5"});
+    runs.push_back({"/I" + in(examples, "tryptophan.mol"), "--elements=" + in(examples, "elements.dat"),
+                    "--antialias=2", "--png", "/W151", "/H99"});
+    runs.push_back({"/I" + in(examples, "luciferin.mol"), "--scale=2", "/W120", "/H90"});
+    runs.push_back({"/I" + in(bench, "mol200.mol"), "/W300", "/H300"});
+    for (std::vector<std::string> args : runs) {
+        std::string name;
+        for (const std::string& arg : args) name += arg + " ";
+        SCOPED_TRACE(name);
+        TempDir dir;
+        args.push_back("/Tout.img");
+        const auto culled = run_molray(dir, args, {.environment = {{"MOLRAY_SEARCH", std::nullopt}}});
+        ASSERT_EQ(culled.status, 0) << culled.err;
+        const std::string image = read_file(dir / "out.img");
+        fs::remove(dir / "out.img");
+        const auto exhaustive = run_molray(dir, args, {.environment = {{"MOLRAY_SEARCH", "exhaustive"}}});
+        EXPECT_EQ(exhaustive.status, culled.status);
+        EXPECT_EQ(exhaustive.out, culled.out);
+        EXPECT_EQ(exhaustive.err, culled.err);
+        EXPECT_TRUE(read_file(dir / "out.img") == image);
+    }
+}
+
+TEST(Search, OnlyTheWordExhaustiveAsksForTheExhaustiveSearch) {
+    const struct {
+        std::optional<std::string> value;
+        Search search;
+    } cases[] = {
+        {std::nullopt, Search::culled}, {"exhaustive", Search::exhaustive}, {"", Search::culled},
+        {"Exhaustive", Search::culled}, {"exhaustive ", Search::culled},    {"culled", Search::culled},
+    };
+    const char* before = std::getenv("MOLRAY_SEARCH");
+    const std::optional<std::string> saved = before ? std::optional<std::string>(before) : std::nullopt;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value.value_or("(unset)"));
+        if (c.value) {
+            setenv("MOLRAY_SEARCH", c.value->c_str(), 1);
+        } else {
+            unsetenv("MOLRAY_SEARCH");
+        }
+        EXPECT_EQ(search_asked(), c.search);
+    }
+    if (saved) {
+        setenv("MOLRAY_SEARCH", saved->c_str(), 1);
+    } else {
+        unsetenv("MOLRAY_SEARCH");
+    }
+}
+
+}  // namespace
+}  // namespace molray

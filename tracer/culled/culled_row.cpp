@@ -1,0 +1,163 @@
+#include "tracer/culled/culled_row.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+
+#include "scene/numeric.h"
+#include "scene/pixel_byte.h"
+
+#include "tracer/camera.h"
+#include "tracer/culled/bounded_search.h"
+#include "tracer/culled/bounded_shading.h"
+#include "tracer/culled/candidate_search.h"
+#include "tracer/culled/culling.h"
+#include "tracer/culled/row_scan.h"
+#include "tracer/culled/run_choice.h"
+#include "tracer/culled/shaded_points.h"
+#include "tracer/intersection.h"
+#include "tracer/shading.h"
+
+namespace molray {
+
+namespace {
+
+// The same for every pixel of the image, so worked out once.
+IntPoint pixel_origin{0, 0, 0};
+unsigned image_count = 0;  // images prepared, so each thread knows when its colours are stale
+
+// Each thread's shaded points, and its row scan, whose storage on the heap
+// prepare_culled_thread sizes before the thread's first row, by the most
+// crowded row and band of the image, so that no row allocates.
+thread_local constinit ShadedPoints shaded_points{};
+thread_local RowScan row_scan;
+
+}  // namespace
+
+void prepare_culled_thread() { size_row_scan(row_scan); }
+
+void prepare_culled_image(int threads) {
+    pixel_origin = get_ray_origin();
+    ++image_count;
+    prepare_culling(threads);
+    prepare_bounded_search(threads);
+    prepare_bounded_shading();
+}
+
+namespace {
+
+// The pixels of a batch (batch_size pixels from column batch_x) that the
+// bounded search left undecided, by the exact search.
+void exact_intersections(int batch_x, int batch_size, const RowAim& aim, const std::int32_t* candidates, int count,
+                         Hit* hits, const bool* decided) {
+    Ray rays[shade_batch];
+    double as[shade_batch];
+    int which[shade_batch];
+    int ray_count = 0;
+    for (int j = 0; j < batch_size; ++j) {
+        if (decided[j]) continue;
+        rays[ray_count] = {pixel_origin, aimed_direction(std::int16_t(batch_x + j), aim)};
+        as[ray_count] = direction_square(rays[ray_count].dir);
+        which[ray_count++] = j;
+    }
+    Hit found[shade_batch];
+    get_candidate_intersections(rays, as, ray_count, candidates, count, found);
+    for (int k = 0; k < ray_count; ++k) hits[which[k]] = found[k];
+}
+
+// The colours of hits on points not shaded before, to the pixel byte: in
+// plain doubles where their bound settles every byte, the rest exactly and
+// side by side.
+void shade_points(const Hit* hits, int count, Color* colours) {
+    bool settled[shade_batch];
+    bounded_colours(pixel_origin, hits, count, colours, settled);
+    Hit exact[shade_batch];
+    int exact_of[shade_batch];
+    int exacts = 0;
+    for (int u = 0; u < count; ++u) {
+        if (settled[u]) continue;
+        exact[exacts] = hits[u];
+        exact_of[exacts++] = u;
+    }
+    if (exacts == 0) return;
+    Color found[shade_batch];
+    shade_hits({pixel_origin, {0, 0, 0}}, exact, exacts, found);
+    for (int e = 0; e < exacts; ++e) colours[exact_of[e]] = found[e];
+}
+
+// The bytes of the batch's pixels from its runs, shading the points that
+// are new and remembering them.
+void shade_batch_runs(const Hit* hits, int batch_size, BatchRuns& runs, ShadedPoints& shaded, std::uint8_t* bytes) {
+    if (runs.unshaded_count > 0) {
+        Hit unshaded_hits[shade_batch];
+        Color colours[shade_batch];
+        for (int u = 0; u < runs.unshaded_count; ++u) {
+            const Hit& hit = hits[runs.unshaded[u]];
+            unshaded_hits[u] = hit_at(hit.object, hit.point);
+        }
+        shade_points(unshaded_hits, runs.unshaded_count, colours);
+        for (int u = 0; u < runs.unshaded_count; ++u) {
+            const std::uint32_t pixel = packed(pixel_bytes(colours[u]));
+            runs.pixels[runs.run_of[runs.unshaded[u]]] = pixel;
+            shaded.remember(point_key(unshaded_hits[u]), pixel);
+        }
+    }
+    for (int j = 0; j < batch_size; ++j) put_pixel_bytes(unpacked(runs.pixels[runs.run_of[j]]), bytes + 3 * j);
+}
+
+}  // namespace
+
+// The row through the culled search, run by run.
+void trace_row_culled(std::int16_t y, std::uint8_t* bytes, std::int32_t* spheres) {
+    // What every exact ray of the row shares: the y and z parts of its
+    // direction and their squares. The bounded search has its own, in doubles.
+    const RowAim aim = row_aim(y);
+    ShadedPoints& shaded = shaded_points;
+    shaded.start_image(image_count);
+    const RowDirections directions = row_directions(y);
+    RowScan& scan = row_scan;
+    const std::int32_t* candidates = nullptr;
+    int x0 = 0, x1 = 0, count = 0;
+    // The pixel before: its key and bytes.
+    const std::uint32_t background_pixel = packed(pixel_bytes(background));
+    PointKey last_key = no_key;
+    std::uint32_t last_pixel = background_pixel;
+    start_row_scan(y, scan);
+    while (next_row_segment(scan, x0, x1, candidates, count)) {
+        if (count == 0) {
+            // Nothing to hit: the background, with no ray built.
+            inted = -1;
+            const PixelBytes pixel = unpacked(background_pixel);
+            for (int x = x0; x < x1; ++x) put_pixel_bytes(pixel, bytes + 3 * x);
+            if (spheres != nullptr) std::fill(spheres + x0, spheres + x1, -1);
+            last_key = no_key;
+            continue;
+        }
+        for (int batch_x = x0; batch_x < x1; batch_x += shade_batch) {
+            // A few pixels at a time, each step for all of them before the
+            // next: their roots and divisions then overlap. The bounded search
+            // decides nearly all; the exact one takes the rest.
+            const int batch_size = x1 - batch_x < shade_batch ? x1 - batch_x : shade_batch;
+            Hit hits[shade_batch];
+            bool decided[shade_batch];
+            if (bounded_intersections(directions, batch_x, batch_size, candidates, count, hits, decided) > 0) {
+                exact_intersections(batch_x, batch_size, aim, candidates, count, hits, decided);
+            }
+            // A pixel that hit the same integer point of the same sphere as
+            // one traced before on this thread has the colour already, most
+            // often the pixel just before it, as near spheres are seen at
+            // several pixels per unit. The others are shaded together.
+            BatchRuns runs;
+            choose_runs(hits, batch_size, shaded, last_key, last_pixel, background_pixel, runs);
+            shade_batch_runs(hits, batch_size, runs, shaded, bytes + 3 * batch_x);
+            last_pixel = runs.pixels[runs.last_run];
+            if (spheres != nullptr) {
+                for (int j = 0; j < batch_size; ++j) spheres[batch_x + j] = hits[j].object;
+            }
+            inted = hits[batch_size - 1].object;
+        }
+    }
+}
+
+}  // namespace molray

@@ -1,0 +1,59 @@
+#include "tracer/rows/trace_row.h"
+
+#include "scene/pixel_byte.h"
+#include "scene/scene.h"
+#include "scene/view.h"
+#include "tracer/camera.h"
+#include "tracer/culled/culled_row.h"
+#include "tracer/ray_trace.h"
+#include "tracer/scene_search.h"
+#include "tracer/shading.h"
+
+namespace molray {
+
+namespace {
+
+// Whether the rows go through the culled search: it serves the perspective
+// camera's rays alone.
+bool rows_culled() { return image_search() == Search::culled && camera_projection() == Projection::perspective; }
+
+// Each pixel of the row by its primary ray and the image's any-ray search.
+void trace_row_by_pixel(std::int16_t y, std::uint8_t* bytes, std::int32_t* spheres) {
+    const int columns = row_length();
+    for (int x = 0; x < columns; ++x) {
+        const Ray ray = primary_ray(std::int16_t(x), y);
+        put_pixel_bytes(pixel_bytes(colour_of_hit(ray, nearest_hit(ray))), bytes + 3 * x);
+        if (spheres != nullptr) spheres[x] = inted;
+    }
+}
+
+}  // namespace
+
+void prepare_tracing_thread() {
+    // The culled search and the grid write no t: only the exhaustive search
+    // sizes it.
+    if (image_search() == Search::exhaustive) size_work_tables();
+    prepare_culled_thread();
+}
+
+void prepare_image(int threads, Search search) {
+    choose_search(search);
+    prepare_shading();
+    prepare_culled_image(threads);
+    // The calling thread's row scan is sized when it traces rows itself
+    // (start_row_workers, or the first row's start), not while worker
+    // threads trace them.
+    if (search == Search::exhaustive) size_work_tables();
+}
+
+void trace_row(std::int16_t y, std::uint8_t* bytes, std::int32_t* spheres) {
+    if (rows_culled()) {
+        trace_row_culled(y, bytes, spheres);
+    } else {
+        trace_row_by_pixel(y, bytes, spheres);
+    }
+}
+
+int row_length() { return image_extent(width); }
+
+}  // namespace molray
