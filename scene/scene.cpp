@@ -138,7 +138,8 @@ void load_scene_defaults() {
 }
 
 void size_work_tables() {
-    root_storage.assign(std::size_t(num_spheres), 0.0);
+    // A root for every object: the spheres, then the bonds.
+    root_storage.assign(std::size_t(num_spheres) + bonds.size(), 0.0);
     t = root_storage;
 }
 

@@ -66,6 +66,9 @@ struct Hit {
     IntPoint point;       // truncated hit point
     Vec3 normal;          // point minus centre, not normalised
     std::int32_t object;  // index among the objects a ray can meet (the spheres first), or -1
+    // The sphere whose colour and constants the hit takes where that is not
+    // the object itself (a bond's, one of its atoms); -1 for the object's own.
+    std::int32_t material = -1;
 };
 
 inline constexpr std::size_t max_lights = 5;
@@ -177,9 +180,10 @@ extern thread_local constinit std::array<double, max_lights> cos_phi;    // spec
 // call it to start from a known scene.
 void load_scene_defaults();
 
-// Sizes the calling thread's work tables for num_spheres spheres. Call on
-// every thread that traces, after the binding counted the spheres and before
-// its first ray, so that no ray allocates.
+// Sizes the calling thread's work tables for num_spheres spheres and the
+// bonds. Call on every thread that traces, after the binding counted the
+// spheres and the bonds were found, and before its first ray, so that no ray
+// allocates.
 void size_work_tables();
 
 }  // namespace molray

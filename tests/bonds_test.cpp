@@ -13,6 +13,12 @@
 #include "placement/drawn_radii.h"
 #include "scene/scene.h"
 #include "tracer/cylinder.h"
+#include "tracer/objects.h"
+#include "tracer/ray_trace.h"
+#include "tracer/rows/trace_row.h"
+#include "tracer/scene_search.h"
+
+#include "scene_builder.h"
 
 namespace molray {
 namespace {
@@ -281,6 +287,99 @@ TEST(Stick, NormalFromTheExactPoint) {
     EXPECT_EQ(n2.x, 1.75);
     EXPECT_EQ(n2.y, 0);
     EXPECT_EQ(n2.z, 0);
+}
+
+// Sphere 0 of radius 2 about (0, 0, 5); atoms 1 and 2 at (0, 0, 0) and
+// (0, 0, 10), small, joined by a stick of radius 2: object 3.
+struct Objects : ::testing::Test {
+    void SetUp() override {
+        testing::new_scene(400, 400);
+        testing::add_sphere({0, 0, 5}, 2, {1, 0, 0});
+        testing::add_sphere({0, 0, 0}, 0.5, {0, 1, 0});
+        testing::add_sphere({0, 0, 10}, 0.5, {0, 0, 1});
+        style = Style::ball_and_stick;
+        bonds = {{1, 2}};
+        bond_radius = 2;
+        size_work_tables();
+    }
+    void TearDown() override { load_scene_defaults(); }
+};
+
+// From (5, 0, 5) along -x the sphere's root is (5 - 2) / 1 = 3 (b = -5, c =
+// 21, disc = 4) and the stick's 3 too (Stick.RootsWorkedOutByHand): of equal
+// values the higher index, the stick, at s = 0.5, which is still its first
+// atom's half.
+TEST_F(Objects, AStickAndASphereTieAndTheStickWins) {
+    EXPECT_EQ(object_count(), 4);
+    EXPECT_EQ(object_kind(2), ObjectKind::sphere);
+    EXPECT_EQ(object_kind(3), ObjectKind::cylinder);
+    const Ray ray = {{5, 0, 5}, {-1, 0, 0}};
+    EXPECT_EQ(object_root(0, ray), 3);
+    EXPECT_EQ(object_root(3, ray), 3);
+    for (const Search search : {Search::culled, Search::exhaustive}) {
+        prepare_image(1, search);
+        const Hit hit = search == Search::exhaustive ? get_closest_intersection(ray) : nearest_hit(ray);
+        EXPECT_EQ(hit.object, 3);
+        EXPECT_EQ(material_of(hit), 1);
+        EXPECT_EQ(hit.point.x, 2);
+        EXPECT_EQ(hit.point.z, 5);
+        EXPECT_EQ(hit.normal.x, 2);
+        EXPECT_EQ(hit.normal.y, 0);
+        EXPECT_EQ(hit.normal.z, 0);
+    }
+    // Without the stick the sphere is hit.
+    bonds.clear();
+    prepare_image(1, Search::exhaustive);
+    EXPECT_EQ(get_closest_intersection(ray).object, 0);
+}
+
+// Along -x at height z the stick is met at s = z / 10 (du = 0, wu = 10 z):
+// atom 1's colour up to 0.5, atom 2's beyond.
+TEST_F(Objects, TheColourSplitsAtTheMiddle) {
+    struct Case {
+        std::int16_t z;
+        std::int32_t object, material;
+    };
+    // Sphere 0 stays inside the stick: at z = 6 its root is 5 - sqrt(3)
+    // (b = -5, c = 22), beyond the stick's 3.
+    for (const Case c : {Case{5, 3, 1}, Case{8, 3, 2}, Case{2, 3, 1}, Case{9, 3, 2}, Case{6, 3, 2}}) {
+        SCOPED_TRACE(c.z);
+        const Ray ray = {{5, 0, c.z}, {-1, 0, 0}};
+        const Hit hit = get_closest_intersection(ray);
+        EXPECT_EQ(hit.object, c.object);
+        EXPECT_EQ(material_of(hit), c.material);
+        colour_of_hit(ray, hit);
+        EXPECT_EQ(inted, c.material);
+    }
+    // s = 0.5 exactly takes the first atom's; the double after it the second's.
+    bonds = {{1, 2}};
+    spherray[2].center.z = 10;
+    const Hit middle = get_closest_intersection({{5, 0, 5}, {-1, 0, 0}});
+    EXPECT_EQ(material_of(middle), 1);
+    spherray[2].center.z = std::nextafter(10.0, 0.0);
+    const Hit beyond = get_closest_intersection({{5, 0, 5}, {-1, 0, 0}});
+    EXPECT_EQ(beyond.object, 3);
+    EXPECT_EQ(material_of(beyond), 2);
+}
+
+// A stick's searches leave out its own atoms, a sphere's its own sticks.
+TEST_F(Objects, HitsExcludeTheObjectsJoinedToThem) {
+    bonds = {{1, 2}, {0, 2}};
+    const Hit on_stick = {{0, 0, 0}, {1, 0, 0}, 3, 1};
+    const Hit on_atom = {{0, 0, 0}, {1, 0, 0}, 2};
+    const Hit on_lone = {{0, 0, 0}, {1, 0, 0}, 1};
+    struct Case {
+        const Hit* hit;
+        bool excluded[5];
+    };
+    for (const Case& c :
+         {Case{&on_stick, {false, true, true, true, false}}, Case{&on_atom, {false, false, true, true, true}},
+          Case{&on_lone, {false, true, false, true, false}}}) {
+        SCOPED_TRACE(c.hit->object);
+        for (std::int32_t other = 0; other < 5; ++other) {
+            EXPECT_EQ(excluded_by(*c.hit).excludes(other), c.excluded[other]) << other;
+        }
+    }
 }
 
 }  // namespace

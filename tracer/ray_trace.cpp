@@ -1,5 +1,6 @@
 #include "tracer/ray_trace.h"
 
+#include "tracer/objects.h"
 #include "tracer/scene_search.h"
 #include "tracer/shading.h"
 
@@ -10,8 +11,9 @@ Color colour_of_hit(Ray ray, const Hit& hit) {
         inted = -1;
         return background;
     }
-    // Shading finds the sphere's colour and constants through inted.
-    inted = hit.object;
+    // Shading finds the sphere's colour and constants through inted: a
+    // stick's are its atom's.
+    inted = material_of(hit);
     return get_local_cont(ray, hit);
 }
 

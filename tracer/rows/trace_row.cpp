@@ -15,15 +15,18 @@ namespace {
 
 // Whether the rows go through the culled search: it serves the perspective
 // camera's rays alone.
-bool rows_culled() { return image_search() == Search::culled && camera_projection() == Projection::perspective; }
+bool rows_culled() {
+    return image_search() == Search::culled && camera_projection() == Projection::perspective && bonds.empty();
+}
 
 // Each pixel of the row by its primary ray and the image's any-ray search.
 void trace_row_by_pixel(std::int16_t y, std::uint8_t* bytes, std::int32_t* spheres) {
     const int columns = row_length();
     for (int x = 0; x < columns; ++x) {
         const Ray ray = primary_ray(std::int16_t(x), y);
-        put_pixel_bytes(pixel_bytes(colour_of_hit(ray, nearest_hit(ray))), bytes + 3 * x);
-        if (spheres != nullptr) spheres[x] = inted;
+        const Hit hit = nearest_hit(ray);
+        put_pixel_bytes(pixel_bytes(colour_of_hit(ray, hit)), bytes + 3 * x);
+        if (spheres != nullptr) spheres[x] = hit.object;
     }
 }
 

@@ -1,4 +1,4 @@
-#include "tracer/stick_tiles.h"
+#include "tracer/culled/stick_tiles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -106,9 +106,9 @@ void prepare_stick_tiles() {
             everywhere.push_back(std::int32_t(k));
             continue;
         }
-        each_tile(box, [&](std::size_t t) { ++first_of_tile[t + 1]; });
+        each_tile(box, [&](std::size_t tile) { ++first_of_tile[tile + 1]; });
     }
-    for (std::size_t t = 0; t < tiles; ++t) first_of_tile[t + 1] += first_of_tile[t];
+    for (std::size_t tile = 0; tile < tiles; ++tile) first_of_tile[tile + 1] += first_of_tile[tile];
     tile_bonds.resize(std::size_t(first_of_tile[tiles]));
     std::vector<std::int32_t> fill(first_of_tile.begin(), first_of_tile.end() - 1);
     std::size_t next_everywhere = 0;
@@ -117,14 +117,14 @@ void prepare_stick_tiles() {
             ++next_everywhere;
             continue;
         }
-        each_tile(boxes[k], [&](std::size_t t) { tile_bonds[std::size_t(fill[t]++)] = std::int32_t(k); });
+        each_tile(boxes[k], [&](std::size_t tile) { tile_bonds[std::size_t(fill[tile]++)] = std::int32_t(k); });
     }
 }
 
 std::span<const std::int32_t> sticks_near(int x, int y) {
     if (x < 0 || y < 0 || x >= columns || y >= rows) return {};
-    const std::size_t t = std::size_t(y / tile_height) * std::size_t(tiles_x) + std::size_t(x / tile_width);
-    return {tile_bonds.data() + first_of_tile[t], tile_bonds.data() + first_of_tile[t + 1]};
+    const std::size_t tile = std::size_t(y / tile_height) * std::size_t(tiles_x) + std::size_t(x / tile_width);
+    return {tile_bonds.data() + first_of_tile[tile], tile_bonds.data() + first_of_tile[tile + 1]};
 }
 
 std::span<const std::int32_t> sticks_everywhere() { return everywhere; }
