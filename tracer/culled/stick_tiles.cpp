@@ -19,6 +19,7 @@ int columns = 0, rows = 0;
 int tile_width = least_tile, tile_height = least_tile;
 int tiles_x = 0, tiles_y = 0;
 std::vector<StickBox> boxes;
+std::vector<StickTerms> terms;
 std::vector<std::int32_t> first_of_tile;  // tile t lists tile_bonds[first_of_tile[t] .. first_of_tile[t + 1] - 1]
 std::vector<std::int32_t> tile_bonds;
 std::vector<std::int32_t> everywhere;  // bonds every pixel tests
@@ -85,6 +86,21 @@ void prepare_stick_tiles() {
     tiles_y = (rows + tile_height - 1) / tile_height;
     const std::size_t tiles = std::size_t(tiles_x) * std::size_t(tiles_y);
     boxes.assign(bonds.size(), StickBox{0, -1, 0, -1});
+    terms.resize(bonds.size());
+    const Vec3 o = {double(trunc_i16(viewer.x)), double(trunc_i16(viewer.y)), double(trunc_i16(viewer.z))};
+    const double rr = bond_radius * bond_radius;
+    for (std::size_t k = 0; k < bonds.size(); ++k) {
+        const Vec3& a = *sph_cptr[std::size_t(bonds[k].i)];
+        const Vec3& b = *sph_cptr[std::size_t(bonds[k].j)];
+        StickTerms& q = terms[k];
+        q.u = {b.x - a.x, b.y - a.y, b.z - a.z};
+        q.w = {o.x - a.x, o.y - a.y, o.z - a.z};
+        q.uu = q.u.x * q.u.x + q.u.y * q.u.y + q.u.z * q.u.z;
+        q.wu = q.w.x * q.u.x + q.w.y * q.u.y + q.w.z * q.u.z;
+        const double ww = q.w.x * q.w.x + q.w.y * q.w.y + q.w.z * q.w.z;
+        q.qc = q.uu * (ww - rr) - q.wu * q.wu;
+        q.mc = q.uu * (ww + rr) + q.wu * q.wu;
+    }
     first_of_tile.assign(tiles + 1, 0);
     tile_bonds.clear();
     everywhere.clear();
@@ -130,5 +146,7 @@ std::span<const std::int32_t> sticks_near(int x, int y) {
 std::span<const std::int32_t> sticks_everywhere() { return everywhere; }
 
 const StickBox& stick_box(std::int32_t k) { return boxes[std::size_t(k)]; }
+
+const StickTerms& stick_terms(std::int32_t k) { return terms[std::size_t(k)]; }
 
 }  // namespace molray

@@ -3,8 +3,11 @@
 // that may show there.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <span>
+
+#include "scene/scene.h"
 
 namespace molray {
 
@@ -12,6 +15,18 @@ namespace molray {
 /// stick in front of the eye; every other pixel's ray misses it.
 struct StickBox {
     std::int16_t x0, x1, y0, y1;
+};
+
+/// What a stick's root takes of the eye's rays that is the same for every
+/// one of them, in plain doubles: for a quick test that rules out a miss
+/// before the exact one (see stick_may_meet).
+struct StickTerms {
+    Vec3 u;     // b - a
+    Vec3 w;     // origin - a
+    double uu;  // u.u
+    double wu;  // w.u
+    double qc;  // uu (w.w - rc rc) - wu wu
+    double mc;  // the size of qc's terms: uu (w.w + rc rc) + wu wu
 };
 
 /// Builds the per-image table of the sticks: each bond's box and, for each
@@ -32,5 +47,30 @@ std::span<const std::int32_t> sticks_everywhere();
 
 /// The box of bond k.
 const StickBox& stick_box(std::int32_t k);
+
+/// The terms of bond k's stick for the eye's rays.
+const StickTerms& stick_terms(std::int32_t k);
+
+/// False only where the eye's ray along d (of unit length, up to rounding)
+/// surely misses bond k's stick: the discriminant of its root, in plain
+/// doubles, lies below 0 by far more than any difference from the exact
+/// arithmetic, or the ray runs surely parallel to the axis.
+inline bool stick_may_meet(const StickTerms& k, const Vec3& d) {
+    const double du = d.x * k.u.x + d.y * k.u.y + d.z * k.u.z;
+    const double dw = d.x * k.w.x + d.y * k.w.y + d.z * k.w.z;
+    const double dd = d.x * d.x + d.y * d.y + d.z * d.z;
+    const double qa = k.uu * dd - du * du;
+    const double qb = k.uu * dw - du * k.wu;
+    const double disc = qb * qb - qa * k.qc;
+    const double ma = k.uu * dd + du * du;
+    const double mb = std::fabs(k.uu * dw) + std::fabs(du * k.wu);
+    // Each value is a few roundings from the exact one, relative to the
+    // size of its terms; 1e-12 of their sizes is ten thousand times that.
+    const double slack = 1e-12 * (qb * qb + std::fabs(qa * k.qc) + std::fabs(qb) * mb + std::fabs(qa) * k.mc +
+                                  std::fabs(k.qc) * ma + ma * k.mc);
+    // NaN fails both, and is left to the exact test.
+    if (qa < -1e-12 * ma) return false;
+    return !(disc < -slack);
+}
 
 }  // namespace molray

@@ -15,9 +15,7 @@ namespace {
 
 // Whether the rows go through the culled search: it serves the perspective
 // camera's rays alone.
-bool rows_culled() {
-    return image_search() == Search::culled && camera_projection() == Projection::perspective && bonds.empty();
-}
+bool rows_culled() { return image_search() == Search::culled && camera_projection() == Projection::perspective; }
 
 // Each pixel of the row by its primary ray and the image's any-ray search.
 void trace_row_by_pixel(std::int16_t y, std::uint8_t* bytes, std::int32_t* spheres) {
