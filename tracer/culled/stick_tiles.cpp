@@ -51,8 +51,28 @@ bool box_of(const Bond& bond, double rc, StickBox& box) {
     if (!(viewer.z > 0) || !std::isfinite(viewer.x) || !std::isfinite(viewer.y) || !std::isfinite(viewer.z)) {
         return false;
     }
-    // Wholly in front of the eye, with room to spare.
-    if (!(hi[2] < o.z - 1.0)) return false;
+    // Only points in front of the eye are ahead of its rays: a box behind
+    // it is seen nowhere. One across its plane is seen, near the plane,
+    // only by rays that pass close beside the eye: a point at depth below 1
+    // of a pixel's ray lies within 1 x (the widest offset of a pixel) / v.z
+    // of the eye's axis. Unless the box comes that close, its part of depth
+    // 1 or more holds every point a ray can meet.
+    if (lo[2] >= o.z + 1.0) {
+        box = {0, -1, 0, -1};
+        return true;
+    }
+    if (!(hi[2] < o.z - 1.0)) {
+        const double wide_x = (std::max(std::fabs(viewer.x), std::fabs(columns - viewer.x)) + 2) / viewer.z + 1;
+        const double wide_y = (std::max(std::fabs(viewer.y), std::fabs(rows - viewer.y)) + 2) / viewer.z + 1;
+        if (hi[0] >= o.x - wide_x && lo[0] <= o.x + wide_x && hi[1] >= o.y - wide_y && lo[1] <= o.y + wide_y) {
+            return false;
+        }
+        hi[2] = o.z - 1.0;
+        if (lo[2] > hi[2]) {
+            box = {0, -1, 0, -1};
+            return true;
+        }
+    }
     double cmin = INFINITY, cmax = -INFINITY, rmin = INFINITY, rmax = -INFINITY;
     for (int corner = 0; corner < 8; ++corner) {
         const double x = (corner & 1) ? hi[0] : lo[0];
