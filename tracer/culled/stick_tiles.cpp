@@ -41,9 +41,18 @@ bool box_of(const Bond& bond, double rc, StickBox& box) {
     const Vec3 o = {double(trunc_i16(viewer.x)), double(trunc_i16(viewer.y)), double(trunc_i16(viewer.z))};
     double lo[3] = {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)};
     double hi[3] = {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)};
+    // The root's arithmetic sees the distance of a ray from the axis, squared,
+    // to within a few units in the last place of |o - a|^2 (its terms are of
+    // that size before they cancel): a ray that far from the stick may still
+    // meet it. Far from the eye that reaches beyond any box worth having.
+    const auto square_from_eye = [&o](const Vec3& p) {
+        return (p.x - o.x) * (p.x - o.x) + (p.y - o.y) * (p.y - o.y) + (p.z - o.z) * (p.z - o.z);
+    };
+    const double blur = std::sqrt(64 * 0x1p-53 * (std::max(square_from_eye(a), square_from_eye(b)) + rc * rc));
+    if (!(blur <= 1.0)) return false;
     for (int k = 0; k < 3; ++k) {
         // A little more than rc, for the rounding of the roots.
-        const double reach = rc + 1e-6 * (std::fabs(rc) + std::fabs(lo[k]) + std::fabs(hi[k]) + 1.0);
+        const double reach = rc + 4 * blur + 1e-6 * (std::fabs(rc) + std::fabs(lo[k]) + std::fabs(hi[k]) + 1.0);
         lo[k] -= reach;
         hi[k] += reach;
         if (!std::isfinite(lo[k]) || !std::isfinite(hi[k])) return false;
