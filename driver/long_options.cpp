@@ -121,4 +121,17 @@ bool set_style(const std::string& arg) {
     return true;
 }
 
+bool set_shadows(const std::string&) {
+    cast_shadows = true;
+    return true;
+}
+
+bool set_ambient_occlusion(const std::string& arg) {
+    if (!has_value(arg)) {
+        ao_samples = default_ao_samples;
+        return true;
+    }
+    return read_whole_number(arg, 1, max_ao_samples, ao_samples);
+}
+
 }  // namespace molray

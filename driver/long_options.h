@@ -38,5 +38,7 @@ bool set_scale(const std::string& arg);
 bool set_antialias(const std::string& arg);
 bool set_png(const std::string& arg);
 bool set_style(const std::string& arg);
+bool set_shadows(const std::string& arg);
+bool set_ambient_occlusion(const std::string& arg);
 
 }  // namespace molray

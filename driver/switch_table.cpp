@@ -58,6 +58,13 @@ constexpr SwitchRow switch_rows[] = {
     {Spelling::long_option, '\0', "style", Takes::value, Setting::drawing_style, "STYLE", Usage::absent, "spacefill",
      "spacefill: touching spheres; ball-and-stick: small balls joined by sticks at the bonds; sticks: the bonds "
      "alone, as sticks with round ends", set_style},
+    {Spelling::long_option, '\0', "shadows", Takes::nothing, Setting::shadows, {}, Usage::absent, "off",
+     "hard shadows: a light that the surface or another sphere hides adds neither diffuse light nor highlight",
+     set_shadows},
+    {Spelling::long_option, '\0', "ao", Takes::optional_value, Setting::ambient_occlusion, "N", Usage::absent, "off",
+     "ambient occlusion: the ambient light of each point times the share of N directions (64 without N, N from 1 "
+     "to 1024) that leave it unhindered; faint at the default ambient, strong with examples/occlusion.dat",
+     set_ambient_occlusion},
     {Spelling::long_option, '\0', "help", Takes::nothing, Setting::show_help, {}, Usage::absent, {},
      "show this help and end", show_help},
     {Spelling::long_option, '\0', "version", Takes::nothing, Setting::show_version, {}, Usage::absent, {},

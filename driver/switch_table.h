@@ -29,6 +29,8 @@ enum class Setting {
     antialias,
     png,
     drawing_style,
+    shadows,
+    ambient_occlusion,
 };
 
 /// How an argument names its row: a slash and the row's letter, either

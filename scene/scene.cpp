@@ -60,6 +60,9 @@ double bond_radius;
 
 Color background;
 
+bool cast_shadows;
+std::int32_t ao_samples;
+
 namespace {
 thread_local std::vector<double> root_storage;  // what t views
 }  // namespace
@@ -130,6 +133,9 @@ void load_scene_defaults() {
     bond_radius = 0.0;
 
     background = {0, 0, 0};
+
+    cast_shadows = false;
+    ao_samples = 0;
 
     t = {};
     inted = 0;

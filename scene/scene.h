@@ -72,7 +72,9 @@ struct Hit {
 };
 
 inline constexpr std::size_t max_lights = 5;
-inline constexpr std::size_t max_element_code = 118;  // the last element of the element table
+inline constexpr std::size_t max_element_code = 118;    // the last element of the element table
+inline constexpr std::int32_t max_ao_samples = 1024;    // the most directions --ao=N may ask for
+inline constexpr std::int32_t default_ao_samples = 64;  // those of --ao alone
 
 // Image and view
 extern double width;                              // pixels
@@ -145,6 +147,10 @@ extern double bond_radius;                // rc, scene units, once placed
 // Background
 extern Color background;
 
+// Light and shadow, set by --shadows and --ao before the banner
+extern bool cast_shadows;        // a light that the surface or another sphere hides adds nothing
+extern std::int32_t ao_samples;  // directions that weigh the ambient term, 1 .. 1024; 0 for none
+
 // Work tables of the tracer: rewritten for every ray, no meaning between
 // pixels. Each thread has its own, so rows may be traced side by side; the
 // defaults are set for the thread that loads them, and a thread sizes its
@@ -173,6 +179,7 @@ extern thread_local constinit std::array<double, max_lights> cos_phi;    // spec
     X(max_atoms) X(spherray) X(num_spheres) X(sph_radius) X(sph_cptr) X(kd_ptr) X(n) X(ks)            \
     X(style) X(sph_covalent) X(bonds) X(bond_radius)                                                  \
     X(background)                                                                                     \
+    X(cast_shadows) X(ao_samples)                                                                     \
     X(t) X(inted) X(cos_theta) X(cos_phi)
 // clang-format on
 

@@ -24,6 +24,7 @@
 #include "tracer/culled/culling_tables.h"
 #include "tracer/intersection.h"
 #include "tracer/ray_trace.h"
+#include "tracer/rows/search_choice.h"
 #include "tracer/rows/trace_row.h"
 #include "tracer/scene_search.h"
 #include "tracer/shading.h"
@@ -228,6 +229,36 @@ TEST(CulledSearch, SticksGiveTheBytesOfTheExhaustiveSearch) {
         expect_same_pixels("sticks seed " + std::to_string(seed));
     }
     load_scene_defaults();
+}
+
+// The rows through the culled search, and then every pixel by the
+// definition with every any-ray query answered by the exhaustive search.
+void expect_same_lit_pixels(const std::string& scene) {
+    prepare_image(1, Search::culled);
+    const std::size_t columns = static_cast<std::size_t>(row_length());
+    std::vector<std::uint8_t> rows(3 * columns * std::size_t(std::ceil(height)));
+    for (std::int16_t y = 0; y < std::int16_t(height); ++y) trace_row(y, rows.data() + 3 * columns * std::size_t(y));
+    prepare_image(1, Search::exhaustive);
+    for (std::int16_t y = 0; y < std::int16_t(height); ++y) {
+        for (std::int16_t x = 0; x < std::int16_t(width); ++x) {
+            const PixelBytes reference = pixel_bytes(ray_trace(get_ray(x, y, 0)));
+            const std::uint8_t* fast = &rows[3 * (columns * std::size_t(y) + std::size_t(x))];
+            if (fast[0] != reference.b || fast[1] != reference.g || fast[2] != reference.r) {
+                ADD_FAILURE() << scene << ": pixel (" << x << ", " << y << ")";
+                return;
+            }
+        }
+    }
+}
+
+TEST(CulledSearch, ShadowsAndTheOpenSkyGiveTheBytesOfTheExhaustiveSearch) {
+    for (unsigned seed = 1; seed <= 120; ++seed) {
+        Dice dice(5000 + seed);
+        random_scene(dice);
+        ao_samples = dice.chance(0.6) ? 1 + dice.pick(40) : 0;
+        cast_shadows = ao_samples == 0 || dice.chance(0.5);
+        expect_same_lit_pixels("lit seed " + std::to_string(seed));
+    }
 }
 
 TEST(CulledSearch, PlacedMoleculesGiveTheBytesOfTheExhaustiveSearch) {

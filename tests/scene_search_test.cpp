@@ -8,12 +8,15 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "dice.h"
 #include "scene/scene.h"
 #include "tracer/camera.h"
+#include "tracer/culled/object_grid.h"
 #include "tracer/rows/trace_row.h"
 #include "tracer/scene_search.h"
+#include "tracer/vector_ops.h"
 
 #include "scene_builder.h"
 
@@ -21,7 +24,9 @@ namespace molray {
 namespace {
 
 using testing::add_sphere;
+using testing::Dice;
 using testing::new_scene;
+using testing::size_sphere_tables;
 
 constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
@@ -76,6 +81,127 @@ TEST(AnyHit, AHitExcludesTheObjectItHit) {
     EXPECT_TRUE(excluded_by(hit).excludes(0));
     EXPECT_FALSE(excluded_by(hit).excludes(1));
     EXPECT_FALSE(Excluded{}.excludes(0));
+}
+
+// A packed molecule of `atoms` atoms in scene space, as placement leaves a
+// large one: a lattice ball of spacing 1.9 units, each atom moved by up to
+// 0.25 in steps of 0.05 (so that many share a coordinate), radii of the six
+// elements, `scale` pixels a unit, and the ties and oddities of real input:
+// copies of earlier atoms (the same value on every ray, which the highest
+// index wins), spheres of radius 0, a few spheres far larger than the
+// rest, and a few of no number, which the grid cannot file.
+void packed_molecule(Dice& dice, std::int32_t atoms, double scale) {
+    size_sphere_tables(atoms);
+    constexpr double radii[] = {1.2, 1.7, 1.55, 1.52, 1.8, 1.8};
+    const int reach = int(std::ceil(std::cbrt(3.0 * atoms / (4 * 3.14159265)))) + 2;
+    std::vector<Vec3> lattice;
+    for (int i = -reach; i <= reach; ++i) {
+        for (int j = -reach; j <= reach; ++j) {
+            for (int k = -reach; k <= reach; ++k) {
+                if (i * i + j * j + k * k <= reach * reach) lattice.push_back({double(i), double(j), double(k)});
+            }
+        }
+    }
+    for (std::size_t a = 0; a < std::size_t(atoms); ++a) {
+        Sphere& sphere = spherray[a];
+        sphere.code = 6;
+        sphere.color = {dice.unit(), dice.unit(), dice.unit()};
+        n[a] = 100.0;
+        ks[a] = 0.9;
+        const int kind = dice.pick(1000);
+        if (a > 0 && kind < 60) {
+            const std::size_t earlier = std::size_t(dice.pick(int(a)));
+            sphere.center = spherray[earlier].center;
+            sph_radius[a] = kind < 40 ? sph_radius[earlier] : sph_radius[earlier] * dice.range(0.5, 1.5);
+            continue;
+        }
+        const Vec3& p = lattice[std::size_t(dice.pick(int(lattice.size())))];
+        const auto jitter = [&] { return 0.05 * double(dice.pick(11) - 5); };
+        sphere.center = {200 + scale * (1.9 * p.x + jitter()), 200 + scale * (1.9 * p.y + jitter()),
+                         -300 + scale * (1.9 * p.z + jitter())};
+        sph_radius[a] = kind < 65 ? 0.0 : kind < 67 ? nan : kind < 69 ? scale * 12 : scale * radii[dice.pick(6)];
+    }
+}
+
+// A unit direction of every kind: random, along an axis, on a diagonal of
+// the cells, and toward a light.
+Vec3 any_direction(Dice& dice) {
+    Vec3 d;
+    switch (dice.pick(10)) {
+        case 0: d = {0, 0, dice.chance(0.5) ? 1.0 : -1.0}; break;
+        case 1: d = {dice.chance(0.5) ? 1.0 : -1.0, 0, 0}; break;
+        case 2: d = {1, dice.chance(0.5) ? 1.0 : -1.0, 1}; break;
+        case 3: d = {1000 - dice.range(0, 400), 1000 - dice.range(0, 400), 2000}; break;
+        default: d = {dice.range(-1, 1), dice.range(-1, 1), dice.range(-1, 1)};
+    }
+    normalize(d);
+    return d;
+}
+
+void expect_same_hit(const Hit& grid, const Hit& exhaustive, const std::string& what) {
+    ASSERT_EQ(grid.object, exhaustive.object) << what;
+    EXPECT_EQ(grid.point.x, exhaustive.point.x) << what;
+    EXPECT_EQ(grid.point.y, exhaustive.point.y) << what;
+    EXPECT_EQ(grid.point.z, exhaustive.point.z) << what;
+    EXPECT_EQ(grid.normal.x, exhaustive.normal.x) << what;
+    EXPECT_EQ(grid.normal.y, exhaustive.normal.y) << what;
+    EXPECT_EQ(grid.normal.z, exhaustive.normal.z) << what;
+}
+
+// Rays from hit points: a ray from outside toward the molecule finds a hit;
+// from its integer point, rays in every direction, each through both
+// searches, and each any-hit question a shadow or an occlusion ray asks.
+TEST(ObjectGrid, RaysFromHitPointsGiveTheAnswersOfTheExhaustiveSearch) {
+    const struct {
+        std::int32_t atoms;
+        double scale;
+        int hits, threads;
+    } cases[] = {{10000, 3, 300, 1}, {10000, 0.7, 100, 4}, {100000, 2, 60, 7}};
+    unsigned seed = 4100;
+    for (const auto& c : cases) {
+        Dice dice(++seed);
+        new_scene(400, 400);
+        packed_molecule(dice, c.atoms, c.scale);
+        prepare_object_grid(c.threads);
+        const ObjectGridSummary summary = object_grid_summary();
+        EXPECT_GT(summary.unfiled, 0);
+        EXPECT_LT(summary.unfiled, c.atoms / 50);
+        EXPECT_LE(std::int64_t(summary.cells_x) * summary.cells_y * summary.cells_z, 2 * std::int64_t(c.atoms) + 64);
+        int found = 0, blocked = 0;
+        for (int h = 0; h < c.hits; ++h) {
+            const std::string what = std::to_string(c.atoms) + " atoms, hit " + std::to_string(h);
+            const IntPoint from = {std::int16_t(dice.pick(400)), std::int16_t(dice.pick(400)), 1000};
+            const double aim = 0.6 * 1.9 * std::cbrt(3.0 * c.atoms / (4 * 3.14159265)) * c.scale;
+            Vec3 toward = {200 + dice.range(-aim, aim) - from.x, 200 + dice.range(-aim, aim) - from.y, -300.0 - from.z};
+            normalize(toward);
+            const Ray primary = {from, toward};
+            const Hit hit = get_closest_intersection(primary);
+            expect_same_hit(grid_nearest_hit(primary), hit, what + " from outside");
+            if (HasFailure()) return;
+            if (hit.object == -1) continue;
+            ++found;
+            for (int r = 0; r < 12; ++r) {
+                const Ray ray = {hit.point, any_direction(dice)};
+                const std::string ray_what = what + " ray " + std::to_string(r);
+                expect_same_hit(grid_nearest_hit(ray), get_closest_intersection(ray), ray_what);
+                const Excluded skip = excluded_by(hit);
+                const double tos[] = {inf, dice.range(2, 40), dice.range(40, 400)};
+                for (const double to : tos) {
+                    const bool exhaustive = exhaustive_any_hit(ray, 2, to, skip);
+                    blocked += exhaustive ? 1 : 0;
+                    ASSERT_EQ(grid_any_hit(ray, 2, to, skip), exhaustive) << ray_what << " to " << to;
+                }
+                // Any bounds, behind the start too, and nothing excluded.
+                const double lo = dice.range(-30, 30), hi = lo + dice.range(0, 30);
+                ASSERT_EQ(grid_any_hit(ray, lo, hi, {}), exhaustive_any_hit(ray, lo, hi, {})) << ray_what;
+            }
+        }
+        // Most rays hit the molecule, and of the rays from its surface some
+        // are blocked and some are not.
+        EXPECT_GT(found, c.hits / 2);
+        EXPECT_GT(blocked, found);
+        EXPECT_LT(blocked, 36 * found);
+    }
 }
 
 }  // namespace

@@ -100,8 +100,15 @@ inline ObjectBounds object_bounds(std::int32_t object) {
         const Vec3 middle = {double((wide(a.x) + b.x) / 2), double((wide(a.y) + b.y) / 2),
                              double((wide(a.z) + b.z) / 2)};
         const double longest = std::fmax(std::fabs(b.x - a.x), std::fmax(std::fabs(b.y - a.y), std::fabs(b.z - a.z)));
-        // A little over, for the rounding of the middle.
-        return {middle, double(wide(longest) / 2 + bond_radius) * (1 + 1e-12)};
+        // A little over, for the rounding of the middle, and for the root's:
+        // its arithmetic sees a ray's distance from the axis to within a few
+        // units in the last place of the squared distances from the ray's
+        // origin (within 2^16 of the scene's on each axis), which its terms
+        // have before they cancel.
+        const double far =
+            std::fmax(std::fmax(std::fabs(a.x), std::fabs(a.y)),
+                      std::fmax(std::fmax(std::fabs(a.z), std::fabs(b.x)), std::fmax(std::fabs(b.y), std::fabs(b.z))));
+        return {middle, double(wide(longest) / 2 + bond_radius) * (1 + 1e-12) + 0x1p-18 * (65536 + far)};
     }
     const std::size_t i = std::size_t(object);
     return {*sph_cptr[i], sph_radius[i]};

@@ -7,6 +7,7 @@
 #include "scene/numeric.h"
 #include "tracer/camera.h"
 #include "tracer/finite_within.h"
+#include "tracer/lit_shading.h"
 #include "tracer/objects.h"
 #include "tracer/vector_ops.h"
 
@@ -115,6 +116,7 @@ Color get_intensities(const Color& kd) {
 }
 
 Color get_local_cont(Ray ray, Hit hit) {
+    if (lit_shading_on()) return get_lit_cont(ray, hit);
     // No shadow test: every light counts at every hit point.
     for (std::int16_t i = 0; i < num_lights; ++i) {
         get_costp(i, *light_sptr[i], ray, hit);

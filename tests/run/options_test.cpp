@@ -52,6 +52,7 @@ TEST(Options, BadValuesEndTheRunBeforeTheBannerAndTouchNothing) {
         std::string err;
     };
     const std::string atoms_takes = "molray: --atoms takes a whole number from 1 to 2147483647, not ";
+    const std::string ao_takes = "molray: --ao takes a whole number from 1 to 1024, not ";
     const std::string fields = "fields: an element, its radius, and red, green and blue, not ";
     const std::string element = "' (a symbol such as Fe, or an atomic number from 1 to 118)\n";
     const std::string number = "' (decimal numbers only, such as 1.7 or 5e-1)\n";
@@ -69,6 +70,14 @@ TEST(Options, BadValuesEndTheRunBeforeTheBannerAndTouchNothing) {
         {{"--help="}, "", "molray: --help takes no value: '--help='\n"},
         // The first bad option ends the run, and a later --help is not reached.
         {{"--atoms=300", "--atoms=-1", "--help"}, "", atoms_takes + "'-1'\n"},
+        {{"--ao=0"}, "", ao_takes + "'0'\n"},
+        {{"--ao=1025"}, "", ao_takes + "'1025'\n"},
+        {{"--ao=x"}, "", ao_takes + "'x'\n"},
+        {{"--ao="}, "", ao_takes + "''\n"},
+        {{"--ao=-1"}, "", ao_takes + "'-1'\n"},
+        {{"--ao=64", "--shadows", "--ao=16.5"}, "", ao_takes + "'16.5'\n"},
+        {{"--shadows=1"}, "", "molray: --shadows takes no value: '--shadows=1'\n"},
+        {{"--shadows="}, "", "molray: --shadows takes no value: '--shadows='\n"},
         {{"--elements=none.dat"}, "", "molray: --elements: cannot open 'none.dat' (No such file or directory)\n"},
         {{"--elements="}, "", "molray: --elements: cannot open '' (No such file or directory)\n"},
         {{"--elements=."}, "", "molray: --elements: cannot open '.' (Is a directory)\n"},

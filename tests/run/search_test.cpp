@@ -41,6 +41,12 @@ TEST(Search, ExhaustiveGivesTheBytesOfTheCulledSearchOnTheExamples) {
                     "--antialias=2", "--png", "/W151", "/H99"});
     runs.push_back({"/I" + in(examples, "luciferin.mol"), "--scale=2", "/W120", "/H90"});
     runs.push_back({"/I" + in(bench, "mol200.mol"), "/W300", "/H300"});
+    // Shadows and the open sky, with several lights, smoothing and a scaled view.
+    runs.push_back({"/I" + in(bench, "mol200.mol"), "/W300", "/H300", "--shadows", "--ao=8"});
+    runs.push_back({"/I" + in(examples, "atpair.mol"), "/C" + in(examples, "studio.dat"), "/X20", "--shadows",
+                    "--antialias=2", "/W150", "/H120"});
+    runs.push_back({"/I" + in(examples, "gdp.mol"), "/C" + in(examples, "occlusion.dat"), "/Y90", "--ao=24",
+                    "--scale=2", "/W100", "/H80"});
     for (std::vector<std::string> args : runs) {
         std::string name;
         for (const std::string& arg : args) name += arg + " ";

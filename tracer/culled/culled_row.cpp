@@ -13,12 +13,14 @@
 #include "tracer/culled/bounded_shading.h"
 #include "tracer/culled/candidate_search.h"
 #include "tracer/culled/culling.h"
+#include "tracer/culled/lit_hits.h"
 #include "tracer/culled/row_scan.h"
 #include "tracer/culled/run_choice.h"
 #include "tracer/culled/shaded_points.h"
 #include "tracer/culled/stick_search.h"
 #include "tracer/culled/stick_tiles.h"
 #include "tracer/intersection.h"
+#include "tracer/lit_shading.h"
 #include "tracer/shading.h"
 
 namespace molray {
@@ -73,6 +75,12 @@ void exact_intersections(int batch_x, int batch_size, const RowAim& aim, const s
 // plain doubles where their bound settles every byte, the rest exactly and
 // side by side.
 void shade_points(const Hit* hits, int count, Color* colours) {
+    // The plain-double shading knows no shadows and no sky: lit hits are
+    // shaded the exact way.
+    if (lit_shading_on()) {
+        shade_lit_hits({pixel_origin, {0, 0, 0}}, hits, count, colours);
+        return;
+    }
     bool settled[shade_batch];
     bounded_colours(pixel_origin, hits, count, colours, settled);
     Hit exact[shade_batch];
@@ -123,7 +131,11 @@ void shade_sticks(const Hit* sticks, int batch_size, std::uint8_t* bytes, std::i
     // A stick's normal comes from the exact point, so no two of its pixels
     // share a colour by their integer point: no memo.
     Color colours[shade_batch];
-    shade_hits({pixel_origin, {0, 0, 0}}, shown, count, colours);
+    if (lit_shading_on()) {
+        shade_lit_hits({pixel_origin, {0, 0, 0}}, shown, count, colours);
+    } else {
+        shade_hits({pixel_origin, {0, 0, 0}}, shown, count, colours);
+    }
     for (int u = 0; u < count; ++u) {
         put_pixel_bytes(pixel_bytes(colours[u]), bytes + 3 * at[u]);
         if (objects != nullptr) objects[at[u]] = shown[u].object;

@@ -14,7 +14,10 @@ Search search_asked();
 /// The search prepare_image chose for this image.
 Search image_search();
 
-/// Sets the search of the image being prepared, before its tables are built.
-void choose_search(Search search);
+/// Sets the search of the image being prepared and, where the image traces
+/// rays other than the culled rows (`any_rays`) under the culled search,
+/// builds the grid that answers them, on up to `threads` threads. An image
+/// without the grid answers nearest_hit and any_hit by every object.
+void prepare_search(Search search, bool any_rays, int threads);
 
 }  // namespace molray

@@ -5,6 +5,9 @@
 #include "scene/view.h"
 #include "tracer/camera.h"
 #include "tracer/culled/culled_row.h"
+#include "tracer/culled/light_cells.h"
+#include "tracer/culled/lit_hits.h"
+#include "tracer/lit_shading.h"
 #include "tracer/ray_trace.h"
 #include "tracer/scene_search.h"
 #include "tracer/shading.h"
@@ -16,6 +19,14 @@ namespace {
 // Whether the rows go through the culled search: it serves the perspective
 // camera's rays alone.
 bool rows_culled() { return image_search() == Search::culled && camera_projection() == Projection::perspective; }
+
+// Whether the image traces rays that the culled rows do not serve, which
+// the grid then answers: those of any camera but the perspective one, the
+// open sky's, and the ways to a light that has no cells of its own.
+bool any_rays_traced() {
+    return camera_projection() != Projection::perspective || ao_samples > 0 ||
+           (cast_shadows && !every_light_has_cells());
+}
 
 // Each pixel of the row by its primary ray and the image's any-ray search.
 void trace_row_by_pixel(std::int16_t y, std::uint8_t* bytes, std::int32_t* spheres) {
@@ -38,8 +49,10 @@ void prepare_tracing_thread() {
 }
 
 void prepare_image(int threads, Search search) {
-    choose_search(search);
     prepare_shading();
+    prepare_lit_shading();
+    prepare_lit_hits(search == Search::culled, threads);
+    prepare_search(search, any_rays_traced(), threads);
     prepare_culled_image(threads);
     // The calling thread's row scan is sized when it traces rows itself
     // (start_row_workers, or the first row's start), not while worker
