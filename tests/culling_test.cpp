@@ -196,36 +196,40 @@ TEST(CulledSearch, RandomScenesGiveTheBytesOfTheExhaustiveSearch) {
     }
 }
 
-// The random scenes with sticks between random spheres: thin and thick,
-// of no length, along a pixel's ray, across and behind the eye's plane, and
+// Sticks between random spheres of a random scene: thin and thick, of no
+// length, along a pixel's ray, across and behind the eye's plane, and
 // between centres of no number.
+void add_random_sticks(Dice& dice) {
+    style = dice.chance(0.5) ? Style::ball_and_stick : Style::sticks;
+    constexpr double radii[] = {0.01, 0.6, 2.0, 5.0, 30.0};
+    bond_radius = dice.chance(0.9) ? radii[dice.pick(5)] : dice.range(0.1, 12);
+    bonds.clear();
+    const int count = 1 + dice.pick(3 * num_spheres);
+    for (int k = 0; k < count; ++k) {
+        std::int32_t i = dice.pick(num_spheres), j = dice.pick(num_spheres);
+        if (i == j) j = (i + 1) % num_spheres;
+        if (j < i) std::swap(i, j);
+        bonds.push_back({i, j});
+        if (dice.chance(0.1)) {
+            // Along the ray of a pixel, the far end on it too.
+            const double px = dice.pick(int(width) + 1), py = dice.pick(int(height) + 1);
+            for (const std::int32_t end : {i, j}) {
+                const double k2 = dice.range(0.2, 1.8);
+                spherray[std::size_t(end)].center = {std::trunc(viewer.x) + k2 * (px - viewer.x),
+                                                     std::trunc(viewer.y) + k2 * (py - viewer.y),
+                                                     viewer.z - k2 * viewer.z};
+            }
+        }
+    }
+    size_work_tables();
+}
+
 TEST(CulledSearch, SticksGiveTheBytesOfTheExhaustiveSearch) {
     for (unsigned seed = 1; seed <= 150; ++seed) {
         Dice dice(5000 + seed);
         random_scene(dice);
         if (num_spheres < 2) continue;
-        style = dice.chance(0.5) ? Style::ball_and_stick : Style::sticks;
-        constexpr double radii[] = {0.01, 0.6, 2.0, 5.0, 30.0};
-        bond_radius = dice.chance(0.9) ? radii[dice.pick(5)] : dice.range(0.1, 12);
-        bonds.clear();
-        const int count = 1 + dice.pick(3 * num_spheres);
-        for (int k = 0; k < count; ++k) {
-            std::int32_t i = dice.pick(num_spheres), j = dice.pick(num_spheres);
-            if (i == j) j = (i + 1) % num_spheres;
-            if (j < i) std::swap(i, j);
-            bonds.push_back({i, j});
-            if (dice.chance(0.1)) {
-                // Along the ray of a pixel, the far end on it too.
-                const double px = dice.pick(int(width) + 1), py = dice.pick(int(height) + 1);
-                for (const std::int32_t end : {i, j}) {
-                    const double k2 = dice.range(0.2, 1.8);
-                    spherray[std::size_t(end)].center = {std::trunc(viewer.x) + k2 * (px - viewer.x),
-                                                         std::trunc(viewer.y) + k2 * (py - viewer.y),
-                                                         viewer.z - k2 * viewer.z};
-                }
-            }
-        }
-        size_work_tables();
+        add_random_sticks(dice);
         expect_same_pixels("sticks seed " + std::to_string(seed));
     }
     load_scene_defaults();
@@ -259,6 +263,21 @@ TEST(CulledSearch, ShadowsAndTheOpenSkyGiveTheBytesOfTheExhaustiveSearch) {
         cast_shadows = ao_samples == 0 || dice.chance(0.5);
         expect_same_lit_pixels("lit seed " + std::to_string(seed));
     }
+}
+
+// Shadow and sky rays from sticks, and blocked by them, skipping what each
+// hit is joined to.
+TEST(CulledSearch, ShadowsAndTheOpenSkyWithSticksGiveTheBytesOfTheExhaustiveSearch) {
+    for (unsigned seed = 1; seed <= 80; ++seed) {
+        Dice dice(9000 + seed);
+        random_scene(dice);
+        if (num_spheres < 2) continue;
+        add_random_sticks(dice);
+        ao_samples = dice.chance(0.6) ? 1 + dice.pick(24) : 0;
+        cast_shadows = ao_samples == 0 || dice.chance(0.5);
+        expect_same_lit_pixels("lit sticks seed " + std::to_string(seed));
+    }
+    load_scene_defaults();
 }
 
 TEST(CulledSearch, PlacedMoleculesGiveTheBytesOfTheExhaustiveSearch) {
