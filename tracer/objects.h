@@ -67,17 +67,22 @@ inline double object_root(std::int32_t object, const Ray& ray) { return object_r
 /// the normal its kind defines. A stick's normal comes from the exact point
 /// on the ray, and it takes the material of the bond's first atom up to
 /// the middle (s <= 0.5), of its second beyond.
-inline Hit object_hit(Ray ray, std::int32_t object, double tt) {
-    if (object == -1 || object_kind(object) == ObjectKind::sphere) return get_intersect_info_at(ray, object, tt);
+/// The hit of `ray` on the stick of object i (a cylinder) at its root.
+inline Hit stick_hit(Ray ray, std::int32_t object, StickRoot root) {
     const Bond& bond = bond_of(object);
     const Vec3& a = *sph_cptr[std::size_t(bond.i)];
     const Vec3& b = *sph_cptr[std::size_t(bond.j)];
-    // The same root again, for its place along the bond.
-    const double s = stick_root(a, b, bond_radius, ray.origin, ray.dir).s;
+    const double tt = root.tt;
     const IntPoint point = {trunc_i16(wide(ray.origin.x) + wide(tt) * ray.dir.x),
                             trunc_i16(wide(ray.origin.y) + wide(tt) * ray.dir.y),
                             trunc_i16(wide(ray.origin.z) + wide(tt) * ray.dir.z)};
-    return {point, stick_normal(a, b, ray.origin, ray.dir, tt, s), object, s <= 0.5 ? bond.i : bond.j};
+    return {point, stick_normal(a, b, ray.origin, ray.dir, tt, root.s), object, root.s <= 0.5 ? bond.i : bond.j};
+}
+
+inline Hit object_hit(Ray ray, std::int32_t object, double tt) {
+    if (object == -1 || object_kind(object) == ObjectKind::sphere) return get_intersect_info_at(ray, object, tt);
+    // The same root again, for its place along the bond.
+    return stick_hit(ray, object, {tt, object_stick_root(object, ray).s});
 }
 
 /// The sphere whose colour, exponent and specular coefficient a hit takes:

@@ -129,13 +129,10 @@ void shade_sticks(const Hit* sticks, int batch_size, std::uint8_t* bytes, std::i
         at[count++] = j;
     }
     // A stick's normal comes from the exact point, so no two of its pixels
-    // share a colour by their integer point: no memo.
+    // share a colour by their integer point: no memo, but the bounded
+    // shading serves its normal as it serves a sphere's.
     Color colours[shade_batch];
-    if (lit_shading_on()) {
-        shade_lit_hits({pixel_origin, {0, 0, 0}}, shown, count, colours);
-    } else {
-        shade_hits({pixel_origin, {0, 0, 0}}, shown, count, colours);
-    }
+    shade_points(shown, count, colours);
     for (int u = 0; u < count; ++u) {
         put_pixel_bytes(pixel_bytes(colours[u]), bytes + 3 * at[u]);
         if (objects != nullptr) objects[at[u]] = shown[u].object;

@@ -1,6 +1,7 @@
 #include "tracer/culled/stick_search.h"
 
 #include <cmath>
+#include <cstdint>
 #include <span>
 
 #include "tracer/camera.h"
@@ -11,6 +12,7 @@
 namespace molray {
 
 int nearer_sticks(std::int16_t y, int x0, int count, Hit* hits, Hit* sticks) {
+    const IntPoint origin = get_ray_origin();
     int found = 0;
     for (int j = 0; j < count; ++j) {
         sticks[j].object = -1;
@@ -21,21 +23,41 @@ int nearer_sticks(std::int16_t y, int x0, int count, Hit* hits, Hit* sticks) {
         Vec3 d = {double(x) - viewer.x, double(y) - viewer.y, -viewer.z};
         const double length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
         d = {d.x / length, d.y / length, d.z / length};
+        // Where the sphere the search found lies along the ray, about: its
+        // integer point is within a unit of the real one on each axis.
+        const std::int32_t sphere = hits[j].object;
+        double sphere_near = INFINITY, sphere_far = INFINITY;
+        const IntPoint& p = hits[j].point;
+        // A point held at the 16-bit limits says nothing of where it lies.
+        const auto held = [](std::int16_t v) { return v == INT16_MAX || v == INT16_MIN; };
+        if (sphere != -1 && (held(p.x) || held(p.y) || held(p.z))) {
+            sphere_near = 0;
+        } else if (sphere != -1) {
+            const double px = double(p.x) - origin.x, py = double(p.y) - origin.y, pz = double(p.z) - origin.z;
+            const double reach = std::sqrt(px * px + py * py + pz * pz);
+            sphere_near = reach - 1.75;
+            sphere_far = reach * (1 + 1e-9) + 1.75;
+        }
         double best = -1.0;
+        double best_s = 0.0;
         std::int32_t index = -1;
         const auto consider = [&](std::span<const std::int32_t> listed) {
             for (const std::int32_t k : listed) {
                 const StickBox& box = stick_box(k);
                 if (x < box.x0 || x > box.x1 || y < box.y0 || y > box.y1) continue;
-                if (!stick_may_meet(stick_terms(k), d)) continue;
+                double near = 0, far = 0;
+                if (!stick_may_meet(stick_terms(k), d, near, far)) continue;
+                // Surely behind the sphere, or behind a stick already found.
+                if (near > sphere_far || (index != -1 && near > best)) continue;
                 if (!built) {
                     ray = primary_ray(std::int16_t(x), y);
                     built = true;
                 }
                 const std::int32_t object = num_spheres + k;
-                const double value = object_root(object, ray);
-                if (nearer(value, object, best, index)) {
-                    best = value;
+                const StickRoot root = object_stick_root(object, ray);
+                if (nearer(root.tt, object, best, index)) {
+                    best = root.tt;
+                    best_s = root.s;
                     index = object;
                 }
             }
@@ -43,11 +65,10 @@ int nearer_sticks(std::int16_t y, int x0, int count, Hit* hits, Hit* sticks) {
         consider(sticks_near(x, y));
         consider(sticks_everywhere());
         if (index == -1) continue;
-        // The sphere's own value, as the definition compares it: the stick,
-        // of the higher index, wins a tie.
-        const std::int32_t sphere = hits[j].object;
-        if (sphere != -1 && !nearer(best, index, object_root(sphere, ray), sphere)) continue;
-        sticks[j] = object_hit(ray, index, best);
+        // The sphere's own value, as the definition compares it, unless the
+        // stick is surely nearer: the stick, of the higher index, wins a tie.
+        if (sphere != -1 && !(best < sphere_near) && !nearer(best, index, object_root(sphere, ray), sphere)) continue;
+        sticks[j] = stick_hit(ray, index, {best, best_s});
         hits[j].object = -1;
         ++found;
     }

@@ -54,8 +54,12 @@ const StickTerms& stick_terms(std::int32_t k);
 /// False only where the eye's ray along d (of unit length, up to rounding)
 /// surely misses bond k's stick: the discriminant of its root, in plain
 /// doubles, lies below 0 by far more than any difference from the exact
-/// arithmetic, or the ray runs surely parallel to the axis.
-inline bool stick_may_meet(const StickTerms& k, const Vec3& d) {
+/// arithmetic, the ray runs surely parallel to the axis, or the root lies
+/// surely beyond an end. Where the root is well made, `near` and `far`
+/// take bounds on it (else 0 and infinity).
+inline bool stick_may_meet(const StickTerms& k, const Vec3& d, double& near, double& far) {
+    near = 0;
+    far = INFINITY;
     const double du = d.x * k.u.x + d.y * k.u.y + d.z * k.u.z;
     const double dw = d.x * k.w.x + d.y * k.w.y + d.z * k.w.z;
     const double dd = d.x * d.x + d.y * d.y + d.z * d.z;
@@ -70,7 +74,19 @@ inline bool stick_may_meet(const StickTerms& k, const Vec3& d) {
                                   std::fabs(k.qc) * ma + ma * k.mc);
     // NaN fails both, and is left to the exact test.
     if (qa < -1e-12 * ma) return false;
-    return !(disc < -slack);
+    if (disc < -slack) return false;
+    // Where the root is well made (the ray not nearly along the axis, nor
+    // nearly grazing), its place along the axis is known to far better
+    // than a millionth of its terms: beyond either end by more, a miss.
+    if (!(qa > 1e-4 * ma && disc > 1e4 * slack)) return true;
+    const double tt = (-qb - std::sqrt(disc)) / qa;
+    const double s = (k.wu + tt * du) / k.uu;
+    const double blur = 1e-6 * (std::fabs(k.wu) + std::fabs(tt * du)) / k.uu + 1e-9;
+    if (s < -blur || s > 1 + blur) return false;
+    // The root itself to a millionth, and a little more.
+    near = tt - 1e-6 * std::fabs(tt) - 1e-9;
+    far = tt + 1e-6 * std::fabs(tt) + 1e-9;
+    return true;
 }
 
 }  // namespace molray
