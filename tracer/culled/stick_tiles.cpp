@@ -35,7 +35,11 @@ constexpr double edge_pixels = 2.0;
 // and r likewise. Over a box in front of the eye these extremes lie at its
 // corners: the expression is monotone in x for a fixed z and in z for a
 // fixed x.
-bool box_of(const Bond& bond, double rc, StickBox& box) {
+bool box_of(const Bond& bond, double rc, StickBox& box, StickTerms& flat) {
+    flat.flat_reach = INFINITY;
+    flat.ax = flat.ay = flat.flat_length = 0;
+    flat.ex = 1;
+    flat.ey = 0;
     const Vec3& a = *sph_cptr[std::size_t(bond.i)];
     const Vec3& b = *sph_cptr[std::size_t(bond.j)];
     const Vec3 o = {double(trunc_i16(viewer.x)), double(trunc_i16(viewer.y)), double(trunc_i16(viewer.z))};
@@ -50,9 +54,11 @@ bool box_of(const Bond& bond, double rc, StickBox& box) {
     };
     const double blur = std::sqrt(64 * 0x1p-53 * (std::max(square_from_eye(a), square_from_eye(b)) + rc * rc));
     if (!(blur <= 1.0)) return false;
+    double widest = 0;  // the most any axis was widened by
     for (int k = 0; k < 3; ++k) {
         // A little more than rc, for the rounding of the roots.
         const double reach = rc + 4 * blur + 1e-6 * (std::fabs(rc) + std::fabs(lo[k]) + std::fabs(hi[k]) + 1.0);
+        widest = std::max(widest, reach);
         lo[k] -= reach;
         hi[k] += reach;
         if (!std::isfinite(lo[k]) || !std::isfinite(hi[k])) return false;
@@ -70,7 +76,8 @@ bool box_of(const Bond& bond, double rc, StickBox& box) {
         box = {0, -1, 0, -1};
         return true;
     }
-    if (!(hi[2] < o.z - 1.0)) {
+    const bool across_the_plane = !(hi[2] < o.z - 1.0);
+    if (across_the_plane) {
         const double wide_x = (std::max(std::fabs(viewer.x), std::fabs(columns - viewer.x)) + 2) / viewer.z + 1;
         const double wide_y = (std::max(std::fabs(viewer.y), std::fabs(rows - viewer.y)) + 2) / viewer.z + 1;
         if (hi[0] >= o.x - wide_x && lo[0] <= o.x + wide_x && hi[1] >= o.y - wide_y && lo[1] <= o.y + wide_y) {
@@ -96,6 +103,42 @@ bool box_of(const Bond& bond, double rc, StickBox& box) {
         rmax = std::max(rmax, r);
     }
     if (!std::isfinite(cmin) || !std::isfinite(cmax) || !std::isfinite(rmin) || !std::isfinite(rmax)) return false;
+    if (!across_the_plane) {
+        // On the image the segment's ends go to (c, r) as above, and a point
+        // within `widest` of the segment to within widest times the largest
+        // stretch of that map over the box, |J| <= v.z / depth x sqrt(1 +
+        // (the widest offset from the eye's axis / depth)^2), with the least
+        // depth of the box (J = v.z / depth (I | g), g the offset over the
+        // depth, whose norm is sqrt(1 + |g|^2)): the stick lies within that
+        // of the segment's image.
+        const double depth = o.z - hi[2];
+        double offset2 = 0;
+        for (int corner = 0; corner < 4; ++corner) {
+            const double x = (corner & 1) ? hi[0] : lo[0];
+            const double y = (corner & 2) ? hi[1] : lo[1];
+            offset2 = std::max(offset2, (x - o.x) * (x - o.x) + (y - o.y) * (y - o.y));
+        }
+        const double stretch = viewer.z / depth * std::sqrt(1 + offset2 / (depth * depth));
+        const auto image_of = [&](const Vec3& p, double& c, double& r) {
+            c = viewer.x + (p.x - o.x) * viewer.z / (o.z - p.z);
+            r = viewer.y + (p.y - o.y) * viewer.z / (o.z - p.z);
+        };
+        double bx = 0, by = 0;
+        image_of(a, flat.ax, flat.ay);
+        image_of(b, bx, by);
+        const double ex = bx - flat.ax, ey = by - flat.ay;
+        const double length = std::sqrt(ex * ex + ey * ey);
+        if (length > 1e-9) {
+            flat.ex = ex / length;
+            flat.ey = ey / length;
+            flat.flat_length = length;
+        }
+        flat.flat_reach = widest * stretch * 1.01 + edge_pixels;
+        if (!std::isfinite(flat.flat_reach) || !std::isfinite(flat.ax) || !std::isfinite(flat.ay) ||
+            !std::isfinite(length)) {
+            flat.flat_reach = INFINITY;
+        }
+    }
     const auto pixel = [](double v, double last) { return std::int16_t(std::clamp(v, -1.0, last + 1.0)); };
     box.x0 = pixel(std::floor(cmin - edge_pixels), columns);
     box.x1 = pixel(std::ceil(cmax + edge_pixels), columns);
@@ -129,6 +172,22 @@ void prepare_stick_tiles() {
         const double ww = q.w.x * q.w.x + q.w.y * q.w.y + q.w.z * q.w.z;
         q.qc = q.uu * (ww - rr) - q.wu * q.wu;
         q.mc = q.uu * (ww + rr) + q.wu * q.wu;
+        // The eye's distance from the box about the stick, less the
+        // rounding the root may make of it; the rays have unit length.
+        double gap2 = 0;
+        const double eye[3] = {o.x, o.y, o.z};
+        const double ends[2][3] = {{a.x, a.y, a.z}, {b.x, b.y, b.z}};
+        double far2 = 0;
+        for (int axis = 0; axis < 3; ++axis) {
+            const double lo = std::min(ends[0][axis], ends[1][axis]) - std::fabs(bond_radius);
+            const double hi = std::max(ends[0][axis], ends[1][axis]) + std::fabs(bond_radius);
+            const double gap = eye[axis] < lo ? lo - eye[axis] : eye[axis] > hi ? eye[axis] - hi : 0.0;
+            gap2 += gap * gap;
+            const double reach = std::max(std::fabs(lo - eye[axis]), std::fabs(hi - eye[axis]));
+            far2 += reach * reach;
+        }
+        const double blur = std::sqrt(64 * 0x1p-53 * (far2 + rr)) * 4 + 1e-6;
+        q.closest = std::isfinite(gap2) && std::isfinite(blur) ? (std::sqrt(gap2) - blur) * (1 - 1e-9) : -INFINITY;
     }
     first_of_tile.assign(tiles + 1, 0);
     tile_bonds.clear();
@@ -145,7 +204,7 @@ void prepare_stick_tiles() {
     };
     for (std::size_t k = 0; k < bonds.size(); ++k) {
         StickBox& box = boxes[k];
-        if (!box_of(bonds[k], bond_radius, box)) {
+        if (!box_of(bonds[k], bond_radius, box, terms[k])) {
             // Not to be trusted: every pixel tests it.
             box = {0, std::int16_t(std::max(0, columns - 1)), 0, std::int16_t(std::max(0, rows - 1))};
             everywhere.push_back(std::int32_t(k));

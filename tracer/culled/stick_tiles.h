@@ -21,13 +21,26 @@ struct StickBox {
 /// one of them, in plain doubles: for a quick test that rules out a miss
 /// before the exact one (see stick_may_meet).
 struct StickTerms {
-    Vec3 u;     // b - a
-    Vec3 w;     // origin - a
-    double uu;  // u.u
-    double wu;  // w.u
-    double qc;  // uu (w.w - rc rc) - wu wu
-    double mc;  // the size of qc's terms: uu (w.w + rc rc) + wu wu
+    Vec3 u;          // b - a
+    Vec3 w;          // origin - a
+    double uu;       // u.u
+    double wu;       // w.u
+    double qc;       // uu (w.w - rc rc) - wu wu
+    double mc;       // the size of qc's terms: uu (w.w + rc rc) + wu wu
+    double closest;  // no eye ray's root on the stick is below it
+    // On the image: every pixel whose ray can meet the stick lies within
+    // `flat_reach` of the segment from (ax, ay) along (ex, ey), of unit
+    // length, for `flat_length`; no such bound where flat_reach is infinite.
+    double ax, ay, ex, ey, flat_length, flat_reach;
 };
+
+/// False only where pixel (x, y) lies beyond the stick's flat bound.
+inline bool stick_near_pixel(const StickTerms& k, int x, int y) {
+    const double dx = double(x) - k.ax, dy = double(y) - k.ay;
+    const double across = k.ex * dy - k.ey * dx;
+    const double along = k.ex * dx + k.ey * dy;
+    return !(std::fabs(across) > k.flat_reach || along < -k.flat_reach || along > k.flat_length + k.flat_reach);
+}
 
 /// Builds the per-image table of the sticks: each bond's box and, for each
 /// tile of a grid of at most 128 x 128, the bonds whose box meets it, in
