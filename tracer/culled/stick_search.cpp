@@ -1,5 +1,6 @@
 #include "tracer/culled/stick_search.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <span>
@@ -8,86 +9,117 @@
 #include "tracer/culled/stick_tiles.h"
 #include "tracer/objects.h"
 #include "tracer/scene_search.h"
+#include "tracer/shading.h"
 
 namespace molray {
 
+namespace {
+
+// What one pixel of the batch knows of its ray, each part worked out when a
+// stick first needs it: the exact ray, the direction in plain doubles for
+// the quick test, where the sphere the search found lies along the ray, and
+// the nearest stick so far.
+struct PixelRay {
+    Ray ray{};
+    Vec3 d{};
+    bool built = false, aimed = false, placed = false;
+    double sphere_near = INFINITY, sphere_far = INFINITY;
+    double best = -1.0, best_s = 0.0;
+    std::int32_t index = -1;
+};
+
+// Its integer point is within a unit of the real one on each axis, but says
+// nothing when held at the 16-bit limits.
+void place_sphere(PixelRay& p, const Hit& hit, IntPoint origin) {
+    p.placed = true;
+    if (hit.object == -1) return;
+    const auto held = [](std::int16_t v) { return v == INT16_MAX || v == INT16_MIN; };
+    if (held(hit.point.x) || held(hit.point.y) || held(hit.point.z)) {
+        p.sphere_near = 0;
+        return;
+    }
+    const double px = double(hit.point.x) - origin.x, py = double(hit.point.y) - origin.y,
+                 pz = double(hit.point.z) - origin.z;
+    const double reach = std::sqrt(px * px + py * py + pz * pz);
+    p.sphere_near = reach - 1.75;
+    p.sphere_far = reach * (1 + 1e-9) + 1.75;
+}
+
+}  // namespace
+
 int nearer_sticks(std::int16_t y, int x0, int count, Hit* hits, Hit* sticks) {
     const IntPoint origin = get_ray_origin();
-    const std::span<const std::int32_t> everywhere = sticks_everywhere();
+    PixelRay pixels[shade_batch];
+    const int x1 = x0 + count - 1;
+    // Stick by stick over the pixels it may show: a batch lies in one or
+    // two tiles, whose lists are merged in ascending order, and the sticks
+    // every pixel tests.
+    const auto test = [&](std::int32_t k) {
+        const StickBox& box = stick_box(k);
+        if (y < box.y0 || y > box.y1) return;
+        const StickTerms& terms = stick_terms(k);
+        double first = 0, last = 0;
+        stick_columns(terms, y, first, last);
+        const int from = std::max({x0, int(box.x0), first > x0 ? int(std::ceil(std::min(first, 32768.0))) : x0});
+        const int to = std::min({x1, int(box.x1), last < x1 ? int(std::floor(std::max(last, -32769.0))) : x1});
+        const std::int32_t object = num_spheres + k;
+        for (int x = from; x <= to; ++x) {
+            PixelRay& p = pixels[x - x0];
+            if (!p.placed) place_sphere(p, hits[x - x0], origin);
+            // Surely behind the sphere, or behind a stick already found,
+            // wherever the ray meets it.
+            if (terms.closest > p.sphere_far || (p.index != -1 && terms.closest > p.best)) continue;
+            if (!p.aimed) {
+                p.d = {double(x) - viewer.x, double(y) - viewer.y, -viewer.z};
+                const double length = std::sqrt(p.d.x * p.d.x + p.d.y * p.d.y + p.d.z * p.d.z);
+                p.d = {p.d.x / length, p.d.y / length, p.d.z / length};
+                p.aimed = true;
+            }
+            double near = 0, far = 0;
+            if (!stick_may_meet(terms, p.d, near, far)) continue;
+            if (near > p.sphere_far || (p.index != -1 && near > p.best)) continue;
+            if (!p.built) {
+                p.ray = primary_ray(std::int16_t(x), y);
+                p.built = true;
+            }
+            const StickRoot root = object_stick_root(object, p.ray);
+            if (nearer(root.tt, object, p.best, p.index)) {
+                p.best = root.tt;
+                p.best_s = root.s;
+                p.index = object;
+            }
+        }
+    };
+    const std::span<const std::int32_t> a = sticks_near(x0, y);
+    const std::span<const std::int32_t> b = sticks_near(x1, y);
+    if (a.data() == b.data()) {
+        for (const std::int32_t k : a) test(k);
+    } else {
+        std::size_t i = 0, j = 0;
+        while (i < a.size() || j < b.size()) {
+            if (j == b.size() || (i < a.size() && a[i] < b[j])) {
+                test(a[i++]);
+            } else if (i == a.size() || b[j] < a[i]) {
+                test(b[j++]);
+            } else {
+                test(a[i++]);
+                ++j;
+            }
+        }
+    }
+    for (const std::int32_t k : sticks_everywhere()) test(k);
     int found = 0;
     for (int j = 0; j < count; ++j) {
         sticks[j].object = -1;
-        const int x = x0 + j;
-        const std::span<const std::int32_t> near_here = sticks_near(x, y);
-        if (near_here.empty() && everywhere.empty()) continue;
-        // Each worked out when a stick first needs it: the exact ray, the
-        // direction in plain doubles for the quick test, and where the
-        // sphere the search found lies along the ray.
-        Ray ray{};
-        bool built = false;
-        Vec3 d{};
-        bool aimed = false;
-        const std::int32_t sphere = hits[j].object;
-        double sphere_near = INFINITY, sphere_far = INFINITY;
-        bool placed = sphere == -1;
-        const auto place_sphere = [&] {
-            placed = true;
-            // Its integer point is within a unit of the real one on each
-            // axis, but says nothing when held at the 16-bit limits.
-            const IntPoint& p = hits[j].point;
-            const auto held = [](std::int16_t v) { return v == INT16_MAX || v == INT16_MIN; };
-            if (held(p.x) || held(p.y) || held(p.z)) {
-                sphere_near = 0;
-                return;
-            }
-            const double px = double(p.x) - origin.x, py = double(p.y) - origin.y, pz = double(p.z) - origin.z;
-            const double reach = std::sqrt(px * px + py * py + pz * pz);
-            sphere_near = reach - 1.75;
-            sphere_far = reach * (1 + 1e-9) + 1.75;
-        };
-        double best = -1.0;
-        double best_s = 0.0;
-        std::int32_t index = -1;
-        const auto consider = [&](std::span<const std::int32_t> listed) {
-            for (const std::int32_t k : listed) {
-                const StickBox& box = stick_box(k);
-                if (x < box.x0 || x > box.x1 || y < box.y0 || y > box.y1) continue;
-                const StickTerms& terms = stick_terms(k);
-                if (!placed) place_sphere();
-                // Surely behind the sphere, or behind a stick already found,
-                // wherever the ray meets it.
-                if (terms.closest > sphere_far || (index != -1 && terms.closest > best)) continue;
-                if (!stick_near_pixel(terms, x, y)) continue;
-                if (!aimed) {
-                    d = {double(x) - viewer.x, double(y) - viewer.y, -viewer.z};
-                    const double length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-                    d = {d.x / length, d.y / length, d.z / length};
-                    aimed = true;
-                }
-                double near = 0, far = 0;
-                if (!stick_may_meet(terms, d, near, far)) continue;
-                // Surely behind the sphere, or behind a stick already found.
-                if (near > sphere_far || (index != -1 && near > best)) continue;
-                if (!built) {
-                    ray = primary_ray(std::int16_t(x), y);
-                    built = true;
-                }
-                const std::int32_t object = num_spheres + k;
-                const StickRoot root = object_stick_root(object, ray);
-                if (nearer(root.tt, object, best, index)) {
-                    best = root.tt;
-                    best_s = root.s;
-                    index = object;
-                }
-            }
-        };
-        consider(near_here);
-        consider(everywhere);
-        if (index == -1) continue;
+        PixelRay& p = pixels[j];
+        if (p.index == -1) continue;
         // The sphere's own value, as the definition compares it, unless the
         // stick is surely nearer: the stick, of the higher index, wins a tie.
-        if (sphere != -1 && !(best < sphere_near) && !nearer(best, index, object_root(sphere, ray), sphere)) continue;
-        sticks[j] = stick_hit(ray, index, {best, best_s});
+        const std::int32_t sphere = hits[j].object;
+        if (sphere != -1 && !(p.best < p.sphere_near) && !nearer(p.best, p.index, object_root(sphere, p.ray), sphere)) {
+            continue;
+        }
+        sticks[j] = stick_hit(p.ray, p.index, {p.best, p.best_s});
         hits[j].object = -1;
         ++found;
     }

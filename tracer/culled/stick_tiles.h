@@ -3,6 +3,7 @@
 // that may show there.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <span>
@@ -34,12 +35,30 @@ struct StickTerms {
     double ax, ay, ex, ey, flat_length, flat_reach;
 };
 
-/// False only where pixel (x, y) lies beyond the stick's flat bound.
-inline bool stick_near_pixel(const StickTerms& k, int x, int y) {
-    const double dx = double(x) - k.ax, dy = double(y) - k.ay;
-    const double across = k.ex * dy - k.ey * dx;
-    const double along = k.ex * dx + k.ey * dy;
-    return !(std::fabs(across) > k.flat_reach || along < -k.flat_reach || along > k.flat_length + k.flat_reach);
+/// The columns of row y within the stick's flat bound, widened by a column
+/// either side for the rounding: from `first` to `last`, empty when first >
+/// last; every column when there is no bound.
+inline void stick_columns(const StickTerms& k, int y, double& first, double& last) {
+    first = -INFINITY;
+    last = INFINITY;
+    if (!(k.flat_reach < INFINITY)) return;
+    const double dy = double(y) - k.ay;
+    // |ex dy - ey dx| <= reach and -reach <= ex dx + ey dy <= length + reach,
+    // each a range of dx where its factor is not 0.
+    const auto keep = [&](double factor, double lo, double hi) {
+        if (factor == 0) {
+            if (lo > 0 || hi < 0) first = INFINITY;
+            return;
+        }
+        double a = lo / factor, b = hi / factor;
+        if (factor < 0) std::swap(a, b);
+        first = std::max(first, a);
+        last = std::min(last, b);
+    };
+    keep(k.ey, k.ex * dy - k.flat_reach, k.ex * dy + k.flat_reach);
+    keep(k.ex, -k.flat_reach - k.ey * dy, k.flat_length + k.flat_reach - k.ey * dy);
+    first = first + k.ax - 1;
+    last = last + k.ax + 1;
 }
 
 /// Builds the per-image table of the sticks: each bond's box and, for each
