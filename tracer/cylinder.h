@@ -18,30 +18,54 @@ struct StickRoot {
     double s;
 };
 
-/// The nearer root of the ray from `origin` along `d` with the cylinder of
-/// radius `rc` about the segment from `a` to `b`, each value stored as it is
-/// named: a miss when the ray runs parallel to the axis (or the segment has
-/// no length), when its line passes the cylinder, when that root is not
-/// ahead of the origin (a ray that starts inside never sees the stick, as
-/// with a sphere), or when it lies beyond either end.
-inline StickRoot stick_root(const Vec3& a, const Vec3& b, double rc, IntPoint origin, const Vec3& d) {
+/// The parts of a stick's root that depend on its ends, its radius and the
+/// ray's origin alone, each stored as stick_root stores it: a search over
+/// many rays from one origin may compute them once, for the same root.
+struct StickParts {
+    Vec3 u;     // b - a
+    Vec3 w;     // origin - a
+    double uu;  // dot(u, u)
+    double wu;  // dot(w, u)
+    double qc;  // uu (dot(w, w) - rc rc) - wu wu
+};
+inline StickParts stick_parts(const Vec3& a, const Vec3& b, double rc, IntPoint origin) {
+    StickParts k;
+    k.u = {double(wide(b.x) - a.x), double(wide(b.y) - a.y), double(wide(b.z) - a.z)};
+    k.uu = dot(k.u, k.u);
+    k.w = {double(wide(origin.x) - a.x), double(wide(origin.y) - a.y), double(wide(origin.z) - a.z)};
+    k.wu = dot(k.w, k.u);
+    k.qc = double(wide(k.uu) * (wide(dot(k.w, k.w)) - wide(rc) * rc) - wide(k.wu) * k.wu);
+    return k;
+}
+
+/// stick_root from its parts for a ray along `d`.
+inline StickRoot stick_root_from(const StickParts& k, const Vec3& d) {
     constexpr StickRoot miss = {-1.0, 0.0};
-    const Vec3 u = {double(wide(b.x) - a.x), double(wide(b.y) - a.y), double(wide(b.z) - a.z)};
-    const double uu = dot(u, u);
-    const Vec3 w = {double(wide(origin.x) - a.x), double(wide(origin.y) - a.y), double(wide(origin.z) - a.z)};
-    const double du = dot(d, u);
-    const double wu = dot(w, u);
-    const double qa = double(wide(uu) * dot(d, d) - wide(du) * du);
-    const double qb = double(wide(uu) * dot(d, w) - wide(du) * wu);
-    const double qc = double(wide(uu) * (wide(dot(w, w)) - wide(rc) * rc) - wide(wu) * wu);
+    const double du = dot(d, k.u);
+    const double qa = double(wide(k.uu) * dot(d, d) - wide(du) * du);
+    const double qb = double(wide(k.uu) * dot(d, k.w) - wide(du) * k.wu);
     if (!(qa > 0)) return miss;
-    const double disc = double(wide(qb) * qb - wide(qa) * qc);
+    const double disc = double(wide(qb) * qb - wide(qa) * k.qc);
     if (disc < 0) return miss;
     const double tt = double((wide(-qb) - std::sqrt(disc)) / qa);
     if (!(tt > 0)) return miss;
-    const double s = double((wide(wu) + wide(tt) * du) / uu);
+    const double s = double((wide(k.wu) + wide(tt) * du) / k.uu);
     if (s < 0 || s > 1) return miss;
     return {tt, s};
+}
+
+/// The nearer root of the ray from `origin` along `d` with the cylinder of
+/// radius `rc` about the segment from `a` to `b`, each value stored as it is
+/// named (u = b - a, uu = dot(u, u), w = origin - a, du = dot(d, u), wu =
+/// dot(w, u); a = uu dot(d, d) - du du, b = uu dot(d, w) - du wu, c = uu
+/// (dot(w, w) - rc rc) - wu wu, disc = b b - a c, tt = (-b - sqrt(disc)) / a,
+/// s = (wu + tt du) / uu): a miss when the ray runs parallel to the axis
+/// (or the segment has no length, a <= 0), when its line passes the
+/// cylinder (disc < 0), when that root is not ahead of the origin (a ray
+/// that starts inside never sees the stick, as with a sphere), or when it
+/// lies beyond either end (s outside 0 .. 1).
+inline StickRoot stick_root(const Vec3& a, const Vec3& b, double rc, IntPoint origin, const Vec3& d) {
+    return stick_root_from(stick_parts(a, b, rc, origin), d);
 }
 
 /// The normal of a stick's hit at parameter tt and segment position s: the

@@ -82,7 +82,7 @@ int nearer_sticks(std::int16_t y, int x0, int count, Hit* hits, Hit* sticks) {
                 p.ray = primary_ray(std::int16_t(x), y);
                 p.built = true;
             }
-            const StickRoot root = object_stick_root(object, p.ray);
+            const StickRoot root = stick_root_from(terms.exact, p.ray.dir);
             if (nearer(root.tt, object, p.best, p.index)) {
                 p.best = root.tt;
                 p.best_s = root.s;

@@ -159,19 +159,17 @@ void prepare_stick_tiles() {
     const std::size_t tiles = std::size_t(tiles_x) * std::size_t(tiles_y);
     boxes.assign(bonds.size(), StickBox{0, -1, 0, -1});
     terms.resize(bonds.size());
-    const Vec3 o = {double(trunc_i16(viewer.x)), double(trunc_i16(viewer.y)), double(trunc_i16(viewer.z))};
+    const IntPoint origin = {trunc_i16(viewer.x), trunc_i16(viewer.y), trunc_i16(viewer.z)};
+    const Vec3 o = {double(origin.x), double(origin.y), double(origin.z)};
     const double rr = bond_radius * bond_radius;
     for (std::size_t k = 0; k < bonds.size(); ++k) {
         const Vec3& a = *sph_cptr[std::size_t(bonds[k].i)];
         const Vec3& b = *sph_cptr[std::size_t(bonds[k].j)];
         StickTerms& q = terms[k];
-        q.u = {b.x - a.x, b.y - a.y, b.z - a.z};
-        q.w = {o.x - a.x, o.y - a.y, o.z - a.z};
-        q.uu = q.u.x * q.u.x + q.u.y * q.u.y + q.u.z * q.u.z;
-        q.wu = q.w.x * q.u.x + q.w.y * q.u.y + q.w.z * q.u.z;
-        const double ww = q.w.x * q.w.x + q.w.y * q.w.y + q.w.z * q.w.z;
-        q.qc = q.uu * (ww - rr) - q.wu * q.wu;
-        q.mc = q.uu * (ww + rr) + q.wu * q.wu;
+        q.exact = stick_parts(a, b, bond_radius, origin);
+        const StickParts& e = q.exact;
+        const double ww = e.w.x * e.w.x + e.w.y * e.w.y + e.w.z * e.w.z;
+        q.mc = e.uu * (ww + rr) + e.wu * e.wu;
         // The eye's distance from the box about the stick, less the
         // rounding the root may make of it; the rays have unit length.
         double gap2 = 0;
