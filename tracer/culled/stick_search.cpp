@@ -20,12 +20,12 @@ namespace {
 // the quick test, where the sphere the search found lies along the ray, and
 // the nearest stick so far.
 struct PixelRay {
-    Ray ray{};
-    Vec3 d{};
-    bool built = false, aimed = false, placed = false;
-    double sphere_near = INFINITY, sphere_far = INFINITY;
-    double best = -1.0, best_s = 0.0;
-    std::int32_t index = -1;
+    Ray ray;
+    Vec3 d;
+    bool built, aimed, placed;
+    double sphere_near, sphere_far;
+    double best, best_s;
+    std::int32_t index;
 };
 
 // Its integer point is within a unit of the real one on each axis, but says
@@ -49,7 +49,16 @@ void place_sphere(PixelRay& p, const Hit& hit, IntPoint origin) {
 
 int nearer_sticks(std::int16_t y, int x0, int count, Hit* hits, Hit* sticks) {
     const IntPoint origin = get_ray_origin();
+    // Only what says that nothing is known yet is set.
     PixelRay pixels[shade_batch];
+    for (int j = 0; j < count; ++j) {
+        PixelRay& p = pixels[j];
+        p.built = p.aimed = p.placed = false;
+        p.sphere_near = p.sphere_far = INFINITY;
+        p.best = -1.0;
+        p.index = -1;
+    }
+    const RowAim aim = row_aim(y);
     const int x1 = x0 + count - 1;
     // Stick by stick over the pixels it may show: a batch lies in one or
     // two tiles, whose lists are merged in ascending order, and the sticks
@@ -79,7 +88,8 @@ int nearer_sticks(std::int16_t y, int x0, int count, Hit* hits, Hit* sticks) {
             if (!stick_may_meet(terms, p.d, near, far)) continue;
             if (near > p.sphere_far || (p.index != -1 && near > p.best)) continue;
             if (!p.built) {
-                p.ray = primary_ray(std::int16_t(x), y);
+                // primary_ray's, with the row's shared parts.
+                p.ray = {origin, aimed_direction(std::int16_t(x), aim)};
                 p.built = true;
             }
             const StickRoot root = stick_root_from(terms.exact, p.ray.dir);
