@@ -179,7 +179,11 @@ int render(int argc, char** argv) {
     // never run the handler (see step 6), so the signals wait while they run.
     hold_interruptions();
     // Bonds join the atoms as read, before they are scaled and turned.
-    if (style != Style::spacefill) find_bonds(threads);
+    if (style != Style::spacefill) {
+        find_bonds(threads);
+        // Needed for nothing else: the memory goes to the tracer's tables.
+        std::vector<double>().swap(sph_covalent);
+    }
     const Fit fit = get_multk(threads);
     release_interruptions();
     switch (fit) {

@@ -7,6 +7,7 @@
 
 #include "tracer/camera.h"
 #include "tracer/culled/stick_tiles.h"
+#include "tracer/cylinder.h"
 #include "tracer/objects.h"
 #include "tracer/scene_search.h"
 #include "tracer/shading.h"
@@ -67,6 +68,14 @@ int nearer_sticks(std::int16_t y, int x0, int count, Hit* hits, Hit* sticks) {
         const StickBox& box = stick_box(k);
         if (y < box.y0 || y > box.y1) return;
         const StickTerms& terms = stick_terms(k);
+        const Bond& bond = bonds[std::size_t(k)];
+        const Vec3& a = *sph_cptr[std::size_t(bond.i)];
+        const Vec3& b = *sph_cptr[std::size_t(bond.j)];
+        const Vec3 u = {b.x - a.x, b.y - a.y, b.z - a.z};
+        const Vec3 w = {double(origin.x) - a.x, double(origin.y) - a.y, double(origin.z) - a.z};
+        // The exact root's parts, once a ray of the batch needs them.
+        StickParts exact{};
+        bool parted = false;
         double first = 0, last = 0;
         stick_columns(terms, y, first, last);
         const int from = std::max({x0, int(box.x0), first > x0 ? int(std::ceil(std::min(first, 32768.0))) : x0});
@@ -85,14 +94,18 @@ int nearer_sticks(std::int16_t y, int x0, int count, Hit* hits, Hit* sticks) {
                 p.aimed = true;
             }
             double near = 0, far = 0;
-            if (!stick_may_meet(terms, p.d, near, far)) continue;
+            if (!stick_may_meet(terms, u, w, p.d, near, far)) continue;
             if (near > p.sphere_far || (p.index != -1 && near > p.best)) continue;
             if (!p.built) {
                 // primary_ray's, with the row's shared parts.
                 p.ray = {origin, aimed_direction(std::int16_t(x), aim)};
                 p.built = true;
             }
-            const StickRoot root = stick_root_from(terms.exact, p.ray.dir);
+            if (!parted) {
+                exact = stick_parts(a, b, bond_radius, origin);
+                parted = true;
+            }
+            const StickRoot root = stick_root_from(exact, p.ray.dir);
             if (nearer(root.tt, object, p.best, p.index)) {
                 p.best = root.tt;
                 p.best_s = root.s;

@@ -123,19 +123,30 @@ bool box_of(const Bond& bond, double rc, StickBox& box, StickTerms& flat) {
             c = viewer.x + (p.x - o.x) * viewer.z / (o.z - p.z);
             r = viewer.y + (p.y - o.y) * viewer.z / (o.z - p.z);
         };
-        double bx = 0, by = 0;
-        image_of(a, flat.ax, flat.ay);
+        double ax = 0, ay = 0, bx = 0, by = 0;
+        image_of(a, ax, ay);
         image_of(b, bx, by);
-        const double ex = bx - flat.ax, ey = by - flat.ay;
+        const double ex = bx - ax, ey = by - ay;
         const double length = std::sqrt(ex * ex + ey * ey);
+        double ux = 1, uy = 0, along = 0;
         if (length > 1e-9) {
-            flat.ex = ex / length;
-            flat.ey = ey / length;
-            flat.flat_length = length;
+            ux = ex / length;
+            uy = ey / length;
+            along = length;
         }
-        flat.flat_reach = widest * stretch * 1.01 + edge_pixels;
+        // In singles a coordinate of the image is off by less than 2^-24 of
+        // its size, the direction by less than 2^-23 over the length: far
+        // below the column and the tenth of a pixel added.
+        const double reach =
+            widest * stretch * 1.01 + edge_pixels + 0.1 + 1e-6 * (std::fabs(ax) + std::fabs(ay) + along);
+        flat.ax = float(ax);
+        flat.ay = float(ay);
+        flat.ex = float(ux);
+        flat.ey = float(uy);
+        flat.flat_length = float(along);
+        flat.flat_reach = float(reach);
         if (!std::isfinite(flat.flat_reach) || !std::isfinite(flat.ax) || !std::isfinite(flat.ay) ||
-            !std::isfinite(length)) {
+            !std::isfinite(flat.flat_length) || !(std::fabs(ax) < 1e30 && std::fabs(ay) < 1e30 && along < 1e30)) {
             flat.flat_reach = INFINITY;
         }
     }
@@ -166,10 +177,13 @@ void prepare_stick_tiles() {
         const Vec3& a = *sph_cptr[std::size_t(bonds[k].i)];
         const Vec3& b = *sph_cptr[std::size_t(bonds[k].j)];
         StickTerms& q = terms[k];
-        q.exact = stick_parts(a, b, bond_radius, origin);
-        const StickParts& e = q.exact;
-        const double ww = e.w.x * e.w.x + e.w.y * e.w.y + e.w.z * e.w.z;
-        q.mc = e.uu * (ww + rr) + e.wu * e.wu;
+        const Vec3 u = {b.x - a.x, b.y - a.y, b.z - a.z};
+        const Vec3 w = {o.x - a.x, o.y - a.y, o.z - a.z};
+        q.uu = u.x * u.x + u.y * u.y + u.z * u.z;
+        q.wu = w.x * u.x + w.y * u.y + w.z * u.z;
+        const double ww = w.x * w.x + w.y * w.y + w.z * w.z;
+        q.qc = q.uu * (ww - rr) - q.wu * q.wu;
+        q.mc = q.uu * (ww + rr) + q.wu * q.wu;
         // The eye's distance from the box about the stick, less the
         // rounding the root may make of it; the rays have unit length.
         double gap2 = 0;

@@ -9,7 +9,6 @@
 #include <span>
 
 #include "scene/scene.h"
-#include "tracer/cylinder.h"
 
 namespace molray {
 
@@ -21,15 +20,18 @@ struct StickBox {
 
 /// What a stick's root takes of the eye's rays that is the same for every
 /// one of them, in plain doubles: for a quick test that rules out a miss
-/// before the exact one (see stick_may_meet).
+/// before the exact one (see stick_may_meet), with u = b - a and w = origin
+/// - a, which the test takes from the centres.
 struct StickTerms {
-    StickParts exact;  // as the exact root takes them: u, w, uu, wu, qc
-    double mc;         // the size of qc's terms: uu (w.w + rc rc) + wu wu
-    double closest;    // no eye ray's root on the stick is below it
+    double uu, wu;   // u.u, w.u
+    double qc;       // uu (w.w - rc rc) - wu wu
+    double mc;       // the size of qc's terms: uu (w.w + rc rc) + wu wu
+    double closest;  // no eye ray's root on the stick is below it
     // On the image: every pixel whose ray can meet the stick lies within
     // `flat_reach` of the segment from (ax, ay) along (ex, ey), of unit
     // length, for `flat_length`; no such bound where flat_reach is infinite.
-    double ax, ay, ex, ey, flat_length, flat_reach;
+    // Singles: the bound is widened by far more than their rounding.
+    float ax, ay, ex, ey, flat_length, flat_reach;
 };
 
 /// The columns of row y within the stick's flat bound, widened by a column
@@ -86,21 +88,22 @@ const StickTerms& stick_terms(std::int32_t k);
 /// arithmetic, the ray runs surely parallel to the axis, or the root lies
 /// surely beyond an end. Where the root is well made, `near` and `far`
 /// take bounds on it (else 0 and infinity).
-inline bool stick_may_meet(const StickTerms& k, const Vec3& d, double& near, double& far) {
+inline bool stick_may_meet(const StickTerms& k, const Vec3& u, const Vec3& w, const Vec3& d, double& near,
+                           double& far) {
     near = 0;
     far = INFINITY;
-    const double du = d.x * k.exact.u.x + d.y * k.exact.u.y + d.z * k.exact.u.z;
-    const double dw = d.x * k.exact.w.x + d.y * k.exact.w.y + d.z * k.exact.w.z;
+    const double du = d.x * u.x + d.y * u.y + d.z * u.z;
+    const double dw = d.x * w.x + d.y * w.y + d.z * w.z;
     const double dd = d.x * d.x + d.y * d.y + d.z * d.z;
-    const double qa = k.exact.uu * dd - du * du;
-    const double qb = k.exact.uu * dw - du * k.exact.wu;
-    const double disc = qb * qb - qa * k.exact.qc;
-    const double ma = k.exact.uu * dd + du * du;
-    const double mb = std::fabs(k.exact.uu * dw) + std::fabs(du * k.exact.wu);
+    const double qa = k.uu * dd - du * du;
+    const double qb = k.uu * dw - du * k.wu;
+    const double disc = qb * qb - qa * k.qc;
+    const double ma = k.uu * dd + du * du;
+    const double mb = std::fabs(k.uu * dw) + std::fabs(du * k.wu);
     // Each value is a few roundings from the exact one, relative to the
     // size of its terms; 1e-12 of their sizes is ten thousand times that.
-    const double slack = 1e-12 * (qb * qb + std::fabs(qa * k.exact.qc) + std::fabs(qb) * mb + std::fabs(qa) * k.mc +
-                                  std::fabs(k.exact.qc) * ma + ma * k.mc);
+    const double slack = 1e-12 * (qb * qb + std::fabs(qa * k.qc) + std::fabs(qb) * mb + std::fabs(qa) * k.mc +
+                                  std::fabs(k.qc) * ma + ma * k.mc);
     // NaN fails both, and is left to the exact test.
     if (qa < -1e-12 * ma) return false;
     if (disc < -slack) return false;
@@ -109,8 +112,8 @@ inline bool stick_may_meet(const StickTerms& k, const Vec3& d, double& near, dou
     // than a millionth of its terms: beyond either end by more, a miss.
     if (!(qa > 1e-4 * ma && disc > 1e4 * slack)) return true;
     const double tt = (-qb - std::sqrt(disc)) / qa;
-    const double s = (k.exact.wu + tt * du) / k.exact.uu;
-    const double blur = 1e-6 * (std::fabs(k.exact.wu) + std::fabs(tt * du)) / k.exact.uu + 1e-9;
+    const double s = (k.wu + tt * du) / k.uu;
+    const double blur = 1e-6 * (std::fabs(k.wu) + std::fabs(tt * du)) / k.uu + 1e-9;
     if (s < -blur || s > 1 + blur) return false;
     // The root itself to a millionth, and a little more.
     near = tt - 1e-6 * std::fabs(tt) - 1e-9;
