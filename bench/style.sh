@@ -5,14 +5,15 @@
 #
 #   bench/style.sh [--pairs N] [--no-peers]
 #
-# For each molecule and size: molray spacefill and ball-and-stick on all
+# For each molecule and size: molray ball-and-stick and spacefill on all
 # threads, taken in turn N times (default 5) with a `sync` before every
 # run, the medians and the median of the pairs' ratios; then molray
-# ball-and-stick on one thread, and the peers on the scenes that
-# ../shared/bench/scene.py --style ball-and-stick writes: Tachyon and PyMOL
-# on all threads, Raster3D on one (POV-Ray with --povray, as it is slow).
-# Needs GNU time; the peers where installed (tachyon-bin-nox, pymol,
-# raster3d, povray).
+# ball-and-stick on one thread, and the peers on the scenes that the shared
+# scene.py --style ball-and-stick writes (SCENE_PY, default
+# ../shared/bench/scene.py beside the source tree): Tachyon and PyMOL on all
+# threads, Raster3D on one (POV-Ray with --povray, as it is slow). molray
+# draws with its default element table, as scene.py does. Needs GNU time;
+# the peers where installed (tachyon-bin-nox, pymol, raster3d, povray).
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
@@ -33,7 +34,7 @@ mkdir -p "$out"
 . "$here/lib.sh"
 build_molray
 all=$(nproc)
-scene_py="$root/../shared/bench/scene.py"
+scene_py=${SCENE_PY:-$root/../shared/bench/scene.py}
 [ -f "$scene_py" ] || peers=0
 
 # once CMD: one timed run, its seconds or why it failed.
@@ -41,13 +42,13 @@ once() {
     if timed "$1"; then echo "$secs"; else failure "$run_status"; fi
 }
 
-echo "| molecule | size | spacefill, $all threads | ball-and-stick, $all threads | ratio (median of pairs) | ball-and-stick, 1 thread | Tachyon, $all | PyMOL, $all | Raster3D, 1 | POV-Ray, $all |"
+echo "| molecule | size | ball-and-stick, $all threads | spacefill, $all threads | ratio (median of pairs) | ball-and-stick, 1 thread | Tachyon, $all | PyMOL, $all | Raster3D, 1 | POV-Ray, $all |"
 echo "|---|---|---|---|---|---|---|---|---|---|"
 for mol in 1hpv villin_water mol200; do
     for size in 2000 4000; do
-        args="/I$here/$mol.mol /T$out/out.tga /W$size /H$size --atoms=20000 --elements"
-        pairs "$runs" "$molray $args" "$molray $args --style=ball-and-stick"
-        plain=$a_secs balls=$b_secs ratio_ab=$pair_ratio
+        args="/I$here/$mol.mol /T$out/out.tga /W$size /H$size --atoms=20000"
+        pairs "$runs" "$molray $args --style=ball-and-stick" "$molray $args"
+        balls=$a_secs plain=$b_secs ratio_ab=$pair_ratio
         one=$(once "MOLRAY_THREADS=1 $molray $args --style=ball-and-stick")
         tach="-" pym="-" r3d="-" pov="-"
         if [ "$peers" = 1 ]; then
@@ -62,6 +63,6 @@ for mol in 1hpv villin_water mol200; do
             [ "$povray" = 1 ] && command -v povray >/dev/null 2>&1 &&
                 pov=$(once "cd '$dir' && povray +Iscene.pov +Opovray.tga +FT +W$size +H$size +WT$all -D -GA")
         fi
-        echo "| $mol | $size | $plain s | $balls s | $ratio_ab | $one s | $tach | $pym | $r3d | $pov |"
+        echo "| $mol | $size | $balls s | $plain s | $ratio_ab | $one s | $tach | $pym | $r3d | $pov |"
     done
 done
