@@ -280,6 +280,24 @@ TEST(CulledSearch, ShadowsAndTheOpenSkyWithSticksGiveTheBytesOfTheExhaustiveSear
     load_scene_defaults();
 }
 
+// A batch of pixels that starts in one tile (16 columns here) after a
+// sphere's run of 20 or more, in a tile without sticks, and ends in the
+// next, where a stick lies: both tiles' sticks are tested.
+TEST(CulledSearch, AStickInTheSecondTileOfABatchIsTested) {
+    for (int left = 8; left <= 18; ++left) {
+        new_scene(80, 24);
+        add_sphere({double(left), 12, -10}, 11);
+        add_sphere({41, 12, -20}, 0.5);
+        add_sphere({53, 12, -20}, 0.5);
+        style = Style::sticks;
+        bonds = {{1, 2}};
+        bond_radius = 2;
+        size_work_tables();
+        expect_same_pixels("sphere at " + std::to_string(left));
+    }
+    load_scene_defaults();
+}
+
 TEST(CulledSearch, PlacedMoleculesGiveTheBytesOfTheExhaustiveSearch) {
     // Atoms in molecule units through binding, scaling, turning and moving,
     // at depths that put parts of the molecule around and behind the eye.

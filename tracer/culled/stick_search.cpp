@@ -115,7 +115,9 @@ int nearer_sticks(std::int16_t y, int x0, int count, Hit* hits, Hit* sticks) {
     };
     const std::span<const std::int32_t> a = sticks_near(x0, y);
     const std::span<const std::int32_t> b = sticks_near(x1, y);
-    if (a.data() == b.data()) {
+    // One tile, unless the lists differ: an empty list may begin where the
+    // next tile's does.
+    if (a.data() == b.data() && a.size() == b.size()) {
         for (const std::int32_t k : a) test(k);
     } else {
         std::size_t i = 0, j = 0;
