@@ -111,13 +111,18 @@ inline bool stick_may_meet(const StickTerms& k, const Vec3& u, const Vec3& w, co
     // nearly grazing), its place along the axis is known to far better
     // than a millionth of its terms: beyond either end by more, a miss.
     if (!(qa > 1e-4 * ma && disc > 1e4 * slack)) return true;
-    const double tt = (-qb - std::sqrt(disc)) / qa;
+    // The root is off by a few roundings of its terms over qa: of b (at
+    // most mb in size before it cancels) and of the square root of disc
+    // (known here to 1e-8 of it); a millionth of their sum bounds that,
+    // even where the two cancel, near the origin.
+    const double root = std::sqrt(disc);
+    const double tt = (-qb - root) / qa;
+    const double spread = 1e-6 * (mb + root) / qa + 1e-9;
     const double s = (k.wu + tt * du) / k.uu;
-    const double blur = 1e-6 * (std::fabs(k.wu) + std::fabs(tt * du)) / k.uu + 1e-9;
+    const double blur = (spread * std::fabs(du) + 1e-9 * (std::fabs(k.wu) + std::fabs(tt * du))) / k.uu + 1e-9;
     if (s < -blur || s > 1 + blur) return false;
-    // The root itself to a millionth, and a little more.
-    near = tt - 1e-6 * std::fabs(tt) - 1e-9;
-    far = tt + 1e-6 * std::fabs(tt) + 1e-9;
+    near = tt - spread;
+    far = tt + spread;
     return true;
 }
 
