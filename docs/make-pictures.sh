@@ -54,3 +54,22 @@ cut -c1-72 "$protein" >"$work/1hpv.pdb"
 "$molconv" --centre --no-water "$work/1hpv.pdb" "$work/1hpv.mol" 2>"$work/1hpv.log" ||
     { cat "$work/1hpv.log" >&2; exit 1; }
 picture protease      /I"$work/1hpv.mol" /W400 /H400 /Y90 --atoms=2000 --elements /Cexamples/studio.dat
+
+# Light and shadow, under the light made for them (examples/occlusion.dat):
+# the protein and its inhibitor, the drug amprenavir (residue 478 of the same
+# file, its HETATM records but the water), each plain, with --shadows, with
+# --ao and with both.
+grep '^HETATM' "$work/1hpv.pdb" | grep -v HOH >"$work/amprenavir.pdb"
+"$molconv" --centre "$work/amprenavir.pdb" "$work/amprenavir.mol" 2>"$work/amprenavir.log" ||
+    { cat "$work/amprenavir.log" >&2; exit 1; }
+light=/Cexamples/occlusion.dat
+for lit in plain shadows ao both; do
+    case $lit in
+        plain) options=() ;;
+        shadows) options=(--shadows) ;;
+        ao) options=(--ao) ;;
+        both) options=(--shadows --ao) ;;
+    esac
+    picture "light-protease-$lit" /I"$work/1hpv.mol" /W300 /H300 /Y90 --atoms=2000 --elements "$light" "${options[@]}"
+    picture "light-amprenavir-$lit" /I"$work/amprenavir.mol" /W300 /H300 /X-60 /Y30 --elements "$light" "${options[@]}"
+done

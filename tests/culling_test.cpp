@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -22,6 +23,7 @@
 #include "tracer/camera.h"
 #include "tracer/culled/culling.h"
 #include "tracer/culled/culling_tables.h"
+#include "tracer/culled/row_spans.h"
 #include "tracer/intersection.h"
 #include "tracer/ray_trace.h"
 #include "tracer/rows/search_choice.h"
@@ -42,6 +44,36 @@ constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
 using molray::testing::Dice;  // every seed gives the same scene everywhere
+
+// Whether the culled search may test `sphere` at pixel (x, y), i.e. whether
+// the band of row y lists it and the pixel's column lies in its span of the
+// row; every sphere it does not test has a root of -1.0 there, or a
+// negative one, or one beyond the root of a nearer sphere. From the
+// culling's tables, as the row scan reads them.
+bool culled_search_tests(std::int32_t sphere, int x, int y) {
+    const CullingTables& tables = culling_tables;
+    if (x < 0 || y < 0 || x >= tables.extent_x || y >= tables.extent_y) return true;
+    if (sphere < 0 || sphere >= num_spheres) return true;
+    // The ranks by sphere, made for the image when first asked: the tracer
+    // keeps no such table.
+    static std::vector<std::int32_t> rank_of;
+    static unsigned ranked_image = 0;
+    if (ranked_image != tables.image || rank_of.size() != std::size_t(num_spheres)) {
+        rank_of.assign(std::size_t(num_spheres), -1);
+        for (std::size_t k = 0; k < tables.sphere_of.size(); ++k) {
+            rank_of[std::size_t(tables.sphere_of[k])] = std::int32_t(k);
+        }
+        ranked_image = tables.image;
+    }
+    const std::int32_t rank = rank_of[std::size_t(sphere)];
+    if (rank < 0) return false;
+    const std::size_t band = std::size_t(y >> band_shift);
+    const auto first = tables.band_ranks.begin() + std::ptrdiff_t(tables.band_start[band]);
+    const auto last = tables.band_ranks.begin() + std::ptrdiff_t(tables.band_start[band + 1]);
+    if (!std::binary_search(first, last, rank)) return false;
+    const Columns columns = row_columns(rank, row_frame(y));
+    return x >= columns.x0 && x <= columns.x1;
+}
 
 // Radii from 0 to far beyond the scene, negative and not a number included.
 double any_radius(Dice& dice) {

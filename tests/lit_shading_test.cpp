@@ -13,6 +13,7 @@
 #include "scene/numeric.h"
 #include "scene/scene.h"
 #include "tracer/culled/light_cells.h"
+#include "tracer/culled/sky_cells.h"
 #include "tracer/culled/sure_miss.h"
 #include "tracer/intersection.h"
 #include "tracer/lit_shading.h"
@@ -274,7 +275,7 @@ TEST(LightCells, EverySphereLeftOutCannotHideTheLight) {
     // Crowds of overlapping spheres, tiny and zero radii, spheres centred on
     // a point's way to the light, and lights far off, near and among them:
     // wherever the table decides, it says what the test of every sphere says.
-    long long decided = 0, asked = 0, hidden = 0;
+    long long decided = 0, asked = 0, hidden = 0, plain_decided = 0;
     for (unsigned seed = 1; seed <= 60; ++seed) {
         SCOPED_TRACE(seed);
         Dice dice(7000 + seed);
@@ -320,6 +321,16 @@ TEST(LightCells, EverySphereLeftOutCannotHideTheLight) {
                 double dist;
                 way_to(*light_sptr[std::size_t(i)], point, toward, dist);
                 const Blocked b = light_cells_blocked(i, point, toward, dist, Excluded{s});
+                // The same in plain doubles, where they are sure.
+                const Vec3& light = *light_sptr[std::size_t(i)];
+                Vec3 plain = {light.x - point.x, light.y - point.y, light.z - point.z};
+                const double plain_dist = std::sqrt(plain.x * plain.x + plain.y * plain.y + plain.z * plain.z);
+                plain = {plain.x / plain_dist, plain.y / plain_dist, plain.z / plain_dist};
+                const Blocked p = light_plain_blocked(i, point, plain, plain_dist, Excluded{s});
+                if (p != Blocked::unknown) {
+                    ++plain_decided;
+                    ASSERT_EQ(p == Blocked::yes, exhaustive_any_hit({point, toward}, 2.0, dist, Excluded{s}));
+                }
                 ++asked;
                 if (b == Blocked::unknown) continue;
                 ++decided;
@@ -332,6 +343,7 @@ TEST(LightCells, EverySphereLeftOutCannotHideTheLight) {
     // The lights outside the crowd have tables.
     EXPECT_GT(decided, asked / 3);
     EXPECT_GT(hidden, decided / 10);
+    EXPECT_GT(plain_decided, decided / 2);
     EXPECT_LT(hidden, decided * 9 / 10);
 }
 
@@ -363,11 +375,51 @@ TEST(LightCells, NoTableWhereASphereIsNotWellInFrontOfTheLight) {
     }
 }
 
+TEST(SkyCells, EveryDirectionTheyProveOpenIsOpen) {
+    // Crowds of overlapping spheres, tiny and zero radii, hit points on
+    // their surfaces: a direction the cells call open has no sphere but the
+    // hit's own above 2 along it, by the test of every sphere.
+    long long proven = 0, open = 0;
+    for (unsigned seed = 1; seed <= 30; ++seed) {
+        SCOPED_TRACE(seed);
+        Dice dice(9000 + seed);
+        new_scene(400, 400);
+        const int count = 1 + dice.pick(400);
+        const double spread = dice.chance(0.5) ? 20 : 150;
+        for (int j = 0; j < count; ++j) {
+            const Vec3 c = {200 + dice.range(-spread, spread), 200 + dice.range(-spread, spread),
+                            -700 + dice.range(-spread, spread)};
+            const double r = dice.chance(0.1) ? 0.0 : dice.chance(0.1) ? 1e-3 : dice.range(0.5, 15);
+            add_sphere(c, r);
+        }
+        prepare_sky_directions(1 + dice.pick(200));
+        prepare_sky_cells(1 + int(seed % 3));
+        for (int q = 0; q < 120; ++q) {
+            const std::int32_t s = dice.pick(num_spheres);
+            const Vec3& c = *sph_cptr[std::size_t(s)];
+            const double r = sph_radius[std::size_t(s)];
+            Vec3 d = {dice.range(-1, 1), dice.range(-1, 1), dice.range(-1, 1)};
+            normalize(d);
+            const IntPoint point = {trunc_i16(c.x + r * d.x), trunc_i16(c.y + r * d.y), trunc_i16(c.z + r * d.z)};
+            for (std::int32_t k = 0; k < count_sky_directions(); ++k) {
+                const bool is_open = !exhaustive_any_hit({point, sky_direction(k)}, 2.0, inf, Excluded{s});
+                open += is_open;
+                if (!sky_surely_open(k, point)) continue;
+                ++proven;
+                ASSERT_TRUE(is_open) << "direction " << k << " point " << point.x << " " << point.y << " " << point.z;
+            }
+        }
+    }
+    // Most open directions are proven so.
+    EXPECT_GT(proven, open / 4);
+}
+
 TEST(SureMiss, NeverLeavesOutAnObjectTheExactTestCounts) {
     // Spheres set on the ray's line at a root of about 2 or of about `to`,
     // tangent to it, and anywhere, of radii from 0 to large: wherever the
-    // plain test says no, the exact value is not strictly between.
-    long long left_out = 0, cases = 0;
+    // plain test is sure, the exact value is strictly between or not as it
+    // says.
+    long long left_out = 0, counted = 0, cases = 0;
     Dice dice(99);
     new_scene(400, 400);
     for (int q = 0; q < 200000; ++q) {
@@ -391,13 +443,20 @@ TEST(SureMiss, NeverLeavesOutAnObjectTheExactTestCounts) {
         sph_radius[0] = r;
         const RayTerms terms = ray_terms({origin, d});
         ++cases;
-        if (!surely_not_counted(0, terms, 2.0, to)) continue;
-        ++left_out;
+        const Sure sure = sure_count(0, terms, 2.0, to);
+        if (sure == Sure::unsure) continue;
         const double value = object_root(0, terms);
-        ASSERT_FALSE(2.0 < value && value < to) << q;
+        if (sure == Sure::not_counted) {
+            ++left_out;
+            ASSERT_FALSE(2.0 < value && value < to) << q;
+        } else {
+            ++counted;
+            ASSERT_TRUE(2.0 < value && value < to) << q;
+        }
     }
-    // It leaves out most: it is worth its time.
+    // It decides most: it is worth its time.
     EXPECT_GT(left_out, cases / 3);
+    EXPECT_GT(counted, cases / 20);
 }
 
 }  // namespace light_cells_checks

@@ -67,10 +67,16 @@ TEST(AnyHit, CountsOnlyRootsStrictlyBetweenTheBoundsAndNotExcluded) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const Excluded skip{c.skip};
+        // The image's search as an image without the grid, one with it, and
+        // the exhaustive one answer it.
         for (const Search search : {Search::culled, Search::exhaustive}) {
-            prepare_image(1, search);
-            EXPECT_EQ(exhaustive_any_hit(up, c.from, c.to, skip), c.blocked);
-            EXPECT_EQ(any_hit(up, c.from, c.to, skip), c.blocked);
+            for (const bool any_rays : {false, true}) {
+                prepare_image(1, search);
+                prepare_search(search, any_rays, 2);
+                EXPECT_EQ(exhaustive_any_hit(up, c.from, c.to, skip), c.blocked);
+                EXPECT_EQ(any_hit(up, c.from, c.to, skip), c.blocked);
+                EXPECT_EQ(nearest_hit(up).object, 0);
+            }
         }
     }
 }
@@ -185,8 +191,7 @@ TEST(ObjectGrid, RaysFromHitPointsGiveTheAnswersOfTheExhaustiveSearch) {
         const ObjectGridSummary summary = object_grid_summary();
         EXPECT_GT(summary.unfiled, 0);
         EXPECT_LT(summary.unfiled, c.atoms / 50);
-        EXPECT_LE(std::int64_t(summary.cells_x) * summary.cells_y * summary.cells_z,
-                  2 * std::int64_t(object_count()) + 64);
+        EXPECT_LE(std::int64_t(summary.cells_x) * summary.cells_y * summary.cells_z, std::int64_t(object_count()) + 64);
         int found = 0, blocked = 0;
         for (int h = 0; h < c.hits; ++h) {
             const std::string what = std::to_string(c.atoms) + " atoms, hit " + std::to_string(h);
@@ -223,6 +228,60 @@ TEST(ObjectGrid, RaysFromHitPointsGiveTheAnswersOfTheExhaustiveSearch) {
         EXPECT_LT(blocked, 36 * found);
     }
     load_scene_defaults();
+}
+
+// Touching spheres on a lattice, with copies that tie, and rays along the
+// axes and diagonals that graze them (the line exactly a radius from a row
+// of centres, where the discriminant is 0 or a rounding either side of it),
+// run through their centres, or lie in the planes between them.
+TEST(ObjectGrid, GrazingAndAxisRaysGiveTheAnswersOfTheExhaustiveSearch) {
+    new_scene(400, 400);
+    constexpr int side = 10;
+    constexpr double spacing = 10, radius = 5;
+    size_sphere_tables(side * side * side + 100);
+    Dice dice(77);
+    for (std::int32_t i = 0; i < num_spheres; ++i) {
+        const std::size_t s = std::size_t(i);
+        const int k = i < side * side * side ? i : dice.pick(side * side * side);
+        spherray[s] = {6,
+                       {100 + spacing * (k % side), 100 + spacing * (k / side % side), -50 + spacing * (k / 100)},
+                       {dice.unit(), dice.unit(), dice.unit()}};
+        sph_radius[s] = i < side * side * side ? radius : dice.chance(0.5) ? radius : 3;
+        n[s] = 100;
+        ks[s] = 0.9;
+    }
+    prepare_object_grid(3);
+    const Vec3 directions[] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, 0, -1}, {1, 1, 0}, {1, 1, 1}, {-1, 1, -1}};
+    const double offsets[] = {0, radius, -radius, spacing / 2, 0.5};
+    int hits = 0;
+    for (Vec3 d : directions) {
+        normalize(d);
+        for (const double u : offsets) {
+            for (const double v : offsets) {
+                for (int row = 0; row < side; row += 3) {
+                    // From outside the lattice, and from a point inside it.
+                    for (const double start : {-40.0, 35.0}) {
+                        const IntPoint origin = {std::int16_t(100 + start + u), std::int16_t(100 + spacing * row + v),
+                                                 std::int16_t(-50 + spacing * row + u)};
+                        const Ray ray = {origin, d};
+                        const std::string what = "direction (" + std::to_string(d.x) + ", " + std::to_string(d.y) +
+                                                 ", " + std::to_string(d.z) + ") from (" + std::to_string(origin.x) +
+                                                 ", " + std::to_string(origin.y) + ", " + std::to_string(origin.z) +
+                                                 ")";
+                        const Hit exhaustive = get_closest_intersection(ray);
+                        hits += exhaustive.object != -1 ? 1 : 0;
+                        expect_same_hit(grid_nearest_hit(ray), exhaustive, what);
+                        for (const double to : {inf, 30.0}) {
+                            ASSERT_EQ(grid_any_hit(ray, 2, to, excluded_by(exhaustive)),
+                                      exhaustive_any_hit(ray, 2, to, excluded_by(exhaustive)))
+                                << what;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(hits, 100);
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+// Whether values are finite and within a limit: what the shortcuts' proofs
+// assume of the scene.
 #pragma once
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// The colour of a hit: the Phong sum of every light, one hit at a time as
+// defined or many side by side, with the lights that can add nothing left out.
 #pragma once
 
 #include <cstdint>

@@ -51,7 +51,7 @@ constexpr double largest = 0x1p24;
 
 // This search's bounds on a sphere's root terms, floats rounded up: a
 // larger bound only leaves more pixels to the exact search. One bound serves
-// for both b and disc, the larger of the two, kept in the culling's FromEye
+// for both b and disc, the larger of the two, kept in the culling's RootTerms
 // beside the terms; the root's part, by depth rank, in a table of 4 bytes a
 // sphere. A sphere the bound does not cover has an infinite one, which
 // leaves every pixel that tests it undecided.
@@ -102,10 +102,10 @@ bool point_alike(double root, const Vec3& d, double reach, IntPoint& point) {
 
 // One candidate's b, disc and the root of disc (0 where disc is not
 // positive) for the unit direction d.
-struct RootParts {
+struct PlainRoot {
     double b, disc, root;
 };
-RootParts root_parts(const FromEye& s, const Vec3& d) {
+PlainRoot plain_root(const RootTerms& s, const Vec3& d) {
     const double b = s.to_origin.x * d.x + s.to_origin.y * d.y + s.to_origin.z * d.z;
     const double disc = b * b - s.c;
     return {b, disc, std::sqrt(disc > 0 ? disc : 0.0)};
@@ -119,7 +119,7 @@ struct Nearest {
     double best_t = 0, best_bound = 0;  // best's root and its bound
     bool sure = true;
 
-    void consider(const FromEye& s, float root_term_s, std::int32_t rank, const RootParts& parts) {
+    void consider(const RootTerms& s, float root_term_s, std::int32_t rank, const PlainRoot& parts) {
         const auto [b, disc, root] = parts;
         const double disc_bound = s.bound;
         if (disc < -disc_bound) return;  // both miss it
@@ -158,7 +158,7 @@ float float_above(double v) {
     return double(f) >= v ? f : std::nextafter(f, std::numeric_limits<float>::infinity());
 }
 
-Bounds bounds_for(const FromEye& s, double r) {
+Bounds bounds_for(const RootTerms& s, double r) {
     const bool usable = finite_within(s.to_origin, largest) && finite_within(r, largest) && std::isfinite(s.c) &&
                         !std::isnan(s.nearest);
     if (!usable) return {std::numeric_limits<float>::infinity(), 0};
@@ -191,8 +191,8 @@ void prepare_bounded_search(int threads) {
     root_term_of.assign(ranks, 0.0f);
     split_work(ranks, threads, 4096, [&](std::size_t begin, std::size_t end) {
         for (std::size_t k = begin; k < end; ++k) {
-            const Bounds b = bounds_for(tables.from_eye[k], sph_radius[std::size_t(tables.sphere_of[k])]);
-            tables.from_eye[k].bound = b.bound;
+            const Bounds b = bounds_for(tables.root_terms[k], sph_radius[std::size_t(tables.sphere_of[k])]);
+            tables.root_terms[k].bound = b.bound;
             root_term_of[k] = b.root_term;
         }
     });
@@ -217,29 +217,32 @@ int bounded_intersections(const RowDirections& row, int x0, int m, const std::in
     // Step by step for all the rays, as far as no step depends on a
     // decision: the directions, and the first candidate's root, the only one
     // for most rays. Roots and divisions of different rays then overlap.
+    // The direction is camera.h's aimed_direction in a second shape, plain
+    // doubles, within the bound above of it; BoundedSearch.* and
+    // CulledSearch.* pin every decision made with it to the exact search.
     Vec3 d[shade_batch];
     for (int j = 0; j < m; ++j) {
         const double dx = double(x0 + j) - camera_eye().x;
         const double inverse = 1.0 / std::sqrt(dx * dx + row.dyz2);
         d[j] = {dx * inverse, row.dy * inverse, row.dz * inverse};
     }
-    const FromEye* terms_of = culling_tables.from_eye.data();
-    const float* root_terms = root_term_of.data();
-    const FromEye& first = terms_of[candidates[0]];
-    RootParts first_parts[shade_batch];
-    for (int j = 0; j < m; ++j) first_parts[j] = root_parts(first, d[j]);
+    const RootTerms* terms_of = culling_tables.root_terms.data();
+    const float* root_term_bounds = root_term_of.data();
+    const RootTerms& first = terms_of[candidates[0]];
+    PlainRoot first_parts[shade_batch];
+    for (int j = 0; j < m; ++j) first_parts[j] = plain_root(first, d[j]);
     int undecided = 0;
     for (int j = 0; j < m; ++j) {
         // The nearest sphere, and of each candidate whether the exact search
         // surely finds its root farther, or not ahead of the eye.
         Nearest near;
-        near.consider(first, root_terms[candidates[0]], candidates[0], first_parts[j]);
+        near.consider(first, root_term_bounds[candidates[0]], candidates[0], first_parts[j]);
         for (int k = 1; k < count && near.sure; ++k) {
             const std::int32_t rank = candidates[k];
-            const FromEye& s = terms_of[rank];
+            const RootTerms& s = terms_of[rank];
             // Candidates come nearest first: past this one, none can be nearer.
             if (near.best != -1 && s.nearest > near.best_t + near.best_bound) break;
-            near.consider(s, root_terms[rank], rank, root_parts(s, d[j]));
+            near.consider(s, root_term_bounds[rank], rank, plain_root(s, d[j]));
         }
         const std::int32_t best = near.best;
         const double best_t = near.best_t, best_bound = near.best_bound;

@@ -1,3 +1,5 @@
+// The nearest sphere of the eye's rays in plain doubles, decided only where
+// a bound shows the exact search agrees.
 #pragma once
 
 #include <cstdint>

@@ -193,7 +193,8 @@ void prepare_bounded_shading() {
     }
 }
 
-void bounded_colours(IntPoint origin, const Hit* hits, int count, Color* colours, bool* settled) {
+void bounded_colours(IntPoint origin, const Hit* hits, int count, Color* colours, bool* settled,
+                     const std::uint8_t* hidden, const double* sky) {
     // Step by step for all the hits, each step for every hit before the
     // next: the roots and divisions of different hits then overlap. A hit
     // that fails a step goes on with numbers that are not used.
@@ -217,6 +218,9 @@ void bounded_colours(IntPoint origin, const Hit* hits, int count, Color* colours
     for (int k = 0; k < num_in_use; ++k) {
         const Light& light = lights_in_use[std::size_t(k)];
         for (int u = 0; u < count; ++u) {
+            // A hidden light adds nothing in either shading, so the bound
+            // of the rest holds.
+            if (hidden != nullptr && ((hidden[u] >> k) & 1) != 0) continue;
             const Material& m = *of[u];
             const IntPoint& point = hits[u].point;
             Vec3 to_light = {light.place.x - point.x, light.place.y - point.y, light.place.z - point.z};
@@ -244,8 +248,13 @@ void bounded_colours(IntPoint origin, const Hit* hits, int count, Color* colours
     for (int u = 0; u < count; ++u) {
         if (!settled[u]) continue;
         const Material& m = *of[u];
-        const Color c = {ambient_l.r * m.kd.r + sum[u].r, ambient_l.g * m.kd.g + sum[u].g,
-                         ambient_l.b * m.kd.b + sum[u].b};
+        // The share of the sky, from 0 to 1, moves the ambient term by a
+        // rounding or two of its own size, well within the bound.
+        const double a = sky != nullptr ? sky[u] : 1.0;
+        const Color c = sky != nullptr ? Color{ambient_l.r * m.kd.r * a + sum[u].r, ambient_l.g * m.kd.g * a + sum[u].g,
+                                               ambient_l.b * m.kd.b * a + sum[u].b}
+                                       : Color{ambient_l.r * m.kd.r + sum[u].r, ambient_l.g * m.kd.g + sum[u].g,
+                                               ambient_l.b * m.kd.b + sum[u].b};
         settled[u] = byte_settled(c.r, m.bound.r) && byte_settled(c.g, m.bound.g) && byte_settled(c.b, m.bound.b);
         if (settled[u]) colours[u] = c;
     }

@@ -1,4 +1,8 @@
+// The colours of hits in plain doubles, where a bound shows that they give
+// the exact shading's pixel bytes.
 #pragma once
+
+#include <cstdint>
 
 #include "scene/scene.h"
 
@@ -18,6 +22,11 @@ void prepare_bounded_shading();
 /// its last bits may differ from shade_hits'. False, and colours[u]
 /// untouched, near the edge of a byte, for a point on the eye, a light or
 /// the centre, and for materials or lights beyond the bound's assumptions.
-void bounded_colours(IntPoint origin, const Hit* hits, int count, Color* colours, bool* settled);
+/// With `hidden`, bit k of hidden[u] leaves out the k-th light that
+/// prepare_shading kept for hits[u]; with `sky`, the ambient term of
+/// hits[u] is weighed by sky[u] (from 0 to 1): the colour of get_lit_cont
+/// for those shadows and that share of the sky.
+void bounded_colours(IntPoint origin, const Hit* hits, int count, Color* colours, bool* settled,
+                     const std::uint8_t* hidden = nullptr, const double* sky = nullptr);
 
 }  // namespace molray

@@ -24,9 +24,9 @@ void get_candidate_intersections(const Ray* rays, const double* as, int m, const
         return;
     }
     const CullingTables& tables = culling_tables;
-    const FromEye* terms_of = tables.from_eye.data();
+    const RootTerms* terms_of = tables.root_terms.data();
     const std::int32_t* sphere_of = tables.sphere_of.data();
-    const FromEye& first_terms = terms_of[candidates[0]];
+    const RootTerms& first_terms = terms_of[candidates[0]];
     double best[shade_batch] = {};
     for (int j = 0; j < m; ++j) best[j] = sphere_root(as[j], first_terms.to_origin, first_terms.c, rays[j].dir);
     const std::int32_t first_sphere = sphere_of[candidates[0]];
@@ -34,7 +34,7 @@ void get_candidate_intersections(const Ray* rays, const double* as, int m, const
         std::int32_t index = best[j] > 0 ? first_sphere : -1;
         double nearest_t = index == -1 ? -1.0 : best[j];
         for (int k = 1; k < count; ++k) {
-            const FromEye& terms = terms_of[candidates[k]];
+            const RootTerms& terms = terms_of[candidates[k]];
             if (index != -1 && terms.nearest > nearest_t) break;
             const double ti = sphere_root(as[j], terms.to_origin, terms.c, rays[j].dir);
             const std::int32_t i = sphere_of[candidates[k]];

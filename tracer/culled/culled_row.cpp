@@ -75,10 +75,10 @@ void exact_intersections(int batch_x, int batch_size, const RowAim& aim, const s
 // plain doubles where their bound settles every byte, the rest exactly and
 // side by side.
 void shade_points(const Hit* hits, int count, Color* colours) {
-    // The plain-double shading knows no shadows and no sky: lit hits are
-    // shaded the exact way.
+    // Shadows and the sky: the lights each hit hides and its share of the
+    // sky first, then the same two ways.
     if (lit_shading_on()) {
-        shade_lit_hits({pixel_origin, {0, 0, 0}}, hits, count, colours);
+        shade_lit_points(pixel_origin, hits, count, colours);
         return;
     }
     bool settled[shade_batch];

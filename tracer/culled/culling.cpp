@@ -69,7 +69,7 @@ int shift_for(int extent) {
 
 // The ray-independent parts of sphere i's root, stored as the root stores
 // them; its bound is left to the caller.
-FromEye root_terms_of(std::size_t i, IntPoint origin) {
+RootTerms root_terms_of(std::size_t i, IntPoint origin) {
     const SphereTerms parts = sphere_terms(*sph_cptr[i], sph_radius[i], origin);
     return {parts.to_origin, parts.c, 0, 0};
 }
@@ -125,10 +125,10 @@ void sort_keys(std::vector<DepthKey>& keys, int threads) {
 
 }  // namespace
 
-void prepare_culling(int threads) {
-    CullingTables& tables = culling_tables;
-    ++tables.image;
-    // 1. The grid: at most grid_max tiles a side, each a power of two wide.
+namespace {
+
+// 1. The grid: at most grid_max tiles a side, each a power of two wide.
+void lay_grid(CullingTables& tables) {
     tables.origin = get_ray_origin();
     tables.extent_x = image_extent(width);
     tables.extent_y = image_extent(height);
@@ -136,14 +136,12 @@ void prepare_culling(int threads) {
     tables.shift_y = shift_for(tables.extent_y);
     tables.tiles_x = (tables.extent_x + (1 << tables.shift_x) - 1) >> tables.shift_x;
     tables.tiles_y = (tables.extent_y + (1 << tables.shift_y) - 1) >> tables.shift_y;
-    CullingSummary& summary = tables.summary;
-    summary = {tables.tiles_x, tables.tiles_y, 1 << tables.shift_x, 1 << tables.shift_y, 0, 0, 0, 0, 0, 0};
-    const bool view_is_trusted = view_trusted();
-    const IntPoint origin = tables.origin;
-    const std::size_t spheres = num_spheres > 0 ? std::size_t(num_spheres) : 0;
+    tables.summary = {tables.tiles_x, tables.tiles_y, 1 << tables.shift_x, 1 << tables.shift_y, 0, 0, 0, 0, 0, 0};
+}
 
-    // 2. The depth order of every sphere: nearest bound first, of equal
-    //    bounds the lower index.
+// 2. The depth order of every sphere: nearest bound first, of equal bounds
+//    the lower index. Gives each sphere's place in it.
+std::vector<std::int32_t> depth_positions(std::size_t spheres, bool view_is_trusted, IntPoint origin, int threads) {
     std::vector<DepthKey> order(spheres);
     split_work(spheres, threads, thread_share, [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) {
@@ -154,24 +152,37 @@ void prepare_culling(int threads) {
     sort_keys(order, threads);
     std::vector<std::int32_t> position(spheres);
     for (std::size_t k = 0; k < spheres; ++k) position[std::size_t(order[k].sphere)] = std::int32_t(k);
-    std::vector<DepthKey>().swap(order);
+    return position;
+}
 
-    // 3. Where each sphere can be seen, into its place in that order. Taken
-    //    in index order, so that the spheres' own tables are read in order
-    //    and only the writes land all over; then the spheres that no pixel
-    //    can see are left out, and the others keep their order as their
-    //    ranks.
+// 3. Where each sphere can be seen, into its place in that order. Taken in
+//    index order, so that the spheres' own tables are read in order and
+//    only the writes land all over.
+void see_spheres(CullingTables& tables, const std::vector<std::int32_t>& position, bool view_is_trusted,
+                 IntPoint origin, int threads) {
+    const std::size_t spheres = position.size();
     tables.sphere_of.resize(spheres);
     tables.shapes.resize(spheres);
     split_work(spheres, threads, thread_share, [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) {
             const std::size_t k = std::size_t(position[i]);
-            const FromEye terms = root_terms_of(i, origin);
+            const RootTerms terms = root_terms_of(i, origin);
             const SphereView view = see_sphere(*sph_cptr[i], sph_radius[i], terms.c, view_is_trusted, tables);
             tables.sphere_of[k] = std::int32_t(i);
             tables.shapes[k] = SphereShape(view.seen, view.ball, terms.to_origin, view.box);
         }
     });
+}
+
+// 4. The spheres that no pixel can see are left out, and the others keep
+//    their order as their ranks; position becomes each sphere's rank, -1
+//    for none. Every table by rank then holds the spheres kept and no more,
+//    for the whole image: the two made so far are cut to them before the
+//    root's parts are made for the kept spheres alone, so that no table is
+//    held twice over beside the others.
+void keep_seen(CullingTables& tables, std::vector<std::int32_t>& position) {
+    CullingSummary& summary = tables.summary;
+    const std::size_t spheres = position.size();
     std::size_t kept = 0;
     tables.across_ranks.clear();
     tables.across.clear();
@@ -195,30 +206,35 @@ void prepare_culling(int threads) {
         ++kept;
     }
     summary.nowhere = int(spheres - kept);
-    // Every table by rank holds the spheres kept and no more, for the whole
-    // image: the two made so far are cut to them before the root's parts
-    // are made for the kept spheres alone, so that no table is held twice
-    // over beside the others.
     tables.sphere_of.resize(kept);
     tables.shapes.resize(kept);
     tables.sphere_of.shrink_to_fit();
     tables.shapes.shrink_to_fit();
-    tables.from_eye.clear();
-    tables.from_eye.shrink_to_fit();
-    tables.from_eye.resize(kept);
+}
+
+// 5. The parts of each kept sphere's root that every ray from the eye
+//    shares, by rank, with the bound below its roots.
+void rank_root_terms(CullingTables& tables, const std::vector<std::int32_t>& position, bool view_is_trusted,
+                     IntPoint origin, int threads) {
+    const std::size_t spheres = position.size();
+    tables.root_terms.clear();
+    tables.root_terms.shrink_to_fit();
+    tables.root_terms.resize(tables.sphere_of.size());
     split_work(spheres, threads, thread_share, [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) {
             if (position[i] < 0) continue;
-            FromEye terms = root_terms_of(i, origin);
+            RootTerms terms = root_terms_of(i, origin);
             // Lower, a bound is still one, and the order of the ranks stays.
             terms.nearest = float_below(nearest_root(*sph_cptr[i], sph_radius[i], view_is_trusted, origin));
-            tables.from_eye[std::size_t(position[i])] = terms;
+            tables.root_terms[std::size_t(position[i])] = terms;
         }
     });
-    std::vector<std::int32_t>().swap(position);
-    // The spheres across the eye's plane keep their tile columns aside, and
-    // their box becomes the tiles that can see them, so that only the bands
-    // of those tiles list them.
+}
+
+// 6. The spheres across the eye's plane keep their tile columns aside, and
+//    their box becomes the tiles that can see them, so that only the bands
+//    of those tiles list them.
+void box_across_plane(CullingTables& tables, int threads) {
     const std::size_t across = tables.across_ranks.size();
     tables.across.resize(across);
     std::vector<long long> across_entries(across);
@@ -240,16 +256,20 @@ void prepare_culling(int threads) {
             tables.shapes[k].box = box;
         }
     });
-    for (const long long entries : across_entries) summary.tile_entries += entries;
+    for (const long long entries : across_entries) tables.summary.tile_entries += entries;
+}
 
-    // 4. Per band of rows, the ranks whose box meets it and that nearer
-    //    spheres do not hide in it, ascending: counted, then placed.
+// 7. Per band of rows, the ranks whose box meets it and that nearer spheres
+//    do not hide in it, ascending: counted, then placed.
+void list_bands(CullingTables& tables) {
+    CullingSummary& summary = tables.summary;
+    const std::size_t kept = tables.sphere_of.size();
     Occlusion occlusion;
     occlusion.prepare(tables);
     const auto listed = [&](std::size_t k, int b) {
         const Box& box = tables.shapes[k].box;
         const int y0 = std::max(int(box.y0), b << band_shift), y1 = std::min(int(box.y1), ((b + 1) << band_shift) - 1);
-        return !occlusion.hides(box, y0, y1, tables.from_eye[k].nearest);
+        return !occlusion.hides(box, y0, y1, tables.root_terms[k].nearest);
     };
     const std::size_t bands = std::size_t((tables.extent_y + (1 << band_shift) - 1) >> band_shift);
     tables.band_start.assign(bands + 1, 0);
@@ -264,22 +284,6 @@ void prepare_culling(int threads) {
             }
         }
     }
-    // And the most spheres whose box holds one row, which bounds what a
-    // row's scan holds but for its bit a band sphere.
-    std::vector<std::int32_t> row_change(std::size_t(tables.extent_y) + 1, 0);
-    for (std::size_t k = 0; k < kept; ++k) {
-        const Box& box = tables.shapes[k].box;
-        if (box.y0 > box.y1) continue;
-        ++row_change[std::size_t(box.y0)];
-        --row_change[std::size_t(box.y1) + 1];
-    }
-    tables.largest_row = 0;
-    std::int64_t in_row = 0;
-    for (std::size_t y = 0; y < row_change.size(); ++y) {
-        in_row += row_change[y];
-        tables.largest_row = std::max(tables.largest_row, in_row);
-    }
-    std::vector<std::int32_t>().swap(row_change);
     tables.largest_band = 0;
     for (std::size_t b = 0; b < bands; ++b) {
         tables.largest_band = std::max(tables.largest_band, tables.band_start[b + 1]);
@@ -297,29 +301,43 @@ void prepare_culling(int threads) {
     }
 }
 
-bool culled_search_tests(std::int32_t sphere, int x, int y) {
-    const CullingTables& tables = culling_tables;
-    if (x < 0 || y < 0 || x >= tables.extent_x || y >= tables.extent_y) return true;
-    if (sphere < 0 || sphere >= num_spheres) return true;
-    // The ranks by sphere, made for the image when first asked: only tests
-    // ask, so the tracer keeps no such table.
-    static std::vector<std::int32_t> rank_of;
-    static unsigned ranked_image = 0;
-    if (ranked_image != tables.image || rank_of.size() != std::size_t(num_spheres)) {
-        rank_of.assign(std::size_t(num_spheres), -1);
-        for (std::size_t k = 0; k < tables.sphere_of.size(); ++k) {
-            rank_of[std::size_t(tables.sphere_of[k])] = std::int32_t(k);
-        }
-        ranked_image = tables.image;
+// 8. The most spheres whose box holds one row, which bounds what a row's
+//    scan holds but for its bit a band sphere.
+void find_largest_row(CullingTables& tables) {
+    const std::size_t kept = tables.sphere_of.size();
+    std::vector<std::int32_t> row_change(std::size_t(tables.extent_y) + 1, 0);
+    for (std::size_t k = 0; k < kept; ++k) {
+        const Box& box = tables.shapes[k].box;
+        if (box.y0 > box.y1) continue;
+        ++row_change[std::size_t(box.y0)];
+        --row_change[std::size_t(box.y1) + 1];
     }
-    const std::int32_t rank = rank_of[std::size_t(sphere)];
-    if (rank < 0) return false;
-    const std::size_t band = std::size_t(y >> band_shift);
-    const auto first = tables.band_ranks.begin() + std::ptrdiff_t(tables.band_start[band]);
-    const auto last = tables.band_ranks.begin() + std::ptrdiff_t(tables.band_start[band + 1]);
-    if (!std::binary_search(first, last, rank)) return false;
-    const Columns columns = row_columns(rank, row_frame(y));
-    return x >= columns.x0 && x <= columns.x1;
+    tables.largest_row = 0;
+    std::int64_t in_row = 0;
+    for (std::size_t y = 0; y < row_change.size(); ++y) {
+        in_row += row_change[y];
+        tables.largest_row = std::max(tables.largest_row, in_row);
+    }
+    std::vector<std::int32_t>().swap(row_change);
+}
+
+}  // namespace
+
+void prepare_culling(int threads) {
+    CullingTables& tables = culling_tables;
+    ++tables.image;
+    lay_grid(tables);
+    const bool view_is_trusted = view_trusted();
+    const IntPoint origin = tables.origin;
+    const std::size_t spheres = num_spheres > 0 ? std::size_t(num_spheres) : 0;
+    std::vector<std::int32_t> position = depth_positions(spheres, view_is_trusted, origin, threads);
+    see_spheres(tables, position, view_is_trusted, origin, threads);
+    keep_seen(tables, position);
+    rank_root_terms(tables, position, view_is_trusted, origin, threads);
+    std::vector<std::int32_t>().swap(position);
+    box_across_plane(tables, threads);
+    list_bands(tables);
+    find_largest_row(tables);
 }
 
 int culled_columns() { return culling_tables.extent_x; }

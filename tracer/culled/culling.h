@@ -1,3 +1,5 @@
+// The per-image set-up of the culled search for the eye's rays: which
+// spheres each band and row of pixels may see, nearest first.
 #pragma once
 
 #include <cstdint>
@@ -24,22 +26,16 @@ void prepare_culling(int threads = 1);
 /// beside them, in what would be padding, the bounded search's bound on how
 /// far its own b and disc can be from the exact ones (prepare_bounded_search
 /// sets it).
-struct FromEye {
+struct RootTerms {
     Vec3 to_origin;  // origin - centre
     double c;        // to_origin . to_origin - r * r
     float nearest;   // no ray's positive root is below it (-inf when unknown); rounded down
     float bound;     // see bounded_search.cpp
 };
-static_assert(sizeof(FromEye) == 40);
+static_assert(sizeof(RootTerms) == 40);
 
 /// The number of columns the runs cover.
 int culled_columns();
-
-/// Whether the culled search may test `sphere` at pixel (x, y), i.e. whether
-/// the band of row y lists it and the pixel's column lies in its span of the
-/// row; every sphere it does not test has a root of -1.0 there, or a
-/// negative one, or one beyond the root of a nearer sphere.
-bool culled_search_tests(std::int32_t sphere, int x, int y);
 
 /// What prepare_culling decided, for tests and the benchmark.
 struct CullingSummary {

@@ -83,14 +83,14 @@ struct CullingTables {
     int tiles_x = 0, tiles_y = 0;
 
     // The spheres some pixel may test, nearest first: sphere_of[k] is the
-    // sphere of rank k, ordered by the bound FromEye::nearest holds (rounded
+    // sphere of rank k, ordered by the bound RootTerms::nearest holds (rounded
     // down there) and then by index, so
     // that a list of ranks in ascending order is a list of candidates in the
     // order the search stops early in.
     std::vector<std::int32_t> sphere_of;
 
     // By rank.
-    std::vector<FromEye> from_eye;
+    std::vector<RootTerms> root_terms;
     std::vector<SphereShape> shapes;
     // The few spheres tried by tile: their ranks, ascending, and beside each
     // its tile columns.

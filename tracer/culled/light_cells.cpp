@@ -56,6 +56,9 @@ struct Cells {
     int nu = 0, nv = 0;
     std::vector<std::uint32_t> first;  // cell c's entries are first[c] .. first[c + 1] - 1
     std::vector<Entry> entries;
+    // By sphere: whether a hit on it may have another sphere between it and
+    // the light (0 only where the proof below says none can).
+    std::vector<std::uint8_t> shadowed;
 };
 std::array<Cells, max_lights> light_cells{};
 
@@ -73,10 +76,10 @@ struct Box {
 
 // The box around sphere j's projection, and its nearest distance to the
 // light; false when the sphere does not lie well in front of the plane.
-bool box_of(const Cells& cells, std::int32_t j, Box& box) {
+bool box_of(const Cells& cells, std::int32_t j, Box& box, double grow = 0) {
     const Vec3& centre = *sph_cptr[std::size_t(j)];
     const Vec3 c = {centre.x - cells.place.x, centre.y - cells.place.y, centre.z - cells.place.z};
-    const double r = std::fabs(sph_radius[std::size_t(j)]) * (1 + 0x1p-40) + cells.pad;
+    const double r = std::fabs(sph_radius[std::size_t(j)]) * (1 + 0x1p-40) + cells.pad + grow;
     const double cw = dot3(c, cells.w), c1 = dot3(c, cells.e1), c2 = dot3(c, cells.e2);
     const double near_w = cw - r, far_w = cw + r;
     if (!(near_w > in_front)) return false;
@@ -194,11 +197,15 @@ void build(Cells& cells, const Vec3& place, int threads) {
         sum_u += part.size_u;
         sum_v += part.size_v;
     }
-    // 3. Cells about one and a half times a mean box, no more than four a
-    //    sphere and 4000 a side. The last cell's column or row holds the
+    // 3. Cells of 0.6 times a mean box, so that a point's cell lists few
+    //    spheres its way does not meet, or 1.5 times from 200,000 spheres
+    //    on, where memory counts more; no more than four a sphere and 4000
+    //    a side. The last cell's column or row holds the
     //    highest end of every box, so a point beyond it is beyond them all.
     const double span_u = u_max - u_min, span_v = v_max - v_min;
-    double cell_u = std::max(1.5 * sum_u / n, span_u / 4000), cell_v = std::max(1.5 * sum_v / n, span_v / 4000);
+    const double fraction = n < 200000 ? 0.6 : 1.5;
+    double cell_u = std::max(fraction * sum_u / n, span_u / 4000),
+           cell_v = std::max(fraction * sum_v / n, span_v / 4000);
     const double most = 4 * n + 64;
     const double wanted = (span_u / cell_u + 1) * (span_v / cell_v + 1);
     if (wanted > most) {
@@ -262,6 +269,41 @@ void build(Cells& cells, const Vec3& place, int threads) {
                       });
         }
     });
+    // 6. The spheres whose hits no other sphere can shadow: a hit point lies
+    //    within sqrt 3 of its sphere, so within the sphere grown by 2, and
+    //    its way to the light is listed in its cell, nearer than the point
+    //    (whose distance is at most the grown sphere's farthest); where no
+    //    cell of the grown box lists another sphere that near, none can.
+    cells.shadowed.assign(count, 1);
+    split_work(count, threads, 4096, [&](std::size_t begin, std::size_t end) {
+        Box grown;
+        for (std::size_t j = begin; j < end; ++j) {
+            if (!box_of(cells, std::int32_t(j), grown, 2)) continue;
+            const Vec3& centre = *sph_cptr[j];
+            const Vec3 c = {centre.x - place.x, centre.y - place.y, centre.z - place.z};
+            const double farthest =
+                std::sqrt(dot3(c, c)) * (1 + 0x1p-40) + std::fabs(sph_radius[j]) + 2 + 2 * cells.pad;
+            const int iu0 = cell_index(grown.u_lo, cells.u0, cells.per_u, cells.nu);
+            const int iu1 = cell_index(grown.u_hi, cells.u0, cells.per_u, cells.nu);
+            const int iv0 = cell_index(grown.v_lo, cells.v0, cells.per_v, cells.nv);
+            const int iv1 = cell_index(grown.v_hi, cells.v0, cells.per_v, cells.nv);
+            bool other = false;
+            for (int iv = iv0; iv <= iv1 && !other; ++iv) {
+                for (int iu = iu0; iu <= iu1 && !other; ++iu) {
+                    const std::size_t cell = std::size_t(iv) * nu + std::size_t(iu);
+                    for (std::uint32_t k = first[cell]; k < first[cell + 1]; ++k) {
+                        const Entry& e = cells.entries[k];
+                        if (e.nearest > farthest) break;
+                        if (e.sphere != std::int32_t(j)) {
+                            other = true;
+                            break;
+                        }
+                    }
+                }
+            }
+            cells.shadowed[j] = other ? 1 : 0;
+        }
+    });
     cells.first = std::move(first);
     cells.built = true;
 }
@@ -289,24 +331,41 @@ bool every_light_has_cells() {
     return true;
 }
 
-Blocked light_cells_blocked(std::int16_t i, IntPoint point, const Vec3& toward, double dist, const Excluded& skip) {
-    const Cells& cells = light_cells[std::size_t(i)];
-    if (!cells.built) return Blocked::unknown;
-    // 1. The point's projection; a point not well in front of the plane is
-    //    no hit point the table was made for.
+namespace {
+
+// The cell of the point's projection, or: beyond every box (`outside`), or
+// no cell to trust (-1).
+constexpr std::ptrdiff_t no_cell = -1, outside = -2;
+std::ptrdiff_t cell_of_point(const Cells& cells, IntPoint point) {
+    if (!cells.built) return no_cell;
+    // A point not well in front of the plane is no hit point the table was
+    // made for.
     const Vec3 h = {point.x - cells.place.x, point.y - cells.place.y, point.z - cells.place.z};
     const double hw = dot3(h, cells.w);
-    if (!(hw > 1)) return Blocked::unknown;
+    if (!(hw > 1)) return no_cell;
     const double fu = (dot3(h, cells.e1) / hw - cells.u0) * cells.per_u;
     const double fv = (dot3(h, cells.e2) / hw - cells.v0) * cells.per_v;
-    if (!(fu == fu && fv == fv)) return Blocked::unknown;
-    // Beyond the grid's edge lies no box.
-    if (fu < 0 || fv < 0 || fu >= cells.nu || fv >= cells.nv) return Blocked::no;
-    const std::size_t cell = std::size_t(int(fv)) * std::size_t(cells.nu) + std::size_t(int(fu));
-    // 2. The listed spheres nearer the light than the point, by the exact test.
+    if (!(fu == fu && fv == fv)) return no_cell;
+    if (fu < 0 || fv < 0 || fu >= cells.nu || fv >= cells.nv) return outside;
+    return std::ptrdiff_t(int(fv)) * cells.nu + int(fu);
+}
+
+// Whether a hit on `object` may lie in the shadow of another sphere at all.
+bool may_be_shadowed(const Cells& cells, std::int32_t object) {
+    return object < 0 || std::size_t(object) >= cells.shadowed.size() || cells.shadowed[std::size_t(object)] != 0;
+}
+
+}  // namespace
+
+Blocked light_cells_blocked(std::int16_t i, IntPoint point, const Vec3& toward, double dist, const Excluded& skip) {
+    const Cells& cells = light_cells[std::size_t(i)];
+    const std::ptrdiff_t cell = cell_of_point(cells, point);
+    if (cell == no_cell) return Blocked::unknown;
+    if (cell == outside || !may_be_shadowed(cells, skip.object)) return Blocked::no;
+    // The listed spheres nearer the light than the point, by the exact test.
     const double limit = dist + cells.pad;
     const RayTerms ray = ray_terms({point, toward});
-    for (std::uint32_t k = cells.first[cell]; k < cells.first[cell + 1]; ++k) {
+    for (std::uint32_t k = cells.first[std::size_t(cell)]; k < cells.first[std::size_t(cell) + 1]; ++k) {
         const Entry& e = cells.entries[k];
         if (e.nearest > limit) break;
         if (skip.excludes(e.sphere) || surely_not_counted(e.sphere, ray, near_limit, dist)) continue;
@@ -314,6 +373,30 @@ Blocked light_cells_blocked(std::int16_t i, IntPoint point, const Vec3& toward, 
         if (root > near_limit && root < dist) return Blocked::yes;
     }
     return Blocked::no;
+}
+
+Blocked light_plain_blocked(std::int16_t i, IntPoint point, const Vec3& toward, double dist, const Excluded& skip) {
+    const Cells& cells = light_cells[std::size_t(i)];
+    const std::ptrdiff_t cell = cell_of_point(cells, point);
+    if (cell == no_cell) return Blocked::unknown;
+    if (cell == outside || !may_be_shadowed(cells, skip.object)) return Blocked::no;
+    // surely_not_counted's margins hold for a direction and a distance a few
+    // roundings from the shading's too: they move disc by some 2^-50 L^2 and
+    // the roots by some 2^-50 L, far within them.
+    const double limit = dist + cells.pad;
+    const RayTerms ray = {{point, toward}, dot3(toward, toward)};
+    bool unsure = false;
+    for (std::uint32_t k = cells.first[std::size_t(cell)]; k < cells.first[std::size_t(cell) + 1]; ++k) {
+        const Entry& e = cells.entries[k];
+        if (e.nearest > limit) break;
+        if (skip.excludes(e.sphere)) continue;
+        // One sure blocker decides; an unsure one leaves it to the exact test
+        // unless a sure one follows.
+        const Sure sure = sure_count(e.sphere, ray, near_limit, dist);
+        if (sure == Sure::counted) return Blocked::yes;
+        if (sure == Sure::unsure) unsure = true;
+    }
+    return unsure ? Blocked::unknown : Blocked::no;
 }
 
 LightCellsSummary light_cells_summary(std::int16_t i) {

@@ -39,6 +39,11 @@ enum class Blocked { no, yes, unknown };
 /// the point lies outside the region the table covers.
 Blocked light_cells_blocked(std::int16_t i, IntPoint point, const Vec3& toward, double dist, const Excluded& skip);
 
+/// What light_cells_blocked would say, where plain doubles are sure of it:
+/// `toward` and `dist` may be a few roundings from the shading's (as plain
+/// arithmetic forms them). Unknown where that is not sure.
+Blocked light_plain_blocked(std::int16_t i, IntPoint point, const Vec3& toward, double dist, const Excluded& skip);
+
 /// What prepare_light_cells made of light i, for tests and the benchmark.
 struct LightCellsSummary {
     bool built;

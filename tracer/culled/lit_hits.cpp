@@ -3,14 +3,20 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 #include "scene/numeric.h"
 #include "tracer/camera.h"
+#include "tracer/culled/bounded_shading.h"
 #include "tracer/culled/light_cells.h"
+#include "tracer/culled/object_grid.h"
+#include "tracer/culled/sky_cells.h"
+#include "tracer/culled/sure_miss.h"
 #include "tracer/lit_shading.h"
 #include "tracer/objects.h"
 #include "tracer/scene_search.h"
 #include "tracer/shading.h"
+#include "tracer/sky_directions.h"
 #include "tracer/vector_ops.h"
 
 namespace molray {
@@ -19,14 +25,95 @@ namespace {
 
 constexpr double near_limit = 2.0;  // as the definition's shadow test
 
+// The spheres that a ray from a hit point most often meets first: those
+// that closed a direction of the points shaded just before on this thread,
+// then those of the point's own cell of the grid, each with the parts of
+// its plain test that are the same for every direction from the point.
+struct Near {
+    std::int32_t object;
+    Vec3 l;  // origin - centre
+    double c, square;
+};
+constexpr int most_near = 64;
+constexpr int most_recent = 24;
+thread_local std::int32_t recent_closers[most_recent] = {};
+thread_local unsigned next_closer = 0;
+
+Near near_of(std::int32_t j, IntPoint point) {
+    const Vec3& centre = *sph_cptr[std::size_t(j)];
+    const double r = sph_radius[std::size_t(j)];
+    const Vec3 l = {double(point.x) - centre.x, double(point.y) - centre.y, double(point.z) - centre.z};
+    const double ll = l.x * l.x + l.y * l.y + l.z * l.z;
+    return {j, l, ll - r * r, ll + r * r};
+}
+
+// sky_share's value, with the directions that the sky's cells prove open
+// taken as open, and those that a near sphere surely closes (sure_count's
+// proof, its parts worked out once) as closed, without a search. Which
+// spheres are tried first changes no value: each answer is the exact test's.
+double culled_sky_share(const Hit& hit) {
+    Near near[most_near + most_recent];
+    int nears = 0;
+    const Excluded skip = excluded_by(hit);
+    const std::int32_t objects = object_count();
+    for (const std::int32_t j : recent_closers) {
+        if (j >= 0 && j < objects && !skip.excludes(j) && object_kind(j) == ObjectKind::sphere) {
+            near[nears++] = near_of(j, hit.point);
+        }
+    }
+    const int recent = nears;
+    const GridObjects cell = grid_objects_at(hit.point);
+    for (int m = 0; m < cell.count && nears < most_near; ++m) {
+        const std::int32_t j = cell.objects[m];
+        if (skip.excludes(j) || object_kind(j) != ObjectKind::sphere) continue;
+        bool known = false;
+        for (int q = 0; q < recent && !known; ++q) known = near[q].object == j;
+        if (!known) near[nears++] = near_of(j, hit.point);
+    }
+    Vec3 normal = hit.normal;
+    normalize(normal);
+    double open = 0;
+    double all = 0;
+    for (std::int32_t k = 0; k < count_sky_directions(); ++k) {
+        const Vec3& d = sky_direction(k);
+        const double c = dot(d, normal);
+        if (!(c > 0)) continue;
+        all = double(wide(all) + c);
+        if (sky_surely_open(k, hit.point)) {
+            open = double(wide(open) + c);
+            continue;
+        }
+        const double a = d.x * d.x + d.y * d.y + d.z * d.z;
+        bool closed = false;
+        for (int m = 0; m < nears && !closed; ++m) {
+            closed = sure_count_from(near[m].l, near[m].c, near[m].square, d, a, near_limit,
+                                     std::numeric_limits<double>::infinity()) == Sure::counted;
+        }
+        if (closed) continue;
+        std::int32_t closer = -1;
+        if (!grid_any_hit({hit.point, d}, near_limit, std::numeric_limits<double>::infinity(), skip, &closer)) {
+            open = double(wide(open) + c);
+        } else if (closer >= 0 && object_kind(closer) == ObjectKind::sphere) {
+            // Tried first from here on, for this point and the next.
+            bool known = false;
+            for (int q = 0; q < nears && !known; ++q) known = near[q].object == closer;
+            if (!known && nears < most_near + most_recent) near[nears++] = near_of(closer, hit.point);
+            recent_closers[next_closer++ % most_recent] = closer;
+        }
+    }
+    return all == 0 ? 1.0 : double(wide(open) / all);
+}
+
 }  // namespace
 
 void prepare_lit_hits(bool culled, int threads) {
     clear_light_cells();
+    clear_sky_cells();
     if (culled && cast_shadows) prepare_light_cells(threads);
+    if (culled && ao_samples > 0) prepare_sky_cells(threads);
 }
 
-void shade_lit_hits(Ray ray, const Hit* hits, int count, Color* colours) {
+void shade_lit_hits(Ray ray, const Hit* hits, int count, Color* colours, const double* sky) {
     // shade_hits' steps, with the same operations on the same values, and
     // between them whether each light is hidden: where the light's table
     // decides, by it, else by the definition's own test.
@@ -97,10 +184,105 @@ void shade_lit_hits(Ray ray, const Hit* hits, int count, Color* colours) {
             const double term_b = double(wide(ks[si]) * highlight[h][li] + wide(ct[h][li]) * kd.b);
             sum.b = double(wide(sum.b) + wide(term_b) * (wide(ff[li]) * intensity.b));
         }
-        const double a = ao_samples > 0 ? sky_share(hits[h]) : 1.0;
+        const double a = sky != nullptr ? sky[h] : ao_samples > 0 ? culled_sky_share(hits[h]) : 1.0;
         colours[h] = {double(wide(ambient_l.r) * kd.r * a + sum.r), double(wide(ambient_l.g) * kd.g * a + sum.g),
                       double(wide(ambient_l.b) * kd.b * a + sum.b)};
     }
+}
+
+namespace {
+
+constexpr double shortest = 0x1p-900, longest = 0x1p900;  // squared lengths, far from under- and overflow
+// The plain diffuse cosine lies within some 30 units of 2^-53 of the exact
+// one (see bounded_shading.cpp): beyond this either side, its sign is the
+// exact one's.
+constexpr double sure_cosine = 0x1p-40;
+
+double plain_dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+// Whether each light that prepare_shading kept is hidden at `hit`, bit k
+// for the k-th, found in plain doubles; false when that is not sure for
+// every light.
+bool plain_hidden(const Hit& hit, std::uint8_t& mask) {
+    mask = 0;
+    if (!cast_shadows) return true;
+    Vec3 normal = hit.normal;
+    double square = plain_dot(normal, normal);
+    if (!(square >= shortest && square <= longest)) return false;
+    double inverse = 1 / std::sqrt(square);
+    normal = {normal.x * inverse, normal.y * inverse, normal.z * inverse};
+    const IntPoint& point = hit.point;
+    for (std::int16_t k = 0; k < count_active_lights(); ++k) {
+        const std::int16_t i = active_light(k);
+        if (ff[std::size_t(i)] == 0) continue;
+        const Vec3& light = *light_sptr[std::size_t(i)];
+        Vec3 toward = {light.x - point.x, light.y - point.y, light.z - point.z};
+        square = plain_dot(toward, toward);
+        if (!(square >= shortest && square <= longest)) return false;
+        const double dist = std::sqrt(square);
+        inverse = 1 / dist;
+        toward = {toward.x * inverse, toward.y * inverse, toward.z * inverse};
+        const double ct = plain_dot(toward, normal);
+        if (ct < -sure_cosine) {
+            mask = std::uint8_t(mask | (1u << k));
+            continue;
+        }
+        if (!(ct > sure_cosine)) return false;
+        const Blocked blocked = light_plain_blocked(i, point, toward, dist, excluded_by(hit));
+        if (blocked == Blocked::unknown) return false;
+        if (blocked == Blocked::yes) mask = std::uint8_t(mask | (1u << k));
+    }
+    return true;
+}
+
+}  // namespace
+
+void shade_lit_points(IntPoint origin, const Hit* hits, int count, Color* colours) {
+    if (count > shade_batch) count = shade_batch;
+    // 1. The share of the sky of each, exactly; which lights each hides, in
+    //    plain doubles where that is sure.
+    double sky[shade_batch];
+    std::uint8_t hidden[shade_batch];
+    bool settled[shade_batch];
+    Hit plain[shade_batch];
+    int plain_of[shade_batch];
+    int plains = 0;
+    for (int u = 0; u < count; ++u) {
+        sky[u] = ao_samples > 0 ? culled_sky_share(hits[u]) : 1.0;
+        settled[u] = false;
+        if (plain_hidden(hits[u], hidden[plains])) {
+            plain[plains] = hits[u];
+            plain_of[plains++] = u;
+        }
+    }
+    // 2. Those in plain doubles where the bound settles every byte.
+    if (plains > 0) {
+        double plain_sky[shade_batch];
+        Color found[shade_batch];
+        bool done[shade_batch];
+        for (int p = 0; p < plains; ++p) plain_sky[p] = sky[plain_of[p]];
+        bounded_colours(origin, plain, plains, found, done, hidden, plain_sky);
+        for (int p = 0; p < plains; ++p) {
+            if (!done[p]) continue;
+            colours[plain_of[p]] = found[p];
+            settled[plain_of[p]] = true;
+        }
+    }
+    // 3. The rest exactly, side by side.
+    Hit exact[shade_batch];
+    double exact_sky[shade_batch];
+    int exact_of[shade_batch];
+    int exacts = 0;
+    for (int u = 0; u < count; ++u) {
+        if (settled[u]) continue;
+        exact[exacts] = hits[u];
+        exact_sky[exacts] = sky[u];
+        exact_of[exacts++] = u;
+    }
+    if (exacts == 0) return;
+    Color found[shade_batch];
+    shade_lit_hits({origin, {0, 0, 0}}, exact, exacts, found, exact_sky);
+    for (int e = 0; e < exacts; ++e) colours[exact_of[e]] = found[e];
 }
 
 }  // namespace molray

@@ -14,7 +14,10 @@
 
 namespace molray {
 
-// Why the grid finds what the exhaustive search finds. Let object j give a
+// Why the grid finds what the exhaustive search finds (for spheres; a new
+// kind of object gives object_bounds a cube that holds every point its test
+// can return, rounding included, and has no first test in doubles until one
+// is proven for it). Let object j give a
 // value t > 0 (as object_root computes it, every rounding included) for a
 // ray from O with direction d, and P = O + t d the real point there. For a
 // sphere of centre C and radius r, with u = 2^-53: the computed a, l, b, c
@@ -50,6 +53,11 @@ constexpr double largest = 0x1p20;  // filed centres and radii lie within it
 constexpr std::int64_t most_cells_an_object = 64;
 constexpr std::size_t thread_share = 4096;
 
+// A filed sphere's values, beside each other for the walk's first test.
+struct Ball {
+    double x, y, z, r;
+};
+
 struct Grid {
     double lo[3] = {0, 0, 0};
     double hi[3] = {0, 0, 0};
@@ -58,6 +66,7 @@ struct Grid {
     std::vector<std::uint32_t> start;   // by cell, x fastest: entries start[k] .. start[k + 1] - 1
     std::vector<std::int32_t> entries;  // objects, ascending in each cell
     std::vector<std::int32_t> unfiled;  // objects every ray tests, ascending
+    std::vector<Ball> balls;            // by object: the filed spheres' centres and radii
     std::int32_t objects = 0;
     double kappa = 0, eta = 0;
 };
@@ -71,8 +80,8 @@ Span span_of(double centre, double reach, int axis) {
     const double from = std::floor((centre - reach - grid.lo[axis]) * grid.inverse);
     const double to = std::floor((centre + reach - grid.lo[axis]) * grid.inverse);
     const int last = grid.n[axis] - 1;
-    const int a = from < 0 ? 0 : from > last ? last : int(from);
-    const int b = to < 0 ? 0 : to > last ? last : int(to);
+    const int a = !(from > 0) ? 0 : from > last ? last : int(from);
+    const int b = !(to > 0) ? 0 : to > last ? last : int(to);
     return {a, b};
 }
 
@@ -159,7 +168,8 @@ void prepare_object_grid(int threads) {
         }
     });
 
-    // 3. About one cell an object, cubes, none thinner than the box's
+    // 3. About one cell for two objects (fewer cells, each with more objects,
+    //    measured as fast and smaller: bench/README.md), cubes, none thinner than the box's
     //    longest side over 1024.
     if (filed == 0) {
         for (int a = 0; a < 3; ++a) lo[a] = hi[a] = 0;
@@ -167,9 +177,9 @@ void prepare_object_grid(int threads) {
     const double extent[3] = {hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]};
     const double longest = std::max({extent[0], extent[1], extent[2], 1e-3});
     double cell = std::cbrt(std::max(extent[0], longest / 1024) * std::max(extent[1], longest / 1024) *
-                            std::max(extent[2], longest / 1024) / double(filed > 0 ? filed : 1));
+                            std::max(extent[2], longest / 1024) / (0.5 * double(filed > 0 ? filed : 1)));
     cell = std::max(cell, longest / 1024);
-    const double most_cells = 2.0 * double(filed) + 64;
+    const double most_cells = double(filed) + 64;
     for (;;) {
         double total = 1;
         for (int a = 0; a < 3; ++a) total *= std::floor(extent[a] / cell) + 1;
@@ -188,15 +198,17 @@ void prepare_object_grid(int threads) {
     // 4. Each cell's count, then where its entries start.
     std::vector<std::atomic<std::uint32_t>> counts(cells + 1);
     std::vector<std::int32_t> unfiled;
+    g.balls.resize(objects);
     split_work(objects, threads, thread_share, [&](std::size_t begin, std::size_t end) {
         std::vector<std::int32_t> own;
         for (std::size_t i = begin; i < end; ++i) {
             const Filing f = filing_of(std::int32_t(i));
-            const Cells c = cells_of(f);
+            const Cells c = f.filed ? cells_of(f) : Cells{};
             if (!f.filed || c.count() > most_cells_an_object) {
                 own.push_back(std::int32_t(i));
                 continue;
             }
+            g.balls[i] = {f.centre.x, f.centre.y, f.centre.z, f.reach};
             for (int z = c.s[2].a; z <= c.s[2].b; ++z) {
                 for (int y = c.s[1].a; y <= c.s[1].b; ++y) {
                     for (int x = c.s[0].a; x <= c.s[0].b; ++x) {
@@ -224,8 +236,9 @@ void prepare_object_grid(int threads) {
     split_work(objects, threads, thread_share, [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) {
             const Filing f = filing_of(std::int32_t(i));
+            if (!f.filed) continue;
             const Cells c = cells_of(f);
-            if (!f.filed || c.count() > most_cells_an_object) continue;
+            if (c.count() > most_cells_an_object) continue;
             for (int z = c.s[2].a; z <= c.s[2].b; ++z) {
                 for (int y = c.s[1].a; y <= c.s[1].b; ++y) {
                     for (int x = c.s[0].a; x <= c.s[0].b; ++x) {
@@ -242,6 +255,20 @@ void prepare_object_grid(int threads) {
                       g.entries.begin() + std::ptrdiff_t(g.start[k + 1]));
         }
     });
+}
+
+GridObjects grid_objects_at(IntPoint point) {
+    const Grid& g = grid;
+    const double p[3] = {double(point.x), double(point.y), double(point.z)};
+    int at[3];
+    for (int a = 0; a < 3; ++a) {
+        const double f = std::floor((p[a] - g.lo[a]) * g.inverse);
+        if (!(f >= 0 && f < g.n[a])) return {nullptr, 0};
+        at[a] = int(f);
+    }
+    if (g.start.empty()) return {nullptr, 0};
+    const std::size_t k = cell_index(at[0], at[1], at[2]);
+    return {g.entries.data() + g.start[k], int(g.start[k + 1] - g.start[k])};
 }
 
 ObjectGridSummary object_grid_summary() {
@@ -284,7 +311,7 @@ void walk(const RayTerms& terms, double t_from, double t_to, const Visit& visit)
     double next[3];
     for (int a = 0; a < 3; ++a) {
         const double p = std::floor((o[a] + t0 * d[a] - g.lo[a]) * g.inverse);
-        at[a] = p < 0 ? 0 : p > g.n[a] - 1 ? g.n[a] - 1 : int(p);
+        at[a] = !(p > 0) ? 0 : p > g.n[a] - 1 ? g.n[a] - 1 : int(p);
         step[a] = d[a] > 0 ? 1 : d[a] < 0 ? -1 : 0;
         next[a] = step[a] == 0 ? std::numeric_limits<double>::infinity()
                                : (g.lo[a] + double(at[a] + (step[a] > 0 ? 1 : 0)) * g.cell - o[a]) / d[a];
@@ -302,11 +329,53 @@ void walk(const RayTerms& terms, double t_from, double t_to, const Visit& visit)
     }
 }
 
-// The nearest of the objects given, into (index, best).
-void nearest_of(const std::int32_t* objects, int count, const RayTerms& terms, std::int32_t& index, double& best) {
+// What the tests of one ray share: its terms, and the objects whose exact
+// test it made last, so that an object met again in the next cells is not
+// tested again (its value would be the same).
+struct Probe {
+    RayTerms terms;
+    double o[3], d[3];
+    std::int32_t recent[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    unsigned next = 0;
+
+    explicit Probe(const Ray& ray)
+        : terms(ray_terms(ray)),
+          o{double(ray.origin.x), double(ray.origin.y), double(ray.origin.z)},
+          d{ray.dir.x, ray.dir.y, ray.dir.z} {}
+
+    // Whether the line of the ray surely misses filed sphere i, so that its
+    // exact test gives -1.0. In plain doubles, disc = b^2 - a (l.l - r^2)
+    // lies within 2^-46 (|l|^2 + r^2) of the exact test's (a few roundings
+    // of values at most 4 (|l|^2 + r^2) each, in both, for a <= 4, with no
+    // overflow or underflow for values within 2^20): below -2^-36 times
+    // that, the exact disc is negative too.
+    bool surely_missed(std::int32_t i) const {
+        const Ball& s = grid.balls[std::size_t(i)];
+        const double lx = o[0] - s.x, ly = o[1] - s.y, lz = o[2] - s.z;
+        const double b = lx * d[0] + ly * d[1] + lz * d[2];
+        const double ll = lx * lx + ly * ly + lz * lz, rr = s.r * s.r;
+        return b * b - terms.a * (ll - rr) < -0x1p-36 * (ll + rr);
+    }
+
+    // Whether object i's exact test was made for this ray already; if not,
+    // it is remembered as made.
+    bool seen(std::int32_t i) {
+        for (const std::int32_t r : recent) {
+            if (r == i) return true;
+        }
+        recent[next++ % 8] = i;
+        return false;
+    }
+};
+
+// The nearest of the objects given, into (index, best); `filed`: they lie
+// in the grid's cells, so the plain test may rule them out first.
+template <bool filed>
+void nearest_of(const std::int32_t* objects, int count, Probe& probe, std::int32_t& index, double& best) {
     for (int k = 0; k < count; ++k) {
         const std::int32_t i = objects[k];
-        const double value = object_root(i, terms);
+        if (filed && ((object_kind(i) == ObjectKind::sphere && probe.surely_missed(i)) || probe.seen(i))) continue;
+        const double value = object_root(i, probe.terms);
         if (nearer(value, i, best, index)) {
             best = value;
             index = i;
@@ -314,14 +383,23 @@ void nearest_of(const std::int32_t* objects, int count, const RayTerms& terms, s
     }
 }
 
-// Whether one of the objects given counts for any_hit.
-bool counts_any(const std::int32_t* objects, int count, const RayTerms& terms, double from, double to,
-                const Excluded& skip) {
+// Whether one of the objects given counts for any_hit; the first that does
+// into `which`.
+template <bool filed>
+bool counts_any(const std::int32_t* objects, int count, Probe& probe, double from, double to, const Excluded& skip,
+                std::int32_t& which) {
     for (int k = 0; k < count; ++k) {
         const std::int32_t i = objects[k];
-        if (skip.excludes(i) || surely_not_counted(i, terms, from, to)) continue;
-        const double value = object_root(i, terms);
-        if (from < value && value < to) return true;
+        if (skip.excludes(i)) continue;
+        if (filed && ((object_kind(i) == ObjectKind::sphere && probe.surely_missed(i)) || probe.seen(i))) continue;
+        // A root surely at or before `from`, or at or beyond `to`, counts
+        // nothing either.
+        if (surely_not_counted(i, probe.terms, from, to)) continue;
+        const double value = object_root(i, probe.terms);
+        if (from < value && value < to) {
+            which = i;
+            return true;
+        }
     }
     return false;
 }
@@ -329,36 +407,40 @@ bool counts_any(const std::int32_t* objects, int count, const RayTerms& terms, d
 }  // namespace
 
 Hit grid_nearest_hit(const Ray& ray) {
-    const RayTerms terms = ray_terms(ray);
+    Probe probe(ray);
     std::int32_t index = -1;
     double best = -1.0;
-    if (!walkable(terms)) {
-        for (std::int32_t i = 0; i < grid.objects; ++i) nearest_of(&i, 1, terms, index, best);
+    if (!walkable(probe.terms)) {
+        for (std::int32_t i = 0; i < grid.objects; ++i) nearest_of<false>(&i, 1, probe, index, best);
         return object_hit(ray, index, best);
     }
-    nearest_of(grid.unfiled.data(), int(grid.unfiled.size()), terms, index, best);
-    walk(terms, 0.0, std::numeric_limits<double>::infinity(), [&](const std::int32_t* objects, int count, double exit) {
-        nearest_of(objects, count, terms, index, best);
-        return index != -1 && best <= exit;
-    });
+    nearest_of<false>(grid.unfiled.data(), int(grid.unfiled.size()), probe, index, best);
+    walk(probe.terms, 0.0, std::numeric_limits<double>::infinity(),
+         [&](const std::int32_t* objects, int count, double exit) {
+             nearest_of<true>(objects, count, probe, index, best);
+             return index != -1 && best <= exit;
+         });
     return object_hit(ray, index, best);
 }
 
-bool grid_any_hit(const Ray& ray, double from, double to, const Excluded& skip) {
+bool grid_any_hit(const Ray& ray, double from, double to, const Excluded& skip, std::int32_t* counted) {
     if (!(from < to)) return false;
-    const RayTerms terms = ray_terms(ray);
-    if (!walkable(terms)) {
-        for (std::int32_t i = 0; i < grid.objects; ++i) {
-            if (counts_any(&i, 1, terms, from, to, skip)) return true;
-        }
-        return false;
-    }
-    if (counts_any(grid.unfiled.data(), int(grid.unfiled.size()), terms, from, to, skip)) return true;
+    Probe probe(ray);
+    std::int32_t which = -1;
     bool found = false;
-    walk(terms, from, to, [&](const std::int32_t* objects, int count, double) {
-        found = counts_any(objects, count, terms, from, to, skip);
-        return found;
-    });
+    if (!walkable(probe.terms)) {
+        for (std::int32_t i = 0; i < grid.objects && !found; ++i)
+            found = counts_any<false>(&i, 1, probe, from, to, skip, which);
+    } else {
+        found = counts_any<false>(grid.unfiled.data(), int(grid.unfiled.size()), probe, from, to, skip, which);
+        if (!found) {
+            walk(probe.terms, from, to, [&](const std::int32_t* objects, int count, double) {
+                found = counts_any<true>(objects, count, probe, from, to, skip, which);
+                return found;
+            });
+        }
+    }
+    if (found && counted != nullptr) *counted = which;
     return found;
 }
 

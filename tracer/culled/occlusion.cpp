@@ -81,7 +81,7 @@ void Occlusion::prepare(const CullingTables& tables) {
         const SphereShape& shape = tables.shapes[k];
         if (shape.seen() != Seen::in_box) continue;
         const Box& box = shape.box;
-        if (hides(box, box.y0, box.y1, tables.from_eye[k].nearest)) continue;
+        if (hides(box, box.y0, box.y1, tables.root_terms[k].nearest)) continue;
         cover(tables, k);
     }
 }
@@ -101,7 +101,7 @@ void Occlusion::cover(const CullingTables& tables, std::size_t rank) {
     // from c = l.l - r^2 within u (|l|^2 + |c|) of itself; a smaller radius
     // only narrows the cones and lowers no bound below the roots it stands
     // for.
-    const FromEye& terms = tables.from_eye[rank];
+    const RootTerms& terms = tables.root_terms[rank];
     const wide wx = -wide(terms.to_origin.x), wy = -wide(terms.to_origin.y), wz = -wide(terms.to_origin.z);
     const wide l2 = wx * wx + wy * wy + wz * wz;
     const wide r2 = l2 - terms.c - (l2 + std::fabs(wide(terms.c))) * 0x1p-48L;

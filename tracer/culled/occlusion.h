@@ -20,7 +20,7 @@ inline constexpr int occlusion_max = 128;
 class Occlusion {
   public:
     /// The grid of an image from the tables prepare_culling has ranked
-    /// (from_eye, shapes), the spheres taken nearest first. Reads the camera's eye.
+    /// (root_terms, shapes), the spheres taken nearest first. Reads the camera's eye.
     void prepare(const CullingTables& tables);
 
     /// Whether a sphere tested only in `box` and whose positive roots all

@@ -92,7 +92,7 @@ void start_row_scan(int y, RowScan& scan) {
     const std::size_t band = std::size_t(y >> band_shift);
     const std::int32_t* ranks = tables.band_ranks.data();
     const SphereShape* shapes = tables.shapes.data();
-    const FromEye* terms = tables.from_eye.data();
+    const RootTerms* terms = tables.root_terms.data();
     const std::int64_t first = tables.band_start[band], last = tables.band_start[band + 1];
     scan.band = ranks + first;
     scan.words = std::size_t(last - first + 63) / 64;

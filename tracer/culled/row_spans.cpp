@@ -116,7 +116,7 @@ Columns row_columns(std::int32_t rank, const RowFrame& row) {
         }
         case Seen::in_box: break;
     }
-    return ball_row_columns(tables.from_eye[s], shape, row);
+    return ball_row_columns(tables.root_terms[s], shape, row);
 }
 
 }  // namespace molray

@@ -43,7 +43,7 @@ RowFrame row_frame(int y);
 /// s (|wy| + |wz|) <= 2^40 depth, when both stay under 2^-9 pixels, and a
 /// pixel is added each side. Otherwise, or where a value is not finite or
 /// the eye is not clear of the circle, the box holds.
-inline Columns ball_row_columns(const FromEye& terms, const SphereShape& shape, const RowFrame& row) {
+inline Columns ball_row_columns(const RootTerms& terms, const SphereShape& shape, const RowFrame& row) {
     const Box& box = shape.box;
     if (row.y < box.y0 || row.y > box.y1) return {1, 0};
     const Columns whole{box.x0, box.x1};

@@ -27,7 +27,7 @@ struct SphereView {
 };
 
 /// Where the primary rays can see the sphere of `centre` and `radius`
-/// (c = l.l - r * r as FromEye holds it), with the grid and origin of
+/// (c = l.l - r * r as RootTerms holds it), with the grid and origin of
 /// `tables`. Reads the camera's eye.
 SphereView see_sphere(const Vec3& centre, double radius, double c, bool view_is_trusted, const CullingTables& tables);
 

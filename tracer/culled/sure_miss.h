@@ -11,11 +11,12 @@
 
 namespace molray {
 
-/// True only when object_root(object, terms) is surely not strictly between
-/// `from` (at least 0) and `to`: the ray's line misses the sphere by a
-/// margin, or its smaller root lies at or below `from`, or at or beyond
-/// `to`, by a margin. False, and the exact test decides, near those edges
-/// and for any kind but a sphere.
+/// Whether object_root(object, terms) is surely not strictly between `from`
+/// (at least 0) and `to`: the ray's line misses the sphere by a margin, or
+/// its smaller root lies at or below `from`, or at or beyond `to`, by a
+/// margin; or surely is: a disc above the margin and the root strictly
+/// inside by the slack. Unsure, and the exact test decides, near those
+/// edges and for any kind but a sphere.
 ///
 /// Why it holds. With L^2 = |l|^2 + r^2 (l = origin - centre), each of the
 /// plain values l, b = l.d, c = l.l - r^2 and disc = b^2 - a c lies within a
@@ -25,31 +26,44 @@ namespace molray {
 /// below -margin is then a negative disc there (a root of -1). Above
 /// 4 margin, both roots of the discs lie above 2^-21 L, so their square
 /// roots differ by less than 2^-23 L, and the two roots, divided by a of at
-/// least 1/4, by less than 2^-20 L: within `slack`.
-inline bool surely_not_counted(std::int32_t object, const RayTerms& terms, double from, double to) {
-    if (object_kind(object) != ObjectKind::sphere || !(from >= 0) || !(terms.a >= 0.25 && terms.a <= 4)) {
-        return false;
-    }
+/// least 1/4, by less than 2^-20 L: within `slack`; and a plain disc above
+/// 4 margin is a positive one there.
+/// What the plain test is sure of: the exact value is not counted, or is
+/// (strictly between `from` and `to`), or neither is sure.
+enum class Sure { not_counted, counted, unsure };
+
+/// sure_count's test from its parts: l = origin - centre and c = l.l - r^2
+/// and square = l.l + r^2 as plain doubles form them, the direction d and
+/// a = d.d; for a sphere only.
+inline Sure sure_count_from(const Vec3& l, double c, double square, const Vec3& d, double a, double from, double to) {
+    if (!(from >= 0) || !(a >= 0.25 && a <= 4)) return Sure::unsure;
+    // Not finite, or so large or small that the margins could underflow or
+    // overflow: the exact test.
+    if (!(square >= 0x1p-100 && square <= 0x1p200)) return Sure::unsure;
+    const double margin = 0x1p-40 * square;
+    const double b = l.x * d.x + l.y * d.y + l.z * d.z;
+    const double disc = b * b - a * c;
+    if (disc < -margin) return Sure::not_counted;
+    if (!(disc > 4 * margin)) return Sure::unsure;
+    const double slack = 0x1p-16 * std::sqrt(square);
+    const double root = (-b - std::sqrt(disc)) / a;
+    if (root + slack <= from || root - slack >= to) return Sure::not_counted;
+    return root - slack > from && root + slack < to ? Sure::counted : Sure::unsure;
+}
+
+inline Sure sure_count(std::int32_t object, const RayTerms& terms, double from, double to) {
+    if (object_kind(object) != ObjectKind::sphere) return Sure::unsure;
     const std::size_t i = std::size_t(object);
     const Vec3& centre = *sph_cptr[i];
     const double r = sph_radius[i];
-    const Vec3& d = terms.ray.dir;
-    const double lx = double(terms.ray.origin.x) - centre.x;
-    const double ly = double(terms.ray.origin.y) - centre.y;
-    const double lz = double(terms.ray.origin.z) - centre.z;
-    const double ll = lx * lx + ly * ly + lz * lz;
-    const double square = ll + r * r;
-    // Not finite, or so large or small that the margins could underflow or
-    // overflow: the exact test.
-    if (!(square >= 0x1p-100 && square <= 0x1p200)) return false;
-    const double margin = 0x1p-40 * square;
-    const double b = lx * d.x + ly * d.y + lz * d.z;
-    const double disc = b * b - terms.a * (ll - r * r);
-    if (disc < -margin) return true;
-    if (!(disc > 4 * margin)) return false;
-    const double slack = 0x1p-16 * std::sqrt(square);
-    const double root = (-b - std::sqrt(disc)) / terms.a;
-    return root + slack <= from || root - slack >= to;
+    const Vec3 l = {double(terms.ray.origin.x) - centre.x, double(terms.ray.origin.y) - centre.y,
+                    double(terms.ray.origin.z) - centre.z};
+    const double ll = l.x * l.x + l.y * l.y + l.z * l.z;
+    return sure_count_from(l, ll - r * r, ll + r * r, terms.ray.dir, terms.a, from, to);
+}
+
+inline bool surely_not_counted(std::int32_t object, const RayTerms& terms, double from, double to) {
+    return sure_count(object, terms, from, to) == Sure::not_counted;
 }
 
 }  // namespace molray

@@ -1,3 +1,5 @@
+// The worker threads that trace an image's rows in bands, ahead of the
+// writer, handed over in the file's order.
 #pragma once
 
 #include <cstdint>

@@ -1,0 +1,150 @@
+#include "tracer/culled/sky_cells.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+#include "scene/split_work.h"
+#include "tracer/objects.h"
+#include "tracer/sky_directions.h"
+
+namespace molray {
+
+// Why an open cell proves the direction open. Let sphere j give the ray
+// from P along d (direction k, of length within a few units of 2^-53 of 1)
+// a computed root t > 2. As the object grid's proof shows, the point
+// X = P + t d lies within sqrt(r^2 + kappa) of the centre C, kappa =
+// 2^-38 W^2, W at least 32768 and every centre and radius within it. With
+// e1, e2 and d the basis of the plane and the direction, X's plane
+// coordinates are P's within |t| 2^-50 (e1 and e2 are across d to a few
+// units of 2^-53), so P's shadow lies within sqrt(r^2 + kappa) + 2^-30 W of
+// C's: the sphere is filed in P's cell. The root is the smaller one: where
+// a line enters a sphere it lies no further along d than the centre, and
+// the computed root is within 2^-24 L (L at most 4 W) of the real one, or
+// of the point nearest the centre where the real line misses: so
+// X.d <= C.d + 2^-20 W, while X.d >= P.d + 2 - 2^-50 |t|. A cell whose
+// value, C.d + 2^-19 W at most over the spheres filed there, lies below
+// P.d + 2 - 2^-29 W has no such sphere.
+namespace {
+
+constexpr double largest = 0x1p20;            // filed centres and radii lie within it
+constexpr std::size_t most_values = 1 << 23;  // 32 MB of floats in all
+
+struct Direction {
+    Vec3 d, e1, e2;
+    double u0, v0;
+};
+
+struct Sky {
+    bool built = false;
+    int side = 0;    // cells a side of each direction's square grid
+    double per = 0;  // cells per unit
+    double slack = 0;
+    std::vector<Direction> directions;
+    std::vector<float> reach;  // by direction, then row, then column; -inf where no sphere is filed
+};
+Sky sky;
+
+double dot3(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+Vec3 unit(const Vec3& v) {
+    const double length = std::sqrt(dot3(v, v));
+    return {v.x / length, v.y / length, v.z / length};
+}
+
+int cell_of(double q, double q0, double per, int side) {
+    const double f = (q - q0) * per;
+    if (!(f > 0)) return 0;
+    if (f >= side) return side - 1;
+    return int(f);
+}
+
+}  // namespace
+
+void clear_sky_cells() { sky = Sky{}; }
+
+void prepare_sky_cells(int threads) {
+    clear_sky_cells();
+    const std::int32_t count = num_spheres;
+    const std::int32_t directions = count_sky_directions();
+    if (count == 0 || directions == 0 || object_count() != num_spheres) return;
+    // 1. Every sphere within the proof's bounds; the ball that holds them.
+    Vec3 mean = {0, 0, 0};
+    double w = 32768;
+    for (std::int32_t j = 0; j < count; ++j) {
+        const Vec3& c = *sph_cptr[std::size_t(j)];
+        const double r = std::fabs(sph_radius[std::size_t(j)]);
+        if (!(std::fabs(c.x) <= largest && std::fabs(c.y) <= largest && std::fabs(c.z) <= largest && r <= largest)) {
+            return;
+        }
+        w = std::max({w, std::fabs(c.x) + r, std::fabs(c.y) + r, std::fabs(c.z) + r});
+        mean = {mean.x + c.x, mean.y + c.y, mean.z + c.z};
+    }
+    mean = {mean.x / count, mean.y / count, mean.z / count};
+    const double kappa = 0x1p-38 * w * w;
+    const double slack = 0x1p-30 * w;
+    const double ahead = 0x1p-19 * w;
+    double ball = 0;
+    for (std::int32_t j = 0; j < count; ++j) {
+        const Vec3& c = *sph_cptr[std::size_t(j)];
+        const Vec3 off = {c.x - mean.x, c.y - mean.y, c.z - mean.z};
+        const double r = std::fabs(sph_radius[std::size_t(j)]);
+        ball = std::max(ball, std::sqrt(dot3(off, off)) + std::sqrt(r * r + kappa) + 2 * slack);
+    }
+    // 2. Square grids across the ball, about four cells a sphere.
+    const double per_direction = std::min(4.0 * count + 64, double(most_values / std::size_t(directions)));
+    sky.side = std::max(1, int(std::sqrt(per_direction)));
+    sky.per = sky.side / (2 * ball + 2);
+    sky.slack = slack;
+    sky.directions.resize(std::size_t(directions));
+    const std::size_t cells = std::size_t(sky.side) * std::size_t(sky.side);
+    sky.reach.assign(cells * std::size_t(directions), -INFINITY);
+    split_work(std::size_t(directions), threads, 1, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t k = begin; k < end; ++k) {
+            Direction& dir = sky.directions[k];
+            dir.d = sky_direction(std::int32_t(k));
+            const Vec3& d = dir.d;
+            const Vec3 axis = std::fabs(d.x) <= std::fabs(d.y) && std::fabs(d.x) <= std::fabs(d.z) ? Vec3{1, 0, 0}
+                              : std::fabs(d.y) <= std::fabs(d.z)                                   ? Vec3{0, 1, 0}
+                                                                                                   : Vec3{0, 0, 1};
+            dir.e1 = unit({d.y * axis.z - d.z * axis.y, d.z * axis.x - d.x * axis.z, d.x * axis.y - d.y * axis.x});
+            const Vec3& e1 = dir.e1;
+            dir.e2 = unit({d.y * e1.z - d.z * e1.y, d.z * e1.x - d.x * e1.z, d.x * e1.y - d.y * e1.x});
+            dir.u0 = dot3(mean, dir.e1) - ball - 1;
+            dir.v0 = dot3(mean, dir.e2) - ball - 1;
+            float* reach = sky.reach.data() + k * cells;
+            for (std::int32_t j = 0; j < count; ++j) {
+                const Vec3& c = *sph_cptr[std::size_t(j)];
+                const double r = std::sqrt(sph_radius[std::size_t(j)] * sph_radius[std::size_t(j)] + kappa) + slack;
+                const double u = dot3(c, dir.e1), v = dot3(c, dir.e2);
+                const float far = std::nextafter(float(dot3(c, d) + ahead), INFINITY);
+                const int u_lo = cell_of(u - r - slack, dir.u0, sky.per, sky.side);
+                const int u_hi = cell_of(u + r + slack, dir.u0, sky.per, sky.side);
+                const int v_lo = cell_of(v - r - slack, dir.v0, sky.per, sky.side);
+                const int v_hi = cell_of(v + r + slack, dir.v0, sky.per, sky.side);
+                for (int iv = v_lo; iv <= v_hi; ++iv) {
+                    float* row = reach + std::size_t(iv) * std::size_t(sky.side);
+                    for (int iu = u_lo; iu <= u_hi; ++iu) row[iu] = std::max(row[iu], far);
+                }
+            }
+        }
+    });
+    sky.built = true;
+}
+
+bool sky_surely_open(std::int32_t k, IntPoint point) {
+    if (!sky.built) return false;
+    const Direction& dir = sky.directions[std::size_t(k)];
+    const Vec3 p = {double(point.x), double(point.y), double(point.z)};
+    const double fu = (dot3(p, dir.e1) - dir.u0) * sky.per;
+    const double fv = (dot3(p, dir.e2) - dir.v0) * sky.per;
+    if (!(fu == fu && fv == fv)) return false;
+    // Outside the grid lies no sphere's shadow.
+    if (fu < 0 || fv < 0 || fu >= sky.side || fv >= sky.side) return true;
+    const std::size_t cell = std::size_t(int(fv)) * std::size_t(sky.side) + std::size_t(int(fu));
+    const float reach = sky.reach[std::size_t(k) * std::size_t(sky.side) * std::size_t(sky.side) + cell];
+    return double(reach) < dot3(p, dir.d) + 2 - 2 * sky.slack;
+}
+
+}  // namespace molray
