@@ -37,6 +37,12 @@ picture tryptophan    /Iexamples/tryptophan.mol /W300 /H300 /Y90 /Fexamples/cpk.
 picture gdp-paper     /Iexamples/gdp.mol /W300 /H300 /Y90 /Fexamples/cpk.dat /Cexamples/paper.dat
 picture atpair-night  /Iexamples/atpair.mol /W400 /H240 /X90 /Cexamples/night.dat
 picture luciferin     /Iexamples/luciferin.mol /W300 /H300 /X-30 /Z20 /Fexamples/cpk.dat /Cexamples/studio.dat
+# The README's ball-and-stick and sticks: an amino acid and a drug, each in
+# both styles.
+picture tryptophan-balls  /Iexamples/tryptophan.mol /W300 /H300 /Y90 --elements /Cexamples/studio.dat --style=ball-and-stick
+picture tryptophan-sticks /Iexamples/tryptophan.mol /W300 /H300 /Y90 --elements /Cexamples/studio.dat --style=sticks
+picture luciferin-balls   /Iexamples/luciferin.mol /W300 /H300 /X-30 /Z20 --elements /Cexamples/studio.dat --style=ball-and-stick
+picture luciferin-sticks  /Iexamples/luciferin.mol /W300 /H300 /X-30 /Z20 --elements /Cexamples/studio.dat --style=sticks
 # The README's figure, beside its --scale example: the 300 x 300 view of
 # gdp-paper at twice the pixels.
 picture gdp-figure    /Iexamples/gdp.mol /W300 /H300 /Y90 /Fexamples/cpk.dat /Cexamples/paper.dat --scale=2

@@ -149,6 +149,23 @@ bool set_png(const std::string&) {
     return true;
 }
 
+bool set_style(const std::string& arg) {
+    const std::string value = value_of(arg);
+    // Spelt exactly: a picture drawn in another style than asked for would
+    // be worse than none.
+    if (value == "spacefill") {
+        style = Style::spacefill;
+    } else if (value == "ball-and-stick") {
+        style = Style::ball_and_stick;
+    } else if (value == "sticks") {
+        style = Style::sticks;
+    } else {
+        std::fprintf(stderr, "molray: --style takes ball-and-stick, sticks or spacefill, not '%s'\n", value.c_str());
+        return false;
+    }
+    return true;
+}
+
 bool set_shadows(const std::string&) {
     cast_shadows = true;
     return true;

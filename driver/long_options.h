@@ -55,6 +55,7 @@ bool show_version(const std::string& arg);
 bool set_scale(const std::string& arg);
 bool set_antialias(const std::string& arg);
 bool set_png(const std::string& arg);
+bool set_style(const std::string& arg);
 bool set_shadows(const std::string& arg);
 bool set_ambient_occlusion(const std::string& arg);
 bool set_centre(const std::string& arg);

@@ -1,7 +1,11 @@
 #include "driver/prepare_scene.h"
 
+#include <vector>
+
 #include "driver/long_options.h"
 #include "input/element_binding.h"
+#include "placement/bonds.h"
+#include "placement/drawn_radii.h"
 #include "placement/framing.h"
 #include "placement/scaling.h"
 #include "scene/scene.h"
@@ -19,6 +23,13 @@ SceneOutcome prepare_scene(int threads, const std::function<bool(SceneStep)>& af
     // scaled by (a parallel view's factor aside).
     const FigureOptions& figure = figure_options;
     if (figure.centre) centre_molecule();
+    // Bonds join the atoms as read (centred, with --centre), before they are
+    // scaled and turned.
+    if (style != Style::spacefill) {
+        find_bonds(threads);
+        // Needed for nothing else: the memory goes to the tracer's tables.
+        std::vector<double>().swap(sph_covalent);
+    }
     const Fit fit = figure.fit ? fit_spheres(threads) : get_multk(threads);
     if (fit == Fit::fitted && figure.zoom != 100) zoom_multk(figure.zoom);
     switch (fit) {
@@ -29,11 +40,14 @@ SceneOutcome prepare_scene(int threads, const std::function<bool(SceneStep)>& af
         case Fit::on_axis: return SceneOutcome::on_axis;
     }
     if (!go_on(SceneStep::fitted)) return SceneOutcome::stopped;
-    mov_spheres(threads, figure.ortho);
-    // The light tables refer to the globals themselves.
-    point_light_tables();
+    // The view's own tables first: the drawn radii take the placement's
+    // factor, which a parallel view changes.
     parallel_view = figure.ortho;
     fog_percent = figure.fog;
+    mov_spheres(threads, figure.ortho);
+    draw_radii();
+    // The light tables refer to the globals themselves.
+    point_light_tables();
     if (!go_on(SceneStep::placed)) return SceneOutcome::stopped;
     prepare_image(threads);
     return go_on(SceneStep::ready) ? SceneOutcome::ready : SceneOutcome::stopped;

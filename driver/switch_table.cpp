@@ -64,6 +64,9 @@ constexpr SwitchRow switch_rows[] = {
      "smooth edges: each pixel the mean of the N x N pixels of --scale=N", set_antialias},
     {Spelling::long_option, '\0', "png", Takes::nothing, Setting::png, {}, no_number, Usage::absent, "Targa",
      "write the image as PNG", set_png},
+    {Spelling::long_option, '\0', "style", Takes::value, Setting::drawing_style, "STYLE", no_number, Usage::absent, "spacefill",
+     "spacefill: touching spheres; ball-and-stick: small balls joined by sticks at the bonds; sticks: the bonds "
+     "alone, as sticks with round ends", set_style},
     {Spelling::long_option, '\0', "shadows", Takes::nothing, Setting::shadows, {}, no_number, Usage::absent, "off",
      "hard shadows: a light that the surface or another sphere hides adds neither diffuse light nor highlight",
      set_shadows},

@@ -29,6 +29,7 @@ enum class Setting {
     scale,
     antialias,
     png,
+    drawing_style,
     shadows,
     ambient_occlusion,
     centre,

@@ -5,6 +5,10 @@ element table of molray --elements, from two public tables:
 - the radius: the van der Waals radius in Angstrom of gemmi's element table
   (function vdw_radius in /usr/include/gemmi/elem.hpp, Debian package
   gemmi-dev), as its decimal text stands there;
+- the covalent radius, which decides the bonds of --style: gemmi's table of
+  covalent radii in Angstrom (function covalent_radius in the same file,
+  Cordero et al. 2008), as its decimal text stands there, so 0.31 and not
+  the float's 0.3100000023841858;
 - the colour: the element colours of Jmol (its table argbsCpk), each
   component the hex byte / 255. Jmol's table ends at Mt (109); the
   elements after it take Jmol's colour for an element it does not know.
@@ -40,9 +44,9 @@ B30DA6 BD0D87 C70066 CC0059 D1004F D90045 E00038 E6002E EB0026
 JMOL_UNKNOWN = "FF1493"  # Jmol's colour for an element it has no colour for
 
 
-def gemmi_radii(path):
+def gemmi_radii(path, function):
     text = open(path).read()
-    body = re.search(r"vdw_radius\(El el\)\s*\{.*?radii\[\]\s*=\s*\{(.*?)\};", text, re.S).group(1)
+    body = re.search(function + r"\(El el\)\s*\{.*?radii\[\]\s*=\s*\{(.*?)\};", text, re.S).group(1)
     pairs = re.findall(r"/\*\s*(\w+)\s*\*/\s*([0-9.]+)f", body)
     # X (unknown) first, then H .. Og, then D and the end marker.
     symbols = [s for s, _ in pairs]
@@ -58,22 +62,26 @@ def program_symbols():
 
 
 def main():
-    radii = gemmi_radii(GEMMI)
+    radii = gemmi_radii(GEMMI, "vdw_radius")
+    covalent = gemmi_radii(GEMMI, "covalent_radius")
     assert [s for s, _ in radii] == program_symbols(), "gemmi's symbols differ from scene/elements.h"
+    assert [s for s, _ in covalent] == program_symbols(), "gemmi's covalent symbols differ from scene/elements.h"
     assert len(JMOL) == 109
     colours = JMOL + [JMOL_UNKNOWN] * (118 - len(JMOL))
     rows = []
-    for code, ((symbol, radius), hexrgb) in enumerate(zip(radii, colours), start=1):
+    for code, ((symbol, radius), (_, bond), hexrgb) in enumerate(zip(radii, covalent, colours), start=1):
         rgb = [repr(int(hexrgb[i:i + 2], 16) / 255) for i in (0, 2, 4)]
-        rows.append((code, symbol, radius, rgb))
+        rows.append((code, symbol, radius, rgb, bond))
 
     with open("examples/elements.dat", "w") as out:
         out.write("# The standard element table: what molray --elements uses without a file.\n"
-                  "# element, radius (van der Waals, Angstrom), red, green, blue (0 to 1).\n"
+                  "# element, radius (van der Waals, Angstrom), red, green, blue (0 to 1),\n"
+                  "# and the covalent radius (Angstrom) that bonds are found by; a line may\n"
+                  "# leave it out, and the element then keeps this one.\n"
                   "# Made by examples/make-elements.py; examples/SOURCES.md says where the\n"
                   "# numbers come from. Copy it and change the lines you need.\n")
-        for code, symbol, radius, rgb in rows:
-            out.write(f"{symbol:<2}  {radius}  {rgb[0]:<20} {rgb[1]:<20} {rgb[2]:<20}".rstrip() + f"  # {code}\n")
+        for code, symbol, radius, rgb, bond in rows:
+            out.write(f"{symbol:<2}  {radius}  {rgb[0]:<20} {rgb[1]:<20} {rgb[2]:<20} {bond}  # {code}\n")
 
     with open("input/standard_elements.cpp", "w") as out:
         out.write("// Made by examples/make-elements.py, with examples/elements.dat: the same\n"
@@ -81,8 +89,8 @@ def main():
                   "#include \"input/standard_elements.h\"\n\n"
                   "namespace molray {\n\n"
                   "const std::array<StandardElement, max_element_code> standard_elements = {{\n")
-        for code, symbol, radius, rgb in rows:
-            out.write(f"    {{{radius}, {{{rgb[0]}, {rgb[1]}, {rgb[2]}}}}},  // {code} {symbol}\n")
+        for code, symbol, radius, rgb, bond in rows:
+            out.write(f"    {{{radius}, {{{rgb[0]}, {rgb[1]}, {rgb[2]}}}, {bond}}},  // {code} {symbol}\n")
         out.write("}};\n\n}  // namespace molray\n")
 
 

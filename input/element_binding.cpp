@@ -1,5 +1,6 @@
 #include "input/element_binding.h"
 
+#include "input/element_table.h"
 #include "scene/elements.h"
 #include "scene/scene.h"
 
@@ -26,6 +27,9 @@ void load_pointers() {
     kd_ptr.resize(count);
     n.resize(count > 0 ? count : 1);
     ks.resize(count > 0 ? count : 1);
+    // Only a style that draws bonds needs the covalent radii.
+    const bool bonded = style != Style::spacefill;
+    sph_covalent.assign(bonded ? count : 0, no_covalent_radius);
     for (std::size_t i = 0; i < count; ++i) {
         // The element table wins for every element it lists; an element it
         // does not list keeps what it would have without it, and an unknown
@@ -37,6 +41,14 @@ void load_pointers() {
         } else if (const Element* e = element_of(spherray[i].code)) {
             spherray[i].color = e->color;
             sph_radius[i] = e->radius;
+        }
+        if (bonded) {
+            // A code of the standard table has its covalent radius whatever
+            // gave the atom its radius and colour, unless the element table
+            // gives another.
+            const bool listed = spherray[i].code > 0 && code < element_table.size() && element_table[code].listed;
+            sph_covalent[i] =
+                listed ? element_table[code].covalent : standard_covalent_radius(spherray[i].code > 0 ? code : 0);
         }
         kd_ptr[i] = &spherray[i].color;
         // These replace whatever the attribute data file gave.

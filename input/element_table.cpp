@@ -90,12 +90,16 @@ std::string take_record(std::string_view line) {
         return words({"not an element: '", shown(fields[0]), "' (a symbol such as Fe, or a code from 1 to ",
                       std::to_string(max_table_code), ")"});
     }
-    if (fields.size() != 5) {
-        return words({fields.size() < 5 ? "too few" : "too many",
-                      " fields: an element, its radius, and red, green and blue, not ", std::to_string(fields.size())});
+    if (fields.size() < 5) {
+        return words(
+            {"too few fields: an element, its radius, and red, green and blue, not ", std::to_string(fields.size())});
     }
-    double values[4] = {};
-    for (std::size_t i = 0; i < 4; ++i) {
+    if (fields.size() > 6) {
+        return words({"too many fields: an element, its radius, red, green and blue, and its covalent radius, not ",
+                      std::to_string(fields.size())});
+    }
+    double values[5] = {};
+    for (std::size_t i = 0; i + 1 < fields.size(); ++i) {
         if (!read_number(fields[i + 1], values[i])) {
             return words({"not a number: '", shown(fields[i + 1]), "' (decimal numbers only, such as 1.7 or 5e-1)"});
         }
@@ -104,7 +108,12 @@ std::string take_record(std::string_view line) {
     for (std::size_t i = 1; i < 4; ++i) {
         if (!(values[i] >= 0 && values[i] <= 1)) return words({"colour outside 0 to 1: ", shown(fields[i + 1])});
     }
-    element_table[code] = {true, values[0], {values[1], values[2], values[3]}};
+    if (fields.size() == 6 && values[4] < 0) return words({"negative covalent radius: ", shown(fields[5])});
+    // Without its sixth field an element keeps the covalent radius it has
+    // without the table, so that a table written for colours alone still
+    // gives the same bonds.
+    const double covalent = fields.size() == 6 ? values[4] : standard_covalent_radius(code);
+    element_table[code] = {true, values[0], {values[1], values[2], values[3]}, covalent};
     return {};
 }
 
@@ -153,10 +162,14 @@ bool read_element_table(const std::string& name) {
     return !failed;
 }
 
+double standard_covalent_radius(std::size_t code) {
+    return code >= 1 && code <= standard_elements.size() ? standard_elements[code - 1].covalent : no_covalent_radius;
+}
+
 void load_standard_elements() {
     for (std::size_t code = 1; code <= max_element_code; ++code) {
         const StandardElement& e = standard_elements[code - 1];
-        element_table[code] = {true, e.radius, e.color};
+        element_table[code] = {true, e.radius, e.color, e.covalent};
     }
 }
 

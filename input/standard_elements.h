@@ -12,6 +12,7 @@ namespace molray {
 struct StandardElement {
     double radius;  // van der Waals, in Angstrom
     Color color;
+    double covalent;  // in Angstrom, which bonds are found by
 };
 
 /// Entry c - 1 for the element of code c.

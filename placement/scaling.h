@@ -22,6 +22,11 @@ enum class Fit {
 /// result.
 [[nodiscard]] Fit get_multk(int threads = 1);
 
+/// The factor that turns molecule units into scene units, for centres and
+/// radii alike: multk, or multk x depth_factor() in a parallel view
+/// (parallel_view). Every length placed in the scene takes it from here.
+double placement_factor();
+
 /// Scales, turns and moves every centre into scene space, scales every radius
 /// and points sph_cptr at the centres. Runs once: it works in place. A large
 /// molecule is placed on up to `threads` threads, with the same result.

@@ -53,6 +53,11 @@ std::vector<const Color*> kd_ptr;
 std::vector<double> n;
 std::vector<double> ks;
 
+Style style;
+std::vector<double> sph_covalent;
+std::vector<Bond> bonds;
+double bond_radius;
+
 Color background;
 bool parallel_view;
 std::int32_t fog_percent;
@@ -101,7 +106,7 @@ void load_scene_defaults() {
     s_color = {0, 1, 1};
     set_by_atomic_data.fill(false);
 
-    element_table.assign(max_element_code + 1, ElementEntry{false, 0.0, {0, 0, 0}});
+    element_table.assign(max_element_code + 1, ElementEntry{false, 0.0, {0, 0, 0}, no_covalent_radius});
 
     num_lights = 5;
     light_s1 = {0, 0, 1000};
@@ -124,6 +129,11 @@ void load_scene_defaults() {
     n.assign(1, 20.0);
     ks.assign(1, 0.9);
 
+    style = Style::spacefill;
+    sph_covalent.clear();
+    bonds.clear();
+    bond_radius = 0.0;
+
     background = {0, 0, 0};
     parallel_view = false;
     fog_percent = 0;
@@ -138,7 +148,8 @@ void load_scene_defaults() {
 }
 
 void size_work_tables() {
-    root_storage.assign(std::size_t(num_spheres), 0.0);
+    // A root for every object: the spheres, then the bonds.
+    root_storage.assign(std::size_t(num_spheres) + bonds.size(), 0.0);
     t = root_storage;
 }
 

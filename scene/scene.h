@@ -44,17 +44,32 @@ struct FileId {
     std::uint64_t device, inode;
 };
 
+// A covalent radius an element does not have: it makes no bonds.
+inline constexpr double no_covalent_radius = -1.0;
+
 // What the element table of --elements gives an element.
 struct ElementEntry {
     bool listed;  // the table names the element; only then do the others count
     double radius;
     Color color;
+    double covalent = no_covalent_radius;  // molecule units, for the bonds of --style
+};
+
+// How --style draws the atoms: as spheres alone, or with their bonds.
+enum class Style : std::uint8_t { spacefill, ball_and_stick, sticks };
+
+// A bond between atoms i < j, by their indices.
+struct Bond {
+    std::int32_t i, j;
 };
 
 struct Hit {
     IntPoint point;       // truncated hit point
     Vec3 normal;          // point minus centre, not normalised
     std::int32_t object;  // index among the objects a ray can meet (the spheres first), or -1
+    // The sphere whose colour and constants the hit takes where that is not
+    // the object itself (a bond's, one of its atoms); -1 for the object's own.
+    std::int32_t material = -1;
 };
 
 inline constexpr std::size_t max_lights = 5;
@@ -128,6 +143,13 @@ extern std::vector<const Color*> kd_ptr;   // refers to spherray[i].color
 extern std::vector<double> n;              // Phong exponent
 extern std::vector<double> ks;             // specular coefficient
 
+// Bonds, drawn by --style; without it there are none and the tables stay
+// empty, so a spacefill run costs no memory for them.
+extern Style style;                       // spacefill unless --style says otherwise
+extern std::vector<double> sph_covalent;  // covalent radius of atom i, or no_covalent_radius; bonds only
+extern std::vector<Bond> bonds;           // in the order of (i, j)
+extern double bond_radius;                // rc, scene units, once placed
+
 // Background
 extern Color background;
 
@@ -165,6 +187,7 @@ extern thread_local constinit std::array<double, max_lights> cos_phi;    // spec
     X(light_i1) X(light_i2) X(light_i3) X(light_i4) X(light_i5) X(light_sptr) X(light_iptr) X(ff)     \
     X(ambient_l)                                                                                      \
     X(max_atoms) X(spherray) X(num_spheres) X(sph_radius) X(sph_cptr) X(kd_ptr) X(n) X(ks)            \
+    X(style) X(sph_covalent) X(bonds) X(bond_radius)                                                  \
     X(background)                                                                                     \
     X(cast_shadows) X(ao_samples) X(parallel_view) X(fog_percent)                                     \
     X(t) X(inted) X(cos_theta) X(cos_phi)
@@ -174,9 +197,10 @@ extern thread_local constinit std::array<double, max_lights> cos_phi;    // spec
 // call it to start from a known scene.
 void load_scene_defaults();
 
-// Sizes the calling thread's work tables for num_spheres spheres. Call on
-// every thread that traces, after the binding counted the spheres and before
-// its first ray, so that no ray allocates.
+// Sizes the calling thread's work tables for num_spheres spheres and the
+// bonds. Call on every thread that traces, after the binding counted the
+// spheres and the bonds were found, and before its first ray, so that no ray
+// allocates.
 void size_work_tables();
 
 }  // namespace molray

@@ -14,6 +14,8 @@
 
 #include "dice.h"
 #include "input/element_binding.h"
+#include "placement/bonds.h"
+#include "placement/drawn_radii.h"
 #include "placement/scaling.h"
 #include "scene/numeric.h"
 #include "scene/pixel_byte.h"
@@ -203,13 +205,15 @@ void expect_same_pixels(const std::string& scene) {
     for (std::int16_t y = 0; y < std::int16_t(height); ++y) {
         trace_row(y, row.data(), shown.data());
         for (std::int16_t x = 0; x < std::int16_t(width); ++x) {
-            const PixelBytes reference = pixel_bytes(ray_trace(get_ray(x, y, 0)));
+            const Ray ray = get_ray(x, y, 0);
+            const Hit hit = get_closest_intersection(ray);
+            const PixelBytes reference = pixel_bytes(colour_of_hit(ray, hit));
             const std::uint8_t* fast = &row[3 * std::size_t(x)];
             const bool same = fast[0] == reference.b && fast[1] == reference.g && fast[2] == reference.r &&
-                              shown[std::size_t(x)] == inted;
+                              shown[std::size_t(x)] == hit.object;
             if (!same) {
-                ADD_FAILURE() << scene << ": pixel (" << x << ", " << y << ") sphere " << shown[std::size_t(x)]
-                              << " against " << inted;
+                ADD_FAILURE() << scene << ": pixel (" << x << ", " << y << ") object " << shown[std::size_t(x)]
+                              << " against " << hit.object;
                 return;
             }
         }
@@ -222,6 +226,45 @@ TEST(CulledSearch, RandomScenesGiveTheBytesOfTheExhaustiveSearch) {
         random_scene(dice);
         expect_same_pixels("seed " + std::to_string(seed));
     }
+}
+
+// Sticks between random spheres of a random scene: thin and thick, of no
+// length, along a pixel's ray, across and behind the eye's plane, and
+// between centres of no number.
+void add_random_sticks(Dice& dice) {
+    style = dice.chance(0.5) ? Style::ball_and_stick : Style::sticks;
+    constexpr double radii[] = {0.01, 0.6, 2.0, 5.0, 30.0};
+    bond_radius = dice.chance(0.9) ? radii[dice.pick(5)] : dice.range(0.1, 12);
+    bonds.clear();
+    const int count = 1 + dice.pick(3 * num_spheres);
+    for (int k = 0; k < count; ++k) {
+        std::int32_t i = dice.pick(num_spheres), j = dice.pick(num_spheres);
+        if (i == j) j = (i + 1) % num_spheres;
+        if (j < i) std::swap(i, j);
+        bonds.push_back({i, j});
+        if (dice.chance(0.1)) {
+            // Along the ray of a pixel, the far end on it too.
+            const double px = dice.pick(int(width) + 1), py = dice.pick(int(height) + 1);
+            for (const std::int32_t end : {i, j}) {
+                const double k2 = dice.range(0.2, 1.8);
+                spherray[std::size_t(end)].center = {std::trunc(viewer.x) + k2 * (px - viewer.x),
+                                                     std::trunc(viewer.y) + k2 * (py - viewer.y),
+                                                     viewer.z - k2 * viewer.z};
+            }
+        }
+    }
+    size_work_tables();
+}
+
+TEST(CulledSearch, SticksGiveTheBytesOfTheExhaustiveSearch) {
+    for (unsigned seed = 1; seed <= 150; ++seed) {
+        Dice dice(5000 + seed);
+        random_scene(dice);
+        if (num_spheres < 2) continue;
+        add_random_sticks(dice);
+        expect_same_pixels("sticks seed " + std::to_string(seed));
+    }
+    load_scene_defaults();
 }
 
 // The rows through the culled search, and then every pixel by the
@@ -254,6 +297,39 @@ TEST(CulledSearch, ShadowsAndTheOpenSkyGiveTheBytesOfTheExhaustiveSearch) {
     }
 }
 
+// Shadow and sky rays from sticks, and blocked by them, skipping what each
+// hit is joined to.
+TEST(CulledSearch, ShadowsAndTheOpenSkyWithSticksGiveTheBytesOfTheExhaustiveSearch) {
+    for (unsigned seed = 1; seed <= 80; ++seed) {
+        Dice dice(9000 + seed);
+        random_scene(dice);
+        if (num_spheres < 2) continue;
+        add_random_sticks(dice);
+        ao_samples = dice.chance(0.6) ? 1 + dice.pick(24) : 0;
+        cast_shadows = ao_samples == 0 || dice.chance(0.5);
+        expect_same_lit_pixels("lit sticks seed " + std::to_string(seed));
+    }
+    load_scene_defaults();
+}
+
+// A batch of pixels that starts in one tile (16 columns here) after a
+// sphere's run of 20 or more, in a tile without sticks, and ends in the
+// next, where a stick lies: both tiles' sticks are tested.
+TEST(CulledSearch, AStickInTheSecondTileOfABatchIsTested) {
+    for (int left = 8; left <= 18; ++left) {
+        new_scene(80, 24);
+        add_sphere({double(left), 12, -10}, 11);
+        add_sphere({41, 12, -20}, 0.5);
+        add_sphere({53, 12, -20}, 0.5);
+        style = Style::sticks;
+        bonds = {{1, 2}};
+        bond_radius = 2;
+        size_work_tables();
+        expect_same_pixels("sphere at " + std::to_string(left));
+    }
+    load_scene_defaults();
+}
+
 TEST(CulledSearch, PlacedMoleculesGiveTheBytesOfTheExhaustiveSearch) {
     // Atoms in molecule units through binding, scaling, turning and moving,
     // at depths that put parts of the molecule around and behind the eye.
@@ -282,6 +358,44 @@ TEST(CulledSearch, PlacedMoleculesGiveTheBytesOfTheExhaustiveSearch) {
         mov_spheres();
         expect_same_pixels("placed seed " + std::to_string(seed));
     }
+}
+
+// Molecules as a run draws them in ball-and-stick and sticks: the bonds
+// found, the radii drawn, at depths that put parts around and behind the eye.
+TEST(CulledSearch, PlacedMoleculesWithBondsGiveTheBytesOfTheExhaustiveSearch) {
+    constexpr std::int16_t codes[] = {1, 6, 6, 7, 8, 15, 16};
+    constexpr std::int16_t depths[] = {700, 0, -900, 1500};
+    int bonded_scenes = 0;
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        Dice dice(7000 + seed);
+        new_scene(double(8 + dice.pick(120)), double(8 + dice.pick(120)));
+        xyz_rotation = {std::int16_t(dice.pick(721) - 360), std::int16_t(dice.pick(721) - 360),
+                        std::int16_t(dice.pick(721) - 360)};
+        inscreen = depths[dice.pick(4)];
+        style = seed % 2 == 0 ? Style::ball_and_stick : Style::sticks;
+        const int atoms = 2 + dice.pick(150);
+        // A lattice of spacing 1.4, jittered: most neighbours bonded.
+        spherray.assign(std::size_t(atoms), {});
+        for (std::size_t a = 0; a < spherray.size(); ++a) {
+            spherray[a].code = codes[dice.pick(7)];
+            spherray[a].center = {1.4 * double(a % 6) - 3.5 + dice.range(-0.2, 0.2),
+                                  1.4 * double(a / 6 % 6) - 3.5 + dice.range(-0.2, 0.2),
+                                  1.4 * double(a / 36) - 3.5 + dice.range(-0.2, 0.2)};
+        }
+        load_pointers();
+        find_bonds();
+        ::testing::internal::CaptureStdout();
+        const bool scaled = get_multk() == Fit::fitted;
+        ::testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(scaled);
+        mov_spheres();
+        draw_radii();
+        size_work_tables();
+        bonded_scenes += bonds.empty() ? 0 : 1;
+        expect_same_pixels("bonded seed " + std::to_string(seed));
+    }
+    EXPECT_GT(bonded_scenes, 20);  // of 40
+    load_scene_defaults();
 }
 
 // Writes sphere i of a table sized by size_sphere_tables: a carbon of the

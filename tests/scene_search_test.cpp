@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -11,9 +12,11 @@
 #include <vector>
 
 #include "dice.h"
+#include "placement/bonds.h"
 #include "scene/scene.h"
 #include "tracer/camera.h"
 #include "tracer/culled/object_grid.h"
+#include "tracer/objects.h"
 #include "tracer/rows/trace_row.h"
 #include "tracer/scene_search.h"
 #include "tracer/vector_ops.h"
@@ -162,17 +165,33 @@ TEST(ObjectGrid, RaysFromHitPointsGiveTheAnswersOfTheExhaustiveSearch) {
         std::int32_t atoms;
         double scale;
         int hits, threads;
-    } cases[] = {{10000, 3, 300, 1}, {10000, 0.7, 100, 4}, {100000, 2, 60, 7}};
+        bool sticks;  // drawn in ball-and-stick: small balls joined by sticks
+    } cases[] = {{10000, 3, 300, 1, false},
+                 {10000, 0.7, 100, 4, false},
+                 {100000, 2, 60, 7, false},
+                 {3000, 3, 120, 3, true},
+                 {6000, 0.7, 50, 5, true}};
     unsigned seed = 4100;
     for (const auto& c : cases) {
         Dice dice(++seed);
         new_scene(400, 400);
         packed_molecule(dice, c.atoms, c.scale);
+        if (c.sticks) {
+            // Neighbours in the lattice joined, as the bonds of a run join
+            // them, and the balls shrunk.
+            style = Style::ball_and_stick;
+            bond_radius = 0.15 * c.scale;
+            sph_covalent.assign(std::size_t(c.atoms), 1.2 * c.scale);
+            find_bonds(c.threads);
+            for (double& r : sph_radius) r *= 0.25;
+            size_work_tables();
+            ASSERT_GT(bonds.size(), std::size_t(c.atoms));
+        }
         prepare_object_grid(c.threads);
         const ObjectGridSummary summary = object_grid_summary();
         EXPECT_GT(summary.unfiled, 0);
         EXPECT_LT(summary.unfiled, c.atoms / 50);
-        EXPECT_LE(std::int64_t(summary.cells_x) * summary.cells_y * summary.cells_z, std::int64_t(c.atoms) + 64);
+        EXPECT_LE(std::int64_t(summary.cells_x) * summary.cells_y * summary.cells_z, std::int64_t(object_count()) + 64);
         int found = 0, blocked = 0;
         for (int h = 0; h < c.hits; ++h) {
             const std::string what = std::to_string(c.atoms) + " atoms, hit " + std::to_string(h);
@@ -208,6 +227,7 @@ TEST(ObjectGrid, RaysFromHitPointsGiveTheAnswersOfTheExhaustiveSearch) {
         EXPECT_GT(blocked, found);
         EXPECT_LT(blocked, 36 * found);
     }
+    load_scene_defaults();
 }
 
 // Touching spheres on a lattice, with copies that tie, and rays along the

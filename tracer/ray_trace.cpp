@@ -12,7 +12,8 @@ Color colour_of_hit(Ray ray, const Hit& hit) {
         inted = -1;
         return background;
     }
-    // Shading finds the colour and constants of the hit through inted.
+    // Shading finds the sphere's colour and constants through inted: a
+    // stick's are its atom's.
     inted = material_of(hit);
     const Color lit = get_local_cont(ray, hit);
     return fog_on() ? fogged(image_fog(), lit, hit.point.z) : lit;

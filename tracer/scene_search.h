@@ -11,14 +11,32 @@
 namespace molray {
 
 /// The objects a hit leaves out of the searches from its own point: the
-/// object hit (and, once objects are joined to each other, those joined to
-/// it). Made from the hit by excluded_by, so that a search asks excludes()
-/// and never which objects those are.
+/// object hit and those joined to it. Made from the hit by excluded_by, so
+/// that a search asks excludes() and never which objects those are.
 struct Excluded {
-    std::int32_t object = -1;  // -1: none
-    bool excludes(std::int32_t other) const { return other == object; }
+    std::int32_t object = -1;              // -1: none
+    std::int32_t first = -1, second = -1;  // a stick's atoms, -1 for a sphere
+    bool excludes(std::int32_t other) const {
+        if (other == object || other == first || other == second) return true;
+        // A sphere leaves out its own bonds' sticks, the objects after the
+        // spheres.
+        if (first != -1 || object == -1 || other < num_spheres) return false;
+        if (std::size_t(other - num_spheres) >= bonds.size()) return false;
+        const Bond& bond = bonds[std::size_t(other - num_spheres)];
+        return bond.i == object || bond.j == object;
+    }
 };
-inline Excluded excluded_by(const Hit& hit) { return {hit.object}; }
+/// The objects that the searches from a hit's point leave out: the object
+/// hit and those joined to it, a stick's two atoms or a sphere's sticks;
+/// otherwise the joints would show specks where the integer point falls
+/// inside the neighbouring ball or stick.
+inline Excluded excluded_by(const Hit& hit) {
+    if (hit.object >= num_spheres) {
+        const Bond& bond = bonds[std::size_t(hit.object - num_spheres)];
+        return {hit.object, bond.i, bond.j};
+    }
+    return {hit.object};
+}
 
 /// The rule of the nearest object, for a search that meets the objects in
 /// any order: whether `value`, object i's, takes the place of the nearest so

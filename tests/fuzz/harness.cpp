@@ -123,8 +123,10 @@ bool same(const Sphere& a, const Sphere& b) {
     return a.code == b.code && same(a.center, b.center) && same(a.color, b.color);
 }
 bool same(const ElementEntry& a, const ElementEntry& b) {
-    return a.listed == b.listed && same(a.radius, b.radius) && same(a.color, b.color);
+    return a.listed == b.listed && same(a.radius, b.radius) && same(a.color, b.color) && same(a.covalent, b.covalent);
 }
+bool same(Style a, Style b) { return a == b; }
+bool same(const Bond& a, const Bond& b) { return a.i == b.i && a.j == b.j; }
 bool same(const FileId& a, const FileId& b) { return a.device == b.device && a.inode == b.inode; }
 template <typename T>
 bool same(const std::vector<T>& a, const std::vector<T>& b) {

@@ -1,5 +1,5 @@
 // Whole-program runs with the options of two dashes: --atoms, --elements,
-// --help and --version.
+// --style, --help and --version.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -56,6 +56,7 @@ TEST(Options, BadValuesEndTheRunBeforeTheBannerAndTouchNothing) {
     const std::string fields = "fields: an element, its radius, and red, green and blue, not ";
     const std::string element = "' (a symbol such as Fe, or a code from 1 to 32767)\n";
     const std::string number = "' (decimal numbers only, such as 1.7 or 5e-1)\n";
+    const std::string style_takes = "molray: --style takes ball-and-stick, sticks or spacefill, not ";
     const Case cases[] = {
         {{"--atoms=0"}, "", atoms_takes + "'0'\n"},
         {{"--atoms=12x"}, "", atoms_takes + "'12x'\n"},
@@ -89,7 +90,23 @@ TEST(Options, BadValuesEndTheRunBeforeTheBannerAndTouchNothing) {
          "molray: t.dat:1: not an element: '99999999999999999999" + element},
         {{"--elements=t.dat"}, "+6 1 0 0 0\n", "molray: t.dat:1: not an element: '+6" + element},
         {{"--elements=t.dat"}, "C 1 0 0 0\r\nN 1 0 0\r\n", "molray: t.dat:2: too few " + fields + "4\n"},
-        {{"--elements=t.dat"}, "Fe\t1 0 0 0 1 # six\n", "molray: t.dat:1: too many " + fields + "6\n"},
+        // A sixth field is the covalent radius; a seventh is one too many.
+        {{"--elements=t.dat"},
+         "Fe\t1 0 0 0 1 2 # seven\n",
+         "molray: t.dat:1: too many fields: an element, its radius, red, green and blue, and its covalent radius, "
+         "not 7\n"},
+        {{"--elements=t.dat"}, "C 1 0 0 0 0.7x\n", "molray: t.dat:1: not a number: '0.7x" + number},
+        {{"--elements=t.dat"}, "C 1 0 0 0 inf\n", "molray: t.dat:1: not a number: 'inf" + number},
+        {{"--elements=t.dat"},
+         "C 1 0 0 0 0.7\nN 1 0 0 0 -0.01\n",
+         "molray: t.dat:2: negative covalent radius: -0.01\n"},
+        // The style's words exactly, and a bad one anywhere ends the run.
+        {{"--style=balls"}, "", style_takes + "'balls'\n"},
+        {{"--style="}, "", style_takes + "''\n"},
+        {{"--style=Sticks"}, "", style_takes + "'Sticks'\n"},
+        {{"--style=sticks "}, "", style_takes + "'sticks '\n"},
+        {{"--style=ball-and-stick", "--style=ball_and_stick"}, "", style_takes + "'ball_and_stick'\n"},
+        {{"--style"}, "", "molray: --style takes a value: --style=STYLE\n"},
         {{"--elements=t.dat"}, "C 1#0 0 0 0\n", "molray: t.dat:1: too few " + fields + "2\n"},
         {{"--elements=t.dat"}, "C 0x1p0 0 0 0\n", "molray: t.dat:1: not a number: '0x1p0" + number},
         {{"--elements=t.dat"}, "C inf 0 0 0\n", "molray: t.dat:1: not a number: 'inf" + number},
@@ -319,6 +336,7 @@ TEST(Options, ElementsDatReadsAsTheBuiltInTable) {
         EXPECT_TRUE(from_file[code].listed);
         EXPECT_EQ(std::memcmp(&from_file[code].radius, &element_table[code].radius, sizeof(double)), 0);
         EXPECT_EQ(std::memcmp(&from_file[code].color, &element_table[code].color, sizeof(Color)), 0);
+        EXPECT_EQ(std::memcmp(&from_file[code].covalent, &element_table[code].covalent, sizeof(double)), 0);
     }
     // Spot checks against the sources: carbon 1.70 and Jmol's 909090, gold
     // 1.66 and FFD123.
@@ -327,6 +345,12 @@ TEST(Options, ElementsDatReadsAsTheBuiltInTable) {
     EXPECT_EQ(element_table[79].radius, 1.66);
     EXPECT_EQ(element_table[79].color.g, 209.0 / 255);
     EXPECT_EQ(element_table[79].color.b, 35.0 / 255);
+    // Covalent radii, Cordero's as decimals: hydrogen 0.31, carbon 0.73,
+    // gold 1.36, oganesson 1.50.
+    EXPECT_EQ(element_table[1].covalent, 0.31);
+    EXPECT_EQ(element_table[6].covalent, 0.73);
+    EXPECT_EQ(element_table[79].covalent, 1.36);
+    EXPECT_EQ(element_table[118].covalent, 1.50);
     load_scene_defaults();
 }
 

@@ -47,6 +47,13 @@ TEST(Search, ExhaustiveGivesTheBytesOfTheCulledSearchOnTheExamples) {
                     "--antialias=2", "/W150", "/H120"});
     runs.push_back({"/I" + in(examples, "gdp.mol"), "/C" + in(examples, "occlusion.dat"), "/Y90", "--ao=24",
                     "--scale=2", "/W100", "/H80"});
+    // Ball-and-stick and sticks: the sticks in the culled rows, and in the
+    // shadow and sky rays.
+    runs.push_back({"/I" + in(examples, "tryptophan.mol"), "--style=ball-and-stick", "--elements", "/Y90",
+                    "/C" + in(examples, "studio.dat"), "/W160", "/H120"});
+    runs.push_back({"/I" + in(bench, "mol200.mol"), "--style=sticks", "/W300", "/H300"});
+    runs.push_back({"/I" + in(examples, "gdp.mol"), "--style=sticks", "--shadows", "--ao=8", "/X40", "--antialias=2",
+                    "/W90", "/H70"});
     for (std::vector<std::string> args : runs) {
         std::string name;
         for (const std::string& arg : args) name += arg + " ";

@@ -56,6 +56,13 @@ TEST(Threads, EveryCountGivesTheBytesAndTextOfOne) {
         {"two rows", {"/I" + (examples / "guanine.mol").string(), "/W50", "/H2"}},
         {"no columns", {"/I" + (examples / "cysteine.mol").string(), "/W0", "/H9"}},
         {"70,000 packed atoms", {"--atoms=70000", "/I" + (molecules / "packed.mol").string(), "/W96", "/H81"}},
+        // Bonds found on several threads, sticks in the rows and in the
+        // shadow rays.
+        {"tryptophan in ball-and-stick with shadows",
+         {"/I" + (examples / "tryptophan.mol").string(), "/W160", "/H121", "--style=ball-and-stick", "--elements",
+          "--shadows", "/C" + (examples / "studio.dat").string()}},
+        {"70,000 packed atoms in sticks",
+         {"--atoms=70000", "/I" + (molecules / "packed.mol").string(), "/W96", "/H81", "--style=sticks"}},
     };
     for (const Scene& scene : scenes) {
         SCOPED_TRACE(scene.name);
@@ -66,7 +73,7 @@ TEST(Threads, EveryCountGivesTheBytesAndTextOfOne) {
         ASSERT_EQ(one.status, 0);
         ASSERT_EQ(one.err, "");
         const std::string image = read_file(dir / "out.tga");
-        for (const char* count : {"2", "3", "8", ""}) {
+        for (const char* count : {"2", "3", "8", "64", ""}) {
             SCOPED_TRACE(std::string("MOLRAY_THREADS ") + (*count ? count : "unset"));
             fs::remove(dir / "out.tga");
             std::optional<std::string> value;

@@ -17,6 +17,8 @@
 #include "tracer/culled/row_scan.h"
 #include "tracer/culled/run_choice.h"
 #include "tracer/culled/shaded_points.h"
+#include "tracer/culled/stick_search.h"
+#include "tracer/culled/stick_tiles.h"
 #include "tracer/fog.h"
 #include "tracer/intersection.h"
 #include "tracer/lit_shading.h"
@@ -59,6 +61,7 @@ void prepare_culled_image(int threads) {
     prepare_culling(threads);
     prepare_bounded_search(threads);
     prepare_bounded_shading();
+    if (!bonds.empty()) prepare_stick_tiles();
 }
 
 namespace {
@@ -133,6 +136,32 @@ void shade_batch_runs(const Hit* hits, int batch_size, BatchRuns& runs, ShadedPo
     for (int j = 0; j < batch_size; ++j) put_pixel_bytes(unpacked(runs.pixels[runs.run_of[j]]), bytes + 3 * j);
 }
 
+// The pixels of a batch where a stick is the nearest object: their colours,
+// exactly, over the bytes the spheres' pass wrote (none where `bytes` is
+// null, as for the rows an outline only looks at), and the sticks shown with
+// their depths.
+void shade_sticks(const Hit* sticks, int batch_size, std::uint8_t* bytes, std::int32_t* objects, std::int16_t* depths) {
+    Hit shown[shade_batch];
+    int at[shade_batch];
+    int count = 0;
+    for (int j = 0; j < batch_size; ++j) {
+        if (sticks[j].object == -1) continue;
+        shown[count] = sticks[j];
+        at[count++] = j;
+    }
+    for (int u = 0; u < count; ++u) {
+        if (objects != nullptr) objects[at[u]] = shown[u].object;
+        if (depths != nullptr) depths[at[u]] = shown[u].point.z;
+    }
+    if (bytes == nullptr) return;
+    // A stick's normal comes from the exact point, so no two of its pixels
+    // share a colour by their integer point: no memo, but the bounded
+    // shading serves its normal as it serves a sphere's.
+    Color colours[shade_batch];
+    shade_points(shown, count, colours);
+    for (int u = 0; u < count; ++u) put_pixel_bytes(pixel_bytes(colours[u]), bytes + 3 * at[u]);
+}
+
 }  // namespace
 
 // The row through the culled search, run by run.
@@ -150,10 +179,12 @@ void trace_row_culled(std::int16_t y, std::uint8_t* bytes, std::int32_t* spheres
     const std::uint32_t background_pixel = packed(pixel_bytes(background));
     PointKey last_key = no_key;
     std::uint32_t last_pixel = background_pixel;
+    const bool with_sticks = !bonds.empty();
     start_row_scan(y, scan);
     while (next_row_segment(scan, x0, x1, candidates, count)) {
         if (count == 0) {
-            // Nothing to hit: the background, with no ray built.
+            // No sphere to hit: the background, with no ray built, unless a
+            // stick shows.
             inted = -1;
             const PixelBytes pixel = unpacked(background_pixel);
             if (bytes != nullptr) {
@@ -161,6 +192,18 @@ void trace_row_culled(std::int16_t y, std::uint8_t* bytes, std::int32_t* spheres
             }
             if (spheres != nullptr) std::fill(spheres + x0, spheres + x1, -1);
             last_key = no_key;
+            if (with_sticks) {
+                for (int batch_x = x0; batch_x < x1; batch_x += shade_batch) {
+                    const int batch_size = x1 - batch_x < shade_batch ? x1 - batch_x : shade_batch;
+                    Hit none[shade_batch], sticks[shade_batch];
+                    for (int j = 0; j < batch_size; ++j) none[j].object = -1;
+                    if (nearer_sticks(y, batch_x, batch_size, none, sticks) > 0) {
+                        shade_sticks(sticks, batch_size, bytes != nullptr ? bytes + 3 * batch_x : nullptr,
+                                     spheres != nullptr ? spheres + batch_x : nullptr,
+                                     depths != nullptr ? depths + batch_x : nullptr);
+                    }
+                }
+            }
             continue;
         }
         for (int batch_x = x0; batch_x < x1; batch_x += shade_batch) {
@@ -173,6 +216,10 @@ void trace_row_culled(std::int16_t y, std::uint8_t* bytes, std::int32_t* spheres
             if (bounded_intersections(directions, batch_x, batch_size, candidates, count, hits, decided) > 0) {
                 exact_intersections(batch_x, batch_size, aim, candidates, count, hits, decided);
             }
+            // Where a stick comes nearer, its pixel is a miss to the spheres'
+            // shading and memo, and shaded on its own after them.
+            Hit sticks[shade_batch];
+            const bool stick_shown = with_sticks && nearer_sticks(y, batch_x, batch_size, hits, sticks) > 0;
             // A pixel that hit the same integer point of the same sphere as
             // one traced before on this thread has the colour already, most
             // often the pixel just before it, as near spheres are seen at
@@ -188,6 +235,11 @@ void trace_row_culled(std::int16_t y, std::uint8_t* bytes, std::int32_t* spheres
             }
             if (depths != nullptr) {
                 for (int j = 0; j < batch_size; ++j) depths[batch_x + j] = hits[j].point.z;
+            }
+            if (stick_shown) {
+                shade_sticks(sticks, batch_size, bytes != nullptr ? bytes + 3 * batch_x : nullptr,
+                             spheres != nullptr ? spheres + batch_x : nullptr,
+                             depths != nullptr ? depths + batch_x : nullptr);
             }
             inted = hits[batch_size - 1].object;
         }

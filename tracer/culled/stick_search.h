@@ -1,0 +1,22 @@
+// The sticks of a row's pixels against the spheres the culled search found
+// there: the nearest object of all, by the definition's tests, where a stick
+// may show.
+#pragma once
+
+#include <cstdint>
+
+#include "scene/scene.h"
+
+namespace molray {
+
+/// For the `count` pixels of row y from column x0, whose nearest spheres
+/// are `hits` (object -1 for none), the pixels where a stick is the nearest
+/// object of all: its hit into sticks[j] (object_hit's, with its exact
+/// normal and its atom's material), and hits[j] becomes a miss, so that the
+/// spheres' shading passes over it; sticks[j].object is -1 elsewhere.
+/// Tests, with the pixel's primary ray, only the sticks whose box holds the
+/// pixel; the others miss it. Returns the number of sticks found. A stick
+/// and a sphere of equal values: the stick, of the higher index.
+int nearer_sticks(std::int16_t y, int x0, int count, Hit* hits, Hit* sticks);
+
+}  // namespace molray

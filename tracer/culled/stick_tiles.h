@@ -1,0 +1,129 @@
+// Where on the image each bond's stick can be seen: for the primary rays,
+// the pixels whose ray could meet it, so that a pixel tests only the sticks
+// that may show there.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <span>
+
+#include "scene/scene.h"
+
+namespace molray {
+
+/// The pixels, first to last column and row, whose primary ray can meet a
+/// stick in front of the eye; every other pixel's ray misses it.
+struct StickBox {
+    std::int16_t x0, x1, y0, y1;
+};
+
+/// What a stick's root takes of the eye's rays that is the same for every
+/// one of them, in plain doubles: for a quick test that rules out a miss
+/// before the exact one (see stick_may_meet), with u = b - a and w = origin
+/// - a, which the test takes from the centres.
+struct StickTerms {
+    double uu, wu;   // u.u, w.u
+    double qc;       // uu (w.w - rc rc) - wu wu
+    double mc;       // the size of qc's terms: uu (w.w + rc rc) + wu wu
+    double closest;  // no eye ray's root on the stick is below it
+    // On the image: every pixel whose ray can meet the stick lies within
+    // `flat_reach` of the segment from (ax, ay) along (ex, ey), of unit
+    // length, for `flat_length`; no such bound where flat_reach is infinite.
+    // Singles: the bound is widened by far more than their rounding.
+    float ax, ay, ex, ey, flat_length, flat_reach;
+};
+
+/// The columns of row y within the stick's flat bound, widened by a column
+/// either side for the rounding: from `first` to `last`, empty when first >
+/// last; every column when there is no bound.
+inline void stick_columns(const StickTerms& k, int y, double& first, double& last) {
+    first = -INFINITY;
+    last = INFINITY;
+    if (!(k.flat_reach < INFINITY)) return;
+    const double dy = double(y) - k.ay;
+    // |ex dy - ey dx| <= reach and -reach <= ex dx + ey dy <= length + reach,
+    // each a range of dx where its factor is not 0.
+    const auto keep = [&](double factor, double lo, double hi) {
+        if (factor == 0) {
+            if (lo > 0 || hi < 0) first = INFINITY;
+            return;
+        }
+        double a = lo / factor, b = hi / factor;
+        if (factor < 0) std::swap(a, b);
+        first = std::max(first, a);
+        last = std::min(last, b);
+    };
+    keep(k.ey, k.ex * dy - k.flat_reach, k.ex * dy + k.flat_reach);
+    keep(k.ex, -k.flat_reach - k.ey * dy, k.flat_length + k.flat_reach - k.ey * dy);
+    first = first + k.ax - 1;
+    last = last + k.ax + 1;
+}
+
+/// Builds the per-image table of the sticks: each bond's box and, for each
+/// tile of a grid of at most 128 x 128, the bonds whose box meets it, in
+/// ascending order. A bond whose box cannot be trusted (not wholly in front
+/// of the eye, or not finite) is listed apart, for every pixel. Reads bonds, sph_cptr,
+/// bond_radius, viewer, width and height; call after placement and
+/// draw_radii, before the first pixel. Memory grows with the bonds and the
+/// tiles they meet, not with the image.
+void prepare_stick_tiles();
+
+/// The bonds that pixel (x, y) may show, ascending: those whose box meets
+/// its tile; the caller checks each one's box.
+std::span<const std::int32_t> sticks_near(int x, int y);
+
+/// The bonds every pixel tests, ascending: their boxes could not be trusted.
+std::span<const std::int32_t> sticks_everywhere();
+
+/// The box of bond k.
+const StickBox& stick_box(std::int32_t k);
+
+/// The terms of bond k's stick for the eye's rays.
+const StickTerms& stick_terms(std::int32_t k);
+
+/// False only where the eye's ray along d (of unit length, up to rounding)
+/// surely misses bond k's stick: the discriminant of its root, in plain
+/// doubles, lies below 0 by far more than any difference from the exact
+/// arithmetic, the ray runs surely parallel to the axis, or the root lies
+/// surely beyond an end. Where the root is well made, `near` and `far`
+/// take bounds on it (else 0 and infinity).
+inline bool stick_may_meet(const StickTerms& k, const Vec3& u, const Vec3& w, const Vec3& d, double& near,
+                           double& far) {
+    near = 0;
+    far = INFINITY;
+    const double du = d.x * u.x + d.y * u.y + d.z * u.z;
+    const double dw = d.x * w.x + d.y * w.y + d.z * w.z;
+    const double dd = d.x * d.x + d.y * d.y + d.z * d.z;
+    const double qa = k.uu * dd - du * du;
+    const double qb = k.uu * dw - du * k.wu;
+    const double disc = qb * qb - qa * k.qc;
+    const double ma = k.uu * dd + du * du;
+    const double mb = std::fabs(k.uu * dw) + std::fabs(du * k.wu);
+    // Each value is a few roundings from the exact one, relative to the
+    // size of its terms; 1e-12 of their sizes is ten thousand times that.
+    const double slack = 1e-12 * (qb * qb + std::fabs(qa * k.qc) + std::fabs(qb) * mb + std::fabs(qa) * k.mc +
+                                  std::fabs(k.qc) * ma + ma * k.mc);
+    // NaN fails both, and is left to the exact test.
+    if (qa < -1e-12 * ma) return false;
+    if (disc < -slack) return false;
+    // Where the root is well made (the ray not nearly along the axis, nor
+    // nearly grazing), its place along the axis is known to far better
+    // than a millionth of its terms: beyond either end by more, a miss.
+    if (!(qa > 1e-4 * ma && disc > 1e4 * slack)) return true;
+    // The root is off by a few roundings of its terms over qa: of b (at
+    // most mb in size before it cancels) and of the square root of disc
+    // (known here to 1e-8 of it); a millionth of their sum bounds that,
+    // even where the two cancel, near the origin.
+    const double root = std::sqrt(disc);
+    const double tt = (-qb - root) / qa;
+    const double spread = 1e-6 * (mb + root) / qa + 1e-9;
+    const double s = (k.wu + tt * du) / k.uu;
+    const double blur = (spread * std::fabs(du) + 1e-9 * (std::fabs(k.wu) + std::fabs(tt * du))) / k.uu + 1e-9;
+    if (s < -blur || s > 1 + blur) return false;
+    near = tt - spread;
+    far = tt + spread;
+    return true;
+}
+
+}  // namespace molray
