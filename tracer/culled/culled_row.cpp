@@ -13,15 +13,13 @@
 #include "tracer/culled/bounded_shading.h"
 #include "tracer/culled/candidate_search.h"
 #include "tracer/culled/culling.h"
-#include "tracer/culled/lit_hits.h"
+#include "tracer/culled/point_colours.h"
 #include "tracer/culled/row_scan.h"
 #include "tracer/culled/run_choice.h"
 #include "tracer/culled/shaded_points.h"
 #include "tracer/culled/stick_search.h"
 #include "tracer/culled/stick_tiles.h"
-#include "tracer/fog.h"
 #include "tracer/intersection.h"
-#include "tracer/lit_shading.h"
 #include "tracer/shading.h"
 
 namespace molray {
@@ -85,37 +83,6 @@ void exact_intersections(int batch_x, int batch_size, const RowAim& aim, const s
     for (int k = 0; k < ray_count; ++k) hits[which[k]] = found[k];
 }
 
-// The colours of hits on points not shaded before, to the pixel byte: in
-// plain doubles where their bound settles every byte, the rest exactly and
-// side by side.
-void shade_points(const Hit* hits, int count, Color* colours) {
-    // Shadows and the sky: the lights each hit hides and its share of the
-    // sky first, then the same two ways.
-    if (lit_shading_on()) {
-        shade_lit_points(pixel_origin, hits, count, colours);
-        return;
-    }
-    bool settled[shade_batch];
-    // Fogged, the bound settles the fogged colour's bytes; the rest are
-    // shaded exactly, then fogged.
-    const bool fog = fog_on();
-    bounded_colours(pixel_origin, hits, count, colours, settled);
-    Hit exact[shade_batch];
-    int exact_of[shade_batch];
-    int exacts = 0;
-    for (int u = 0; u < count; ++u) {
-        if (settled[u]) continue;
-        exact[exacts] = hits[u];
-        exact_of[exacts++] = u;
-    }
-    if (exacts == 0) return;
-    Color found[shade_batch];
-    shade_hits({pixel_origin, {0, 0, 0}}, exact, exacts, found);
-    for (int e = 0; e < exacts; ++e) {
-        colours[exact_of[e]] = fog ? fogged(image_fog(), found[e], exact[e].point.z) : found[e];
-    }
-}
-
 // The bytes of the batch's pixels from its runs, shading the points that
 // are new and remembering them.
 void shade_batch_runs(const Hit* hits, int batch_size, BatchRuns& runs, ShadedPoints& shaded, std::uint8_t* bytes) {
@@ -126,7 +93,7 @@ void shade_batch_runs(const Hit* hits, int batch_size, BatchRuns& runs, ShadedPo
             const Hit& hit = hits[runs.unshaded[u]];
             unshaded_hits[u] = hit_at(hit.object, hit.point);
         }
-        shade_points(unshaded_hits, runs.unshaded_count, colours);
+        shade_new_points(pixel_origin, unshaded_hits, runs.unshaded_count, colours);
         for (int u = 0; u < runs.unshaded_count; ++u) {
             const std::uint32_t pixel = packed(pixel_bytes(colours[u]));
             runs.pixels[runs.run_of[runs.unshaded[u]]] = pixel;
@@ -158,7 +125,7 @@ void shade_sticks(const Hit* sticks, int batch_size, std::uint8_t* bytes, std::i
     // share a colour by their integer point: no memo, but the bounded
     // shading serves its normal as it serves a sphere's.
     Color colours[shade_batch];
-    shade_points(shown, count, colours);
+    shade_new_points(pixel_origin, shown, count, colours);
     for (int u = 0; u < count; ++u) put_pixel_bytes(pixel_bytes(colours[u]), bytes + 3 * at[u]);
 }
 

@@ -52,6 +52,9 @@ Near near_of(std::int32_t j, IntPoint point) {
 // taken as open, and those that a near sphere surely closes (sure_count's
 // proof, its parts worked out once) as closed, without a search. Which
 // spheres are tried first changes no value: each answer is the exact test's.
+// Its sum is sky_share's, step for step; SkyCells.* and
+// CulledSearch.ShadowsAndTheOpenSky* (tests/lit_shading_test.cpp,
+// tests/culling_test.cpp) hold the two equal.
 double culled_sky_share(const Hit& hit) {
     Near near[most_near + most_recent];
     int nears = 0;

@@ -11,10 +11,8 @@
 #include "scene/view.h"
 #include "tracer/camera.h"
 #include "tracer/culled/bounded_shading.h"
-#include "tracer/culled/lit_hits.h"
-#include "tracer/fog.h"
+#include "tracer/culled/point_colours.h"
 #include "tracer/intersection.h"
-#include "tracer/lit_shading.h"
 #include "tracer/scene_search.h"
 #include "tracer/shading.h"
 #include "tracer/vector_ops.h"
@@ -218,40 +216,6 @@ void parallel_hits(std::int16_t y, int x0, int count, Hit* hits) {
     }
 }
 
-namespace {
-
-// The colours of `count` hits (at most shade_batch) of parallel rays, all
-// from the eye's depth: the shading's view vector then is the same for any
-// origin of that depth.
-void shade_parallel(IntPoint origin, const Hit* hits, int count, Color* colours) {
-    // Shadows and the sky take the lit way, as the perspective rows do.
-    if (lit_shading_on()) {
-        shade_lit_points(origin, hits, count, colours);
-        return;
-    }
-    bool settled[shade_batch];
-    // Fogged, the bound settles the fogged colour's bytes; the rest are
-    // shaded exactly, then fogged.
-    const bool fog = fog_on();
-    bounded_colours(origin, hits, count, colours, settled);
-    Hit exact[shade_batch];
-    int exact_of[shade_batch];
-    int exacts = 0;
-    for (int u = 0; u < count; ++u) {
-        if (settled[u]) continue;
-        exact[exacts] = hits[u];
-        exact_of[exacts++] = u;
-    }
-    if (exacts == 0) return;
-    Color found[shade_batch];
-    shade_hits({origin, down_z}, exact, exacts, found);
-    for (int e = 0; e < exacts; ++e) {
-        colours[exact_of[e]] = fog ? fogged(image_fog(), found[e], exact[e].point.z) : found[e];
-    }
-}
-
-}  // namespace
-
 void trace_row_parallel(std::int16_t y, std::uint8_t* bytes, std::int32_t* spheres, std::int16_t* depths) {
     const int columns = image_extent(width);
     const IntPoint origin = {0, y, tiles.eye_z};
@@ -279,7 +243,7 @@ void trace_row_parallel(std::int16_t y, std::uint8_t* bytes, std::int32_t* spher
             shown[hit_count++] = hits[j];
         }
         Color colours[shade_batch];
-        if (hit_count > 0) shade_parallel(origin, shown, hit_count, colours);
+        if (hit_count > 0) shade_new_points(origin, shown, hit_count, colours);
         for (int u = 0; u < hit_count; ++u) put_pixel_bytes(pixel_bytes(colours[u]), bytes + 3 * (x0 + at[u]));
         for (int j = 0; j < count; ++j) {
             if (spheres != nullptr) spheres[x0 + j] = hits[j].object;
