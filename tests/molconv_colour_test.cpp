@@ -172,10 +172,12 @@ TEST_F(Molconv, ColourWritesTheCodesAndTheirTableBesideTheFile) {
     }
     EXPECT_EQ(coded, 4u);
     const std::string table = slurp(path("x.mol.elements"));
-    EXPECT_NE(table.find("\n119 1.70 0.2 0.8 0.2  # C, ligand UNK\n"), std::string::npos) << table;
+    // Carbon's radius and colour, the ligand's green, and carbon's covalent
+    // radius (0.73), which --style needs to find the code's bonds.
+    EXPECT_NE(table.find("\n119 1.70 0.2 0.8 0.2 0.73  # C, ligand UNK\n"), std::string::npos) << table;
 
     r = run(molconv("--colour-select='/*/*/(UNK):#ff8000' --colour-table=t.dat " + fixture("tiny.pdb")));
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(slurp(path("t.dat")).find("\n119 1.70 1 0.5019607843137255 0  # C, selection /*/*/(UNK)\n"),
+    EXPECT_NE(slurp(path("t.dat")).find("\n119 1.70 1 0.5019607843137255 0 0.73  # C, selection /*/*/(UNK)\n"),
               std::string::npos);
 }

@@ -47,7 +47,8 @@ std::optional<ColourCoding> colour_coding(const Record& record) {
     }
     std::string& t = out.table;
     t += "# The element table of a molecule file molconv wrote with --colour, for\n"
-         "# molray --elements=FILE: code (or element), radius, red, green, blue.\n"
+         "# molray --elements=FILE: code (or element), radius, red, green, blue and,\n"
+         "# for the codes of groups, the covalent radius.\n"
          "# Codes from 119 stand for an element in the colour of a group.\n";
     for (int code = 1; code <= 118; ++code) {
         if (!plain[static_cast<std::size_t>(code)]) continue;
@@ -61,7 +62,11 @@ std::optional<ColourCoding> colour_coding(const Record& record) {
         const auto f = standard_fields(element);
         t.append(std::to_string(119 + i)).append(" ").append(f[1]).append(" ");
         t.append(shortest(g.colour.r)).append(" ").append(shortest(g.colour.g)).append(" ");
-        t.append(shortest(g.colour.b)).append("  # ").append(element_symbol(element)).append(", ");
+        t.append(shortest(g.colour.b));
+        // The element's covalent radius, so that molray's --style finds the
+        // bonds of a code that stands for it.
+        if (f.size() > 5) t.append(" ").append(f[5]);
+        t.append("  # ").append(element_symbol(element)).append(", ");
         t.append(g.name).append("\n");
     }
     return out;
