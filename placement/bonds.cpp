@@ -136,7 +136,8 @@ void find_bonds(int threads) {
         if (cell_of[i] >= 0) ++first[std::size_t(cell_of[i]) + 1];
     }
     for (std::size_t c = 0; c < std::size_t(cell_count); ++c) first[c + 1] += first[c];
-    std::vector<std::int32_t> members(std::size_t(first[std::size_t(cell_count)]));
+    const auto listed = std::size_t(first[std::size_t(cell_count)]);
+    std::vector<std::int32_t> members(listed);
     {
         std::vector<std::int32_t> fill(first.begin(), first.end() - 1);
         for (std::size_t i = 0; i < count; ++i) {
