@@ -113,7 +113,8 @@ TEST(ColourTable, CodesFrom119AndMolraysStandardValues) {
 
     // Every line of the table, as molray's --elements reads it: the plain
     // elements with molray's standard radius and colour, each code with its
-    // element's radius and its group's colour.
+    // element's radius, its group's colour and its element's covalent
+    // radius.
     std::istringstream lines(coding->table);
     std::string line;
     std::vector<std::string> keys;
@@ -123,11 +124,16 @@ TEST(ColourTable, CodesFrom119AndMolraysStandardValues) {
         std::string key, radius, r, g, b, more;
         if (!(fields >> key)) continue;
         ASSERT_TRUE(fields >> radius >> r >> g >> b) << line;
-        EXPECT_FALSE(fields >> more) << line;
         keys.push_back(key);
         const bool code = key[0] >= '0' && key[0] <= '9';
         const int element = code ? 6 : element_number(key);
         const molray::StandardElement& standard = molray::standard_elements[static_cast<std::size_t>(element - 1)];
+        if (code) {
+            std::string covalent;
+            ASSERT_TRUE(fields >> covalent) << line;
+            EXPECT_EQ(number(covalent), standard.covalent) << line;
+        }
+        EXPECT_FALSE(fields >> more) << line;
         EXPECT_EQ(number(radius), standard.radius) << line;
         const Rgb expected = !code          ? Rgb{standard.color.r, standard.color.g, standard.color.b}
                              : key == "119" ? palette()[0].rgb
