@@ -269,15 +269,20 @@ void way_to(const Vec3& light, IntPoint point, Vec3& toward, double& dist) {
     normalize(toward);
 }
 
-// `count` spheres about (200, 200, -700), up to `spread` off it each way, of
-// radii up to `largest`, some of them tiny or of radius 0.
-void add_crowd(Dice& dice, int count, double spread, double largest) {
+// A new 400 x 400 scene of 1 to `most` overlapping spheres about (200, 200,
+// -700), up to `near` or `far` off it each way, of radii up to `largest`,
+// some of them tiny or of radius 0; returns how far off they may be.
+double new_crowd(Dice& dice, int most, double near, double far, double largest) {
+    new_scene(400, 400);
+    const int count = 1 + dice.pick(most);
+    const double spread = dice.chance(0.5) ? near : far;
     for (int j = 0; j < count; ++j) {
         const Vec3 c = {200 + dice.range(-spread, spread), 200 + dice.range(-spread, spread),
                         -700 + dice.range(-spread, spread)};
         const double r = dice.chance(0.1) ? 0.0 : dice.chance(0.1) ? 1e-3 : dice.range(0.5, largest);
         add_sphere(c, r);
     }
+    return spread;
 }
 
 // A point of sphere `s`'s surface, in a random direction, truncated.
@@ -297,10 +302,7 @@ TEST(LightCells, EverySphereLeftOutCannotHideTheLight) {
     for (unsigned seed = 1; seed <= 60; ++seed) {
         SCOPED_TRACE(seed);
         Dice dice(7000 + seed);
-        new_scene(400, 400);
-        const int count = 1 + dice.pick(300);
-        const double spread = dice.chance(0.5) ? 30 : 200;
-        add_crowd(dice, count, spread, 12);
+        const double spread = new_crowd(dice, 300, 30, 200, 12);
         Vec3* places[] = {&light_s1, &light_s2, &light_s3};
         for (int i = 0; i < 3; ++i) {
             ff[std::size_t(i)] = 0.5;
@@ -391,10 +393,7 @@ TEST(SkyCells, EveryDirectionTheyProveOpenIsOpen) {
     for (unsigned seed = 1; seed <= 30; ++seed) {
         SCOPED_TRACE(seed);
         Dice dice(9000 + seed);
-        new_scene(400, 400);
-        const int count = 1 + dice.pick(400);
-        const double spread = dice.chance(0.5) ? 20 : 150;
-        add_crowd(dice, count, spread, 15);
+        new_crowd(dice, 400, 20, 150, 15);
         prepare_sky_directions(1 + dice.pick(200));
         prepare_sky_cells(1 + int(seed % 3));
         for (int q = 0; q < 120; ++q) {
