@@ -226,10 +226,13 @@ TEST(CulledSearch, RandomScenesGiveTheBytesOfTheExhaustiveSearch) {
     }
 }
 
-// Sticks between random spheres of a random scene: thin and thick, of no
+// A random scene with sticks between random spheres: thin and thick, of no
 // length, along a pixel's ray, across and behind the eye's plane, and
-// between centres of no number.
-void add_random_sticks(Dice& dice) {
+// between centres of no number. False, without sticks, for a scene of fewer
+// than two spheres.
+bool random_stick_scene(Dice& dice) {
+    random_scene(dice);
+    if (num_spheres < 2) return false;
     style = dice.chance(0.5) ? Style::ball_and_stick : Style::sticks;
     constexpr double radii[] = {0.01, 0.6, 2.0, 5.0, 30.0};
     bond_radius = dice.chance(0.9) ? radii[dice.pick(5)] : dice.range(0.1, 12);
@@ -252,14 +255,13 @@ void add_random_sticks(Dice& dice) {
         }
     }
     size_work_tables();
+    return true;
 }
 
 TEST(CulledSearch, SticksGiveTheBytesOfTheExhaustiveSearch) {
     for (unsigned seed = 1; seed <= 150; ++seed) {
         Dice dice(5000 + seed);
-        random_scene(dice);
-        if (num_spheres < 2) continue;
-        add_random_sticks(dice);
+        if (!random_stick_scene(dice)) continue;
         expect_same_pixels("sticks seed " + std::to_string(seed));
     }
     load_scene_defaults();
@@ -300,9 +302,7 @@ TEST(CulledSearch, ShadowsAndTheOpenSkyGiveTheBytesOfTheExhaustiveSearch) {
 TEST(CulledSearch, ShadowsAndTheOpenSkyWithSticksGiveTheBytesOfTheExhaustiveSearch) {
     for (unsigned seed = 1; seed <= 80; ++seed) {
         Dice dice(9000 + seed);
-        random_scene(dice);
-        if (num_spheres < 2) continue;
-        add_random_sticks(dice);
+        if (!random_stick_scene(dice)) continue;
         ao_samples = dice.chance(0.6) ? 1 + dice.pick(24) : 0;
         cast_shadows = ao_samples == 0 || dice.chance(0.5);
         expect_same_lit_pixels("lit sticks seed " + std::to_string(seed));
