@@ -328,6 +328,15 @@ TEST(CulledSearch, AStickInTheSecondTileOfABatchIsTested) {
     load_scene_defaults();
 }
 
+// Whether the molecule fits the image, scaled as a run scales it, with the
+// line that prints its constant swallowed.
+bool fits_quietly() {
+    ::testing::internal::CaptureStdout();
+    const bool scaled = get_multk() == Fit::fitted;
+    ::testing::internal::GetCapturedStdout();
+    return scaled;
+}
+
 TEST(CulledSearch, PlacedMoleculesGiveTheBytesOfTheExhaustiveSearch) {
     // Atoms in molecule units through binding, scaling, turning and moving,
     // at depths that put parts of the molecule around and behind the eye.
@@ -349,10 +358,7 @@ TEST(CulledSearch, PlacedMoleculesGiveTheBytesOfTheExhaustiveSearch) {
         }
         if (seed % 4 == 0) ff = {0.55, 0.3, 0, 0.2, 0};
         load_pointers();
-        ::testing::internal::CaptureStdout();
-        const bool scaled = get_multk() == Fit::fitted;
-        ::testing::internal::GetCapturedStdout();
-        ASSERT_TRUE(scaled);
+        ASSERT_TRUE(fits_quietly());
         mov_spheres();
         expect_same_pixels("placed seed " + std::to_string(seed));
     }
@@ -382,10 +388,7 @@ TEST(CulledSearch, PlacedMoleculesWithBondsGiveTheBytesOfTheExhaustiveSearch) {
         }
         load_pointers();
         find_bonds();
-        ::testing::internal::CaptureStdout();
-        const bool scaled = get_multk() == Fit::fitted;
-        ::testing::internal::GetCapturedStdout();
-        ASSERT_TRUE(scaled);
+        ASSERT_TRUE(fits_quietly());
         mov_spheres();
         draw_radii();
         size_work_tables();
