@@ -10,28 +10,18 @@
 # 1,000,000), written into build/bench-molecules/ when missing, and
 # bench/villin_water.mol and bench/1hpv.mol as they are. Needs GNU time.
 set -eu
+# shellcheck source-path=SCRIPTDIR
 here=$(cd "$(dirname "$0")" && pwd)
-root=$(dirname "$here")
-out="$root/build/bench-out/bonds"
-mols="$root/build/bench-molecules"
-atoms=1000000
-while [ $# -gt 0 ]; do
-    case $1 in
-        --atoms) atoms=$2; shift 2 ;;
-        *) echo "usage: bench/bonds.sh [--atoms N]" >&2; exit 2 ;;
-    esac
-done
-mkdir -p "$out" "$mols"
 # shellcheck source=lib.sh
 . "$here/lib.sh"
+atoms=1000000
+take_options "bench/bonds.sh [--atoms N]" "--atoms=atoms" "$@"
+bench_folders bonds
 cmake -S "$root" -B "$root/build/bench" -DCMAKE_BUILD_TYPE=Release -DMOLRAY_TESTS=OFF -DMOLRAY_BENCH_TOOLS=ON >/dev/null
 cmake --build "$root/build/bench" -j4 --target molray bond_time >/dev/null
 molray="$root/build/bench/molray"
-all=$(nproc)
 big="$mols/packed-$atoms.mol"
-if [ ! -s "$big" ] || [ "$here/make_molecule.py" -nt "$big" ]; then
-    python3 "$here/make_molecule.py" "$atoms" "$big.part" && mv "$big.part" "$big"
-fi
+packed_molecule "$atoms" "$big"
 echo "| molecule | atoms | bonds | find, $all threads | find, 1 thread | peak, spacefill | peak, ball-and-stick | bytes a bond more |"
 echo "|---|---|---|---|---|---|---|---|"
 for mol in "$big" "$here/villin_water.mol" "$here/1hpv.mol"; do

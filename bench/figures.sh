@@ -12,50 +12,21 @@
 #
 #   bench/figures.sh [MOLRAY] [PAIRS]
 #
-# MOLRAY defaults to build/bench/molray, PAIRS to 9. Needs ImageMagick's
-# convert for the sizes.
+# MOLRAY defaults to build/bench/molray, PAIRS to 9. Needs GNU time, and
+# ImageMagick's convert for the sizes.
 set -eu
+# shellcheck source-path=SCRIPTDIR
 
 here=$(cd "$(dirname "$0")" && pwd)
-root=$(dirname "$here")
+# shellcheck source=lib.sh
+. "$here/lib.sh"
+bench_folders figures
 molray=${1:-$root/build/bench/molray}
-pairs=${2:-9}
-out="$root/build/bench-out/figures"
-mkdir -p "$out"
-all=$(nproc)
-
-# seconds COMMAND...: the wall time of one run, after a sync.
-seconds() {
-    sync
-    s=$(date +%s.%N)
-    "$@" >/dev/null 2>&1 </dev/null
-    e=$(date +%s.%N)
-    echo "$s $e" | awk '{ printf "%.4f\n", $2 - $1 }'
-}
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-
-# pair NAME "FIRST" "SECOND": PAIRS pairs of the two commands in turn;
-# prints "| NAME | first s | second s | second / first |", medians.
-pair() {
-    name=$1 first=$2 second=$3
-    : >"$out/first.txt"
-    : >"$out/second.txt"
-    : >"$out/ratios.txt"
-    i=0
-    while [ "$i" -lt "$pairs" ]; do
-        a=$(seconds sh -c "$first")
-        b=$(seconds sh -c "$second")
-        echo "$a" >>"$out/first.txt"
-        echo "$b" >>"$out/second.txt"
-        echo "$a $b" | awk '{ printf "%.3f\n", $2 / $1 }' >>"$out/ratios.txt"
-        i=$((i + 1))
-    done
-    echo "| $name | $(median <"$out/first.txt") | $(median <"$out/second.txt") | $(median <"$out/ratios.txt") |"
-}
+runs=${2:-9}
 
 size_of() { wc -c <"$1" | tr -d ' '; }
 
-echo "PNG at 4000 x 4000 on $all threads, $pairs pairs"
+echo "PNG at 4000 x 4000 on $all threads, $runs pairs"
 echo
 echo "| scene | Targa s | PNG s | PNG / Targa |"
 echo "|---|---|---|---|"
@@ -76,7 +47,7 @@ if command -v convert >/dev/null 2>&1; then
     echo
 fi
 
-echo "--antialias=3 at 2000 x 2000 on $all threads, $pairs pairs"
+echo "--antialias=3 at 2000 x 2000 on $all threads, $runs pairs"
 echo
 echo "| against | it s | --antialias=3 s | --antialias=3 / it |"
 echo "|---|---|---|---|"

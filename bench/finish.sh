@@ -18,52 +18,21 @@
 #
 #   bench/finish.sh [MOLRAY] [PAIRS]
 #
-# MOLRAY defaults to build/bench/molray, PAIRS to 7.
+# MOLRAY defaults to build/bench/molray, PAIRS to 7. Needs GNU time.
 set -eu
+# shellcheck source-path=SCRIPTDIR
 
 here=$(cd "$(dirname "$0")" && pwd)
-root=$(dirname "$here")
+# shellcheck source=lib.sh
+. "$here/lib.sh"
+bench_folders finish
 molray=${1:-$root/build/bench/molray}
-pairs=${2:-7}
-out="$root/build/bench-out/finish"
-mols="$root/build/bench-molecules"
-mkdir -p "$out" "$mols"
-all=$(nproc)
+runs=${2:-7}
 
 packed="$mols/packed100000.mol"
-if [ ! -s "$packed" ] || [ "$here/make_molecule.py" -nt "$packed" ]; then
-    python3 "$here/make_molecule.py" 100000 "$packed.part" && mv "$packed.part" "$packed"
-fi
+packed_molecule 100000 "$packed"
 
-# seconds COMMAND: the wall time of one run of the shell command, after a sync.
-seconds() {
-    sync
-    s=$(date +%s.%N)
-    sh -c "$1" >/dev/null 2>&1 </dev/null
-    e=$(date +%s.%N)
-    echo "$s $e" | awk '{ printf "%.4f\n", $2 - $1 }'
-}
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-
-# pair NAME FIRST SECOND: PAIRS pairs of the two commands in turn; prints
-# "| NAME | first s | second s | second / first |", medians.
-pair() {
-    : >"$out/first.txt"
-    : >"$out/second.txt"
-    : >"$out/ratios.txt"
-    i=0
-    while [ "$i" -lt "$pairs" ]; do
-        a=$(seconds "$2")
-        b=$(seconds "$3")
-        echo "$a" >>"$out/first.txt"
-        echo "$b" >>"$out/second.txt"
-        echo "$a $b" | awk '{ printf "%.3f\n", $2 / $1 }' >>"$out/ratios.txt"
-        i=$((i + 1))
-    done
-    echo "| $1 | $(median <"$out/first.txt") | $(median <"$out/second.txt") | $(median <"$out/ratios.txt") |"
-}
-
-echo "On $all threads, $pairs pairs in turn; medians"
+echo "On $all threads, $runs pairs in turn; medians"
 echo
 echo "| run | without s | with s | with / without |"
 echo "|---|---|---|---|"

@@ -27,29 +27,19 @@ set -eu
 # shellcheck source-path=SCRIPTDIR
 
 here=$(cd "$(dirname "$0")" && pwd)
-root=$(dirname "$here")
-out="$root/build/bench-out/large"
-mols="$root/build/bench-molecules"
+# shellcheck source=lib.sh
+. "$here/lib.sh"
 runs=3
 max_atoms=1000000
 with_elements=1
-while [ $# -gt 0 ]; do
-    case $1 in
-        --pairs) runs=$2; shift 2 ;;
-        --max-atoms) max_atoms=$2; shift 2 ;;
-        --no-elements) with_elements=0; shift ;;
-        *) echo "usage: bench/large.sh [--pairs N] [--max-atoms N] [--no-elements]" >&2; exit 2 ;;
-    esac
-done
+take_options "bench/large.sh [--pairs N] [--max-atoms N] [--no-elements]" \
+    "--pairs=runs --max-atoms=max_atoms --no-elements:with_elements=0" "$@"
 if [ ! -x /usr/bin/time ]; then
     echo "bench/large.sh needs GNU time: apt-get install time" >&2
     exit 1
 fi
-mkdir -p "$out" "$mols"
-# shellcheck source=lib.sh
-. "$here/lib.sh"
+bench_folders large
 build_molray
-all=$(nproc)
 
 has_atoms=0
 has_option "$molray" --atoms=200 && has_atoms=1
@@ -78,9 +68,7 @@ list="1hpv:$here/1hpv.mol villin_water:$here/villin_water.mol"
 for n in 1000 10000 100000 1000000; do
     [ "$n" -le "$max_atoms" ] || continue
     f="$mols/packed$n.mol"
-    if [ ! -s "$f" ] || [ "$here/make_molecule.py" -nt "$f" ]; then
-        python3 "$here/make_molecule.py" "$n" "$f.part" && mv "$f.part" "$f"
-    fi
+    packed_molecule "$n" "$f"
     list="$list packed$n:$f"
 done
 

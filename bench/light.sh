@@ -25,23 +25,13 @@ set -eu
 # shellcheck source-path=SCRIPTDIR
 
 here=$(cd "$(dirname "$0")" && pwd)
-root=$(dirname "$here")
-out="$root/build/bench-out/light"
-mols="$root/build/bench-molecules"
-runs=3
-quick=0
-while [ $# -gt 0 ]; do
-    case $1 in
-        --pairs) runs=$2; shift 2 ;;
-        --quick) quick=1; shift ;;
-        *) echo "usage: bench/light.sh [--pairs N] [--quick]" >&2; exit 2 ;;
-    esac
-done
-mkdir -p "$out" "$mols"
 # shellcheck source=lib.sh
 . "$here/lib.sh"
+runs=3
+quick=0
+take_options "bench/light.sh [--pairs N] [--quick]" "--pairs=runs --quick:quick=1" "$@"
+bench_folders light
 build_molray
-all=$(nproc)
 scene_py=${SCENE_PY:-}
 if [ -z "$scene_py" ]; then
     for candidate in "$root/../shared/bench/scene.py" "$root/../../shared/bench/scene.py" "$here/scene.py"; do
@@ -59,12 +49,7 @@ if ! has_option "$molray" --shadows --ao; then
     echo "bench/light.sh: $molray has no --shadows or --ao" >&2
     exit 1
 fi
-for n in 100000 1000000; do
-    f="$mols/packed$n.mol"
-    if [ ! -s "$f" ] || [ "$here/make_molecule.py" -nt "$f" ]; then
-        python3 "$here/make_molecule.py" "$n" "$f.part" && mv "$f.part" "$f"
-    fi
-done
+for n in 100000 1000000; do packed_molecule "$n" "$mols/packed$n.mol"; done
 has() { command -v "$1" >/dev/null 2>&1; }
 
 echo "machine: $all cores usable, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"

@@ -18,30 +18,24 @@
 # Debian's raster3d, tachyon-bin-nox, povray and pymol (run with /usr/bin first
 # in PATH, so that its wrapper finds the system Python).
 set -eu
+# shellcheck source-path=SCRIPTDIR
 
 here=$(cd "$(dirname "$0")" && pwd)
-root=$(dirname "$here")
-out="$root/build/bench-out"
+# shellcheck source=lib.sh
+. "$here/lib.sh"
 quick=0
 small=0
-for arg in "$@"; do
-    case $arg in
-        --quick) quick=1 ;;
-        --small) small=1 ;;
-        *) echo "usage: bench/run.sh [--quick] [--small]" >&2; exit 2 ;;
-    esac
-done
+take_options "bench/run.sh [--quick] [--small]" "--quick:quick=1 --small:small=1" "$@"
 
 if [ ! -x /usr/bin/time ]; then
     echo "bench/run.sh needs GNU time: apt-get install time" >&2
     exit 1
 fi
 
-mkdir -p "$out"
+bench_folders ""
 cmake -S "$root" -B "$root/build/bench" -DCMAKE_BUILD_TYPE=Release -DMOLRAY_TESTS=OFF >/dev/null
 cmake --build "$root/build/bench" -j4 >/dev/null
 culled="$root/build/bench/molray"
-all=$(nproc)
 
 # measure RUNS PROGRAM ARGS...: sets secs (median wall time, to the
 # millisecond: GNU time's hundredths are too coarse for a tenth of a second)
@@ -65,8 +59,6 @@ measure() {
     done
     secs=$(sort -n "$out/times.txt" | awk '{ v[NR] = $1 } END { printf "%.3f", v[int((NR + 1) / 2)] / 1e6 }')
 }
-
-ratio() { awk "BEGIN { if ($2 > 0) printf \"%.2f\", $1 / $2; else print \"-\" }"; }
 
 echo "machine: $all cores usable, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"
 echo

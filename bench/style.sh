@@ -15,25 +15,17 @@
 # draws with its default element table, as scene.py does. Needs GNU time;
 # the peers where installed (tachyon-bin-nox, pymol, raster3d, povray).
 set -eu
+# shellcheck source-path=SCRIPTDIR
 here=$(cd "$(dirname "$0")" && pwd)
-root=$(dirname "$here")
-out="$root/build/bench-out/style"
+# shellcheck source=lib.sh
+. "$here/lib.sh"
 runs=5
 peers=1
 povray=0
-while [ $# -gt 0 ]; do
-    case $1 in
-        --pairs) runs=$2; shift 2 ;;
-        --no-peers) peers=0; shift ;;
-        --povray) povray=1; shift ;;
-        *) echo "usage: bench/style.sh [--pairs N] [--no-peers] [--povray]" >&2; exit 2 ;;
-    esac
-done
-mkdir -p "$out"
-# shellcheck source=lib.sh
-. "$here/lib.sh"
+take_options "bench/style.sh [--pairs N] [--no-peers] [--povray]" "--pairs=runs --no-peers:peers=0 --povray:povray=1" \
+    "$@"
+bench_folders style
 build_molray
-all=$(nproc)
 scene_py=${SCENE_PY:-$root/../shared/bench/scene.py}
 [ -f "$scene_py" ] || peers=0
 

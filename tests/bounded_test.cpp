@@ -7,8 +7,10 @@
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "bounded_support.h"
 #include "dice.h"
 #include "scene/numeric.h"
 #include "scene/pixel_byte.h"
@@ -222,17 +224,15 @@ TEST(BoundedShading, ColoursOnTheEdgeOfAByteAreLeftToTheExactShading) {
                     prepare_shading();
                     prepare_bounded_shading();
                     const Hit hit = hit_at(0, p);
-                    Color fast{-1, -1, -1};
-                    bool settled = false;
-                    bounded_colours(origin, &hit, 1, &fast, &settled);
-                    if (!settled) {
+                    const std::optional<Color> fast = testing::settled_colour(origin, hit);
+                    if (!fast) {
                         ++undecided;
                         continue;
                     }
                     ++decided;
                     const Color exact = exact_colour(origin, hit);
-                    ASSERT_TRUE(same_bytes(fast, exact)) << "(" << a << ", " << b << ", " << c << ") k " << k << ": "
-                                                         << fast.r << " against " << exact.r;
+                    ASSERT_TRUE(same_bytes(*fast, exact)) << "(" << a << ", " << b << ", " << c << ") k " << k << ": "
+                                                          << fast->r << " against " << exact.r;
                 }
             }
         }
@@ -311,16 +311,10 @@ TEST(BoundedShading, MaterialsBeyondTheIndexAreLeftToTheExactShading) {
     const IntPoint origin = {200, 200, 1000};
     for (int s = 0; s < spheres; ++s) {
         const Hit hit = hit_at(std::int16_t(s), {std::int16_t(s), 200, 110});
-        Color fast;
-        bool settled = false;
-        bounded_colours(origin, &hit, 1, &fast, &settled);
-        if (s >= 255) {
-            EXPECT_FALSE(settled) << "sphere " << s;
-        } else {
-            EXPECT_TRUE(settled) << "sphere " << s;
-        }
-        if (settled) {
-            EXPECT_TRUE(same_bytes(fast, exact_colour(origin, hit))) << "sphere " << s;
+        const std::optional<Color> fast = testing::settled_colour(origin, hit);
+        EXPECT_EQ(fast.has_value(), s < 255) << "sphere " << s;
+        if (fast) {
+            EXPECT_TRUE(same_bytes(*fast, exact_colour(origin, hit))) << "sphere " << s;
         }
     }
 }

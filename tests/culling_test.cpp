@@ -36,9 +36,7 @@
 namespace {
 
 using namespace molray;
-using molray::testing::add_sphere;
-using molray::testing::new_scene;
-using molray::testing::size_sphere_tables;
+using namespace molray::testing;  // the scenes' builders
 
 constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
@@ -228,10 +226,13 @@ TEST(CulledSearch, RandomScenesGiveTheBytesOfTheExhaustiveSearch) {
     }
 }
 
-// Sticks between random spheres of a random scene: thin and thick, of no
+// A random scene with sticks between random spheres: thin and thick, of no
 // length, along a pixel's ray, across and behind the eye's plane, and
-// between centres of no number.
-void add_random_sticks(Dice& dice) {
+// between centres of no number. False, without sticks, for a scene of fewer
+// than two spheres.
+bool random_stick_scene(Dice& dice) {
+    random_scene(dice);
+    if (num_spheres < 2) return false;
     style = dice.chance(0.5) ? Style::ball_and_stick : Style::sticks;
     constexpr double radii[] = {0.01, 0.6, 2.0, 5.0, 30.0};
     bond_radius = dice.chance(0.9) ? radii[dice.pick(5)] : dice.range(0.1, 12);
@@ -254,14 +255,13 @@ void add_random_sticks(Dice& dice) {
         }
     }
     size_work_tables();
+    return true;
 }
 
 TEST(CulledSearch, SticksGiveTheBytesOfTheExhaustiveSearch) {
     for (unsigned seed = 1; seed <= 150; ++seed) {
         Dice dice(5000 + seed);
-        random_scene(dice);
-        if (num_spheres < 2) continue;
-        add_random_sticks(dice);
+        if (!random_stick_scene(dice)) continue;
         expect_same_pixels("sticks seed " + std::to_string(seed));
     }
     load_scene_defaults();
@@ -302,9 +302,7 @@ TEST(CulledSearch, ShadowsAndTheOpenSkyGiveTheBytesOfTheExhaustiveSearch) {
 TEST(CulledSearch, ShadowsAndTheOpenSkyWithSticksGiveTheBytesOfTheExhaustiveSearch) {
     for (unsigned seed = 1; seed <= 80; ++seed) {
         Dice dice(9000 + seed);
-        random_scene(dice);
-        if (num_spheres < 2) continue;
-        add_random_sticks(dice);
+        if (!random_stick_scene(dice)) continue;
         ao_samples = dice.chance(0.6) ? 1 + dice.pick(24) : 0;
         cast_shadows = ao_samples == 0 || dice.chance(0.5);
         expect_same_lit_pixels("lit sticks seed " + std::to_string(seed));
@@ -330,6 +328,15 @@ TEST(CulledSearch, AStickInTheSecondTileOfABatchIsTested) {
     load_scene_defaults();
 }
 
+// Whether the molecule fits the image, scaled as a run scales it, with the
+// line that prints its constant swallowed.
+bool fits_quietly() {
+    ::testing::internal::CaptureStdout();
+    const bool scaled = get_multk() == Fit::fitted;
+    ::testing::internal::GetCapturedStdout();
+    return scaled;
+}
+
 TEST(CulledSearch, PlacedMoleculesGiveTheBytesOfTheExhaustiveSearch) {
     // Atoms in molecule units through binding, scaling, turning and moving,
     // at depths that put parts of the molecule around and behind the eye.
@@ -351,10 +358,7 @@ TEST(CulledSearch, PlacedMoleculesGiveTheBytesOfTheExhaustiveSearch) {
         }
         if (seed % 4 == 0) ff = {0.55, 0.3, 0, 0.2, 0};
         load_pointers();
-        ::testing::internal::CaptureStdout();
-        const bool scaled = get_multk() == Fit::fitted;
-        ::testing::internal::GetCapturedStdout();
-        ASSERT_TRUE(scaled);
+        ASSERT_TRUE(fits_quietly());
         mov_spheres();
         expect_same_pixels("placed seed " + std::to_string(seed));
     }
@@ -384,10 +388,7 @@ TEST(CulledSearch, PlacedMoleculesWithBondsGiveTheBytesOfTheExhaustiveSearch) {
         }
         load_pointers();
         find_bonds();
-        ::testing::internal::CaptureStdout();
-        const bool scaled = get_multk() == Fit::fitted;
-        ::testing::internal::GetCapturedStdout();
-        ASSERT_TRUE(scaled);
+        ASSERT_TRUE(fits_quietly());
         mov_spheres();
         draw_radii();
         size_work_tables();
@@ -622,6 +623,46 @@ TEST(CulledSearch, SpheresHiddenBehindANearerOneAreLeftOut) {
     }
 }
 
+struct Pixel {
+    std::int16_t x, y;
+    Ray ray;
+};
+
+// A new scene of width `wide` + pick(`more_wide`) and height `high` +
+// pick(`more_high`), and a pixel of it picked at random, with its ray.
+Pixel scene_and_pixel(Dice& dice, int wide, int more_wide, int high, int more_high) {
+    const double image_width = double(wide + dice.pick(more_wide));
+    const double image_height = double(high + dice.pick(more_high));
+    new_scene(image_width, image_height);
+    const auto x = std::int16_t(dice.pick(int(width))), y = std::int16_t(dice.pick(int(height)));
+    return {x, y, get_ray(x, y, 0)};
+}
+
+// A sphere of `radius` that touches the line of `ray` at `k` along it: its
+// centre `radius` off the line, along `side` or against it by `sign`.
+void add_touching_sphere(const Ray& ray, double k, double sign, const Vec3& side, double radius) {
+    const Vec3& d = ray.dir;
+    add_sphere({ray.origin.x + k * d.x + sign * radius * side.x, ray.origin.y + k * d.y + sign * radius * side.y,
+                ray.origin.z + k * d.z + sign * radius * side.z},
+               radius);
+}
+
+// Whether, of pixel (px, py) and its neighbours in the image, every one whose
+// ray gets a positive root for sphere 0 has the culled search test it there.
+::testing::AssertionResult tested_where_met(std::int16_t px, std::int16_t py, double radius) {
+    for (int ny = py - 1; ny <= py + 1; ++ny) {
+        for (int nx = px - 1; nx <= px + 1; ++nx) {
+            if (nx < 0 || ny < 0 || nx >= int(width) || ny >= int(height)) continue;
+            const auto x = std::int16_t(nx), y = std::int16_t(ny);
+            if (check_sphere_intersection(spherray[0].center, radius, get_ray(x, y, 0)) > 0 &&
+                !culled_search_tests(0, x, y)) {
+                return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ")";
+            }
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
 TEST(CulledSearch, SphereTangentToAPixelsRayIsTestedThere) {
     // A sphere whose surface touches the ray of pixel P: rounding decides
     // whether that ray meets it, so P lies on the edge of the sphere's span,
@@ -630,11 +671,7 @@ TEST(CulledSearch, SphereTangentToAPixelsRayIsTestedThere) {
     // must test the sphere there.
     Dice dice(77);
     for (int scene = 0; scene < 3000; ++scene) {
-        const double image_width = double(40 + dice.pick(3));
-        const double image_height = double(30 + dice.pick(3));
-        new_scene(image_width, image_height);
-        const auto px = std::int16_t(dice.pick(int(width))), py = std::int16_t(dice.pick(int(height)));
-        const Ray ray = get_ray(px, py, 0);
+        const auto [px, py, ray] = scene_and_pixel(dice, 40, 3, 30, 3);
         const Vec3& d = ray.dir;
         // Across the row: the normal of the plane through the eye and the row;
         // along it: in that plane, square to the ray.
@@ -647,20 +684,9 @@ TEST(CulledSearch, SphereTangentToAPixelsRayIsTestedThere) {
         const double sign = dice.chance(0.5) ? 1 : -1;
         const double radius = dice.range(0.5, 60);
         const double k = dice.range(300, 3000);
-        add_sphere({ray.origin.x + k * d.x + sign * radius * side.x, ray.origin.y + k * d.y + sign * radius * side.y,
-                    ray.origin.z + k * d.z + sign * radius * side.z},
-                   radius);
+        add_touching_sphere(ray, k, sign, side, radius);
         prepare_culling();
-        for (int ny = py - 1; ny <= py + 1; ++ny) {
-            for (int nx = px - 1; nx <= px + 1; ++nx) {
-                if (nx < 0 || ny < 0 || nx >= int(width) || ny >= int(height)) continue;
-                const auto x = std::int16_t(nx), y = std::int16_t(ny);
-                if (check_sphere_intersection(spherray[0].center, radius, get_ray(x, y, 0)) > 0) {
-                    ASSERT_TRUE(culled_search_tests(0, x, y))
-                        << "scene " << scene << " pixel (" << x << ", " << y << ")";
-                }
-            }
-        }
+        ASSERT_TRUE(tested_where_met(px, py, radius)) << "scene " << scene;
     }
 }
 
@@ -684,11 +710,7 @@ TEST(CulledSearch, SphereAcrossTheEyesPlaneTangentToAPixelsRayIsTestedThere) {
     Dice dice(4242);
     int across = 0;
     for (int scene = 0; scene < 3000; ++scene) {
-        const double image_width = double(60 + dice.pick(200));
-        const double image_height = double(50 + dice.pick(150));
-        new_scene(image_width, image_height);
-        const auto px = std::int16_t(dice.pick(int(width))), py = std::int16_t(dice.pick(int(height)));
-        const Ray ray = get_ray(px, py, 0);
+        const auto [px, py, ray] = scene_and_pixel(dice, 60, 200, 50, 150);
         const Vec3& d = ray.dir;
         Vec3 side_x = {-d.z, 0, d.x};
         normalize(side_x);
@@ -700,21 +722,10 @@ TEST(CulledSearch, SphereAcrossTheEyesPlaneTangentToAPixelsRayIsTestedThere) {
         // Touched within a radius of the eye: the centre lies within two
         // radii of the eye's plane.
         const double k = dice.range(0.05, 1.0) * radius;
-        add_sphere({ray.origin.x + k * d.x + sign * radius * side.x, ray.origin.y + k * d.y + sign * radius * side.y,
-                    ray.origin.z + k * d.z + sign * radius * side.z},
-                   radius);
+        add_touching_sphere(ray, k, sign, side, radius);
         prepare_culling();
         across += culling_summary().by_tile;
-        for (int ny = py - 1; ny <= py + 1; ++ny) {
-            for (int nx = px - 1; nx <= px + 1; ++nx) {
-                if (nx < 0 || ny < 0 || nx >= int(width) || ny >= int(height)) continue;
-                const auto x = std::int16_t(nx), y = std::int16_t(ny);
-                if (check_sphere_intersection(spherray[0].center, radius, get_ray(x, y, 0)) > 0) {
-                    ASSERT_TRUE(culled_search_tests(0, x, y))
-                        << "scene " << scene << " pixel (" << x << ", " << y << ")";
-                }
-            }
-        }
+        ASSERT_TRUE(tested_where_met(px, py, radius)) << "scene " << scene;
     }
     EXPECT_GT(across, 2900);
 }

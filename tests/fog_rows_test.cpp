@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "bounded_support.h"
 #include "dice.h"
 #include "scene/pixel_byte.h"
 #include "scene/scene.h"
@@ -87,16 +89,14 @@ TEST(FogRows, FoggedColoursOnTheEdgeOfAByteAreLeftToTheExactShading) {
         const double k = 1 + dice.pick(254);
         background = {(k / 255 - (lit.r < 1 ? lit.r : 1) * g) / f, dice.unit(), dice.unit()};
         prepare_bounded_shading();
-        Color fast{-1, -1, -1};
-        bool settled = false;
-        bounded_colours(origin, &hit, 1, &fast, &settled);
-        if (!settled) {
+        const std::optional<Color> fast = testing::settled_colour(origin, hit);
+        if (!fast) {
             ++undecided;
             continue;
         }
         ++decided;
         const Color exact = fogged(image_fog(), lit, p.z);
-        const PixelBytes a = pixel_bytes(fast), b = pixel_bytes(exact);
+        const PixelBytes a = pixel_bytes(*fast), b = pixel_bytes(exact);
         ASSERT_TRUE(a.r == b.r && a.g == b.g && a.b == b.b) << "round " << round;
     }
     EXPECT_GT(undecided, 100);

@@ -29,9 +29,7 @@
 namespace {
 
 using namespace molray;
-using molray::testing::add_sphere;
-using molray::testing::new_scene;
-using molray::testing::size_sphere_tables;
+using namespace molray::testing;  // the scenes' builders
 
 constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
@@ -271,6 +269,31 @@ void way_to(const Vec3& light, IntPoint point, Vec3& toward, double& dist) {
     normalize(toward);
 }
 
+// A new 400 x 400 scene of 1 to `most` overlapping spheres about (200, 200,
+// -700), up to `near` or `far` off it each way, of radii up to `largest`,
+// some of them tiny or of radius 0; returns how far off they may be.
+double new_crowd(Dice& dice, int most, double near, double far, double largest) {
+    new_scene(400, 400);
+    const int count = 1 + dice.pick(most);
+    const double spread = dice.chance(0.5) ? near : far;
+    for (int j = 0; j < count; ++j) {
+        const Vec3 c = {200 + dice.range(-spread, spread), 200 + dice.range(-spread, spread),
+                        -700 + dice.range(-spread, spread)};
+        const double r = dice.chance(0.1) ? 0.0 : dice.chance(0.1) ? 1e-3 : dice.range(0.5, largest);
+        add_sphere(c, r);
+    }
+    return spread;
+}
+
+// A point of sphere `s`'s surface, in a random direction, truncated.
+IntPoint surface_point(Dice& dice, std::int32_t s) {
+    const Vec3& c = *sph_cptr[std::size_t(s)];
+    const double r = sph_radius[std::size_t(s)];
+    Vec3 d = {dice.range(-1, 1), dice.range(-1, 1), dice.range(-1, 1)};
+    normalize(d);
+    return {trunc_i16(c.x + r * d.x), trunc_i16(c.y + r * d.y), trunc_i16(c.z + r * d.z)};
+}
+
 TEST(LightCells, EverySphereLeftOutCannotHideTheLight) {
     // Crowds of overlapping spheres, tiny and zero radii, spheres centred on
     // a point's way to the light, and lights far off, near and among them:
@@ -279,15 +302,7 @@ TEST(LightCells, EverySphereLeftOutCannotHideTheLight) {
     for (unsigned seed = 1; seed <= 60; ++seed) {
         SCOPED_TRACE(seed);
         Dice dice(7000 + seed);
-        new_scene(400, 400);
-        const int count = 1 + dice.pick(300);
-        const double spread = dice.chance(0.5) ? 30 : 200;
-        for (int j = 0; j < count; ++j) {
-            const Vec3 c = {200 + dice.range(-spread, spread), 200 + dice.range(-spread, spread),
-                            -700 + dice.range(-spread, spread)};
-            const double r = dice.chance(0.1) ? 0.0 : dice.chance(0.1) ? 1e-3 : dice.range(0.5, 12);
-            add_sphere(c, r);
-        }
+        const double spread = new_crowd(dice, 300, 30, 200, 12);
         Vec3* places[] = {&light_s1, &light_s2, &light_s3};
         for (int i = 0; i < 3; ++i) {
             ff[std::size_t(i)] = 0.5;
@@ -309,13 +324,8 @@ TEST(LightCells, EverySphereLeftOutCannotHideTheLight) {
         for (int q = 0; q < 400; ++q) {
             // A hit point: a sphere's surface point, truncated.
             const std::int32_t s = q == 0 ? 0 : dice.pick(num_spheres);
-            const Vec3& c = *sph_cptr[std::size_t(s)];
-            const double r = sph_radius[std::size_t(s)];
-            Vec3 d = {dice.range(-1, 1), dice.range(-1, 1), dice.range(-1, 1)};
-            normalize(d);
-            const IntPoint point =
-                q == 0 ? on_axis
-                       : IntPoint{trunc_i16(c.x + r * d.x), trunc_i16(c.y + r * d.y), trunc_i16(c.z + r * d.z)};
+            const IntPoint on_surface = surface_point(dice, s);
+            const IntPoint point = q == 0 ? on_axis : on_surface;
             for (std::int16_t i = 0; i < 3; ++i) {
                 Vec3 toward;
                 double dist;
@@ -383,24 +393,12 @@ TEST(SkyCells, EveryDirectionTheyProveOpenIsOpen) {
     for (unsigned seed = 1; seed <= 30; ++seed) {
         SCOPED_TRACE(seed);
         Dice dice(9000 + seed);
-        new_scene(400, 400);
-        const int count = 1 + dice.pick(400);
-        const double spread = dice.chance(0.5) ? 20 : 150;
-        for (int j = 0; j < count; ++j) {
-            const Vec3 c = {200 + dice.range(-spread, spread), 200 + dice.range(-spread, spread),
-                            -700 + dice.range(-spread, spread)};
-            const double r = dice.chance(0.1) ? 0.0 : dice.chance(0.1) ? 1e-3 : dice.range(0.5, 15);
-            add_sphere(c, r);
-        }
+        new_crowd(dice, 400, 20, 150, 15);
         prepare_sky_directions(1 + dice.pick(200));
         prepare_sky_cells(1 + int(seed % 3));
         for (int q = 0; q < 120; ++q) {
             const std::int32_t s = dice.pick(num_spheres);
-            const Vec3& c = *sph_cptr[std::size_t(s)];
-            const double r = sph_radius[std::size_t(s)];
-            Vec3 d = {dice.range(-1, 1), dice.range(-1, 1), dice.range(-1, 1)};
-            normalize(d);
-            const IntPoint point = {trunc_i16(c.x + r * d.x), trunc_i16(c.y + r * d.y), trunc_i16(c.z + r * d.z)};
+            const IntPoint point = surface_point(dice, s);
             for (std::int32_t k = 0; k < count_sky_directions(); ++k) {
                 const bool is_open = !exhaustive_any_hit({point, sky_direction(k)}, 2.0, inf, Excluded{s});
                 open += is_open;

@@ -19,12 +19,6 @@ using namespace molconv_tests;
 
 namespace {
 
-std::vector<Record> records_of(const std::string& text, Format format) {
-    TextInput in;
-    in.use_text(text);
-    return read_records(in, format);
-}
-
 // The atoms of each code in a molecule file's records.
 std::map<int, std::size_t> codes_in(const std::string& records) {
     std::map<int, std::size_t> out;
@@ -86,15 +80,13 @@ TEST(ReadPqr, BlankSeparatedFieldsWhateverTheirColumns) {
         // Coordinates run together in PDB2PQR's %8.3f columns.
         "ATOM      7  CA  GLY A  12    -101.500-202.250 -30.125 -0.0250 1.9080\n"
         "END\n";
-    const auto records = records_of(text, Format::pqr);
-    ASSERT_EQ(records.size(), 1u);
-    ASSERT_FALSE(records[0].error) << records[0].error->reason;
-    ASSERT_EQ(records[0].atoms.size(), 5u);
-    expect_atom(records[0].atoms[0], 1, -0.204, 12.466, 13.381);
-    expect_atom(records[0].atoms[1], 1, -1.343, 13.813, 13.194);
-    expect_atom(records[0].atoms[2], 6, -3.743, 1.181, -1.978);
-    expect_atom(records[0].atoms[3], 30, 1, 2, 3);
-    expect_atom(records[0].atoms[4], 6, -101.5, -202.25, -30.125);
+    const Record record = read_one(text, Format::pqr);
+    ASSERT_EQ(record.atoms.size(), 5u);
+    expect_atom(record.atoms[0], 1, -0.204, 12.466, 13.381);
+    expect_atom(record.atoms[1], 1, -1.343, 13.813, 13.194);
+    expect_atom(record.atoms[2], 6, -3.743, 1.181, -1.978);
+    expect_atom(record.atoms[3], 30, 1, 2, 3);
+    expect_atom(record.atoms[4], 6, -101.5, -202.25, -30.125);
 
     struct Bad {
         const char* text;
@@ -112,11 +104,7 @@ TEST(ReadPqr, BlankSeparatedFieldsWhateverTheirColumns) {
     };
     for (const Bad& b : bad) {
         SCOPED_TRACE(b.text);
-        const auto r = records_of(b.text, Format::pqr);
-        ASSERT_EQ(r.size(), 1u);
-        ASSERT_TRUE(r[0].error);
-        EXPECT_EQ(r[0].error->line, b.line);
-        EXPECT_EQ(r[0].error->reason, b.reason);
+        expect_refused(b.text, Format::pqr, b.line, b.reason);
     }
 }
 
@@ -133,7 +121,7 @@ TEST(ReadGro, FramesInNanometresAsAngstromAndVirtualSitesLeftOut) {
         "    1\n"
         "    1MeOH   Me1    1   1.97000   1.46000   1.20900\n"
         "   2.38793   2.38793   2.38793\n";
-    const auto records = records_of(text, Format::gro);
+    const auto records = read_text(text, Format::gro);
     ASSERT_EQ(records.size(), 2u);
     ASSERT_FALSE(records[0].error);
     ASSERT_EQ(records[0].atoms.size(), 2u);
@@ -149,11 +137,8 @@ TEST(ReadGro, FramesInNanometresAsAngstromAndVirtualSitesLeftOut) {
     ASSERT_EQ(records[1].atoms.size(), 1u);
     expect_atom(records[1].atoms[0], 6, 19.7, 14.6, 12.09);
 
-    const auto cut = records_of("frame\n    1\n    1SOL     OW    1   0.321   1.614  -0.603\n", Format::gro);
-    ASSERT_EQ(cut.size(), 1u);
-    ASSERT_TRUE(cut[0].error);
-    EXPECT_EQ(cut[0].error->line, 4);
-    EXPECT_EQ(cut[0].error->reason, "the file ends before the box line");
+    expect_refused("frame\n    1\n    1SOL     OW    1   0.321   1.614  -0.603\n", Format::gro, 4,
+                   "the file ends before the box line");
 }
 
 TEST(ReadMol2, EveryMoleculeItsAtomsAndTypes) {
@@ -177,7 +162,7 @@ TEST(ReadMol2, EveryMoleculeItsAtomsAndTypes) {
         "SMALL\n"
         "@<TRIPOS>ATOM\n"
         "      1 C1    0.0000  0.0000  0.0000 C.ar\n";
-    const auto records = records_of(text, Format::mol2);
+    const auto records = read_text(text, Format::mol2);
     ASSERT_EQ(records.size(), 2u);
     ASSERT_FALSE(records[0].error);
     EXPECT_EQ(records[0].title, "water with a lone pair");
@@ -191,7 +176,7 @@ TEST(ReadMol2, EveryMoleculeItsAtomsAndTypes) {
     ASSERT_TRUE(records[1].error);
     EXPECT_EQ(records[1].error->reason, "the atom section holds 1 atoms, the counts line says 2");
 
-    const auto none = records_of("# nothing\n", Format::mol2);
+    const auto none = read_text("# nothing\n", Format::mol2);
     ASSERT_EQ(none.size(), 1u);
     EXPECT_EQ(none[0].error->reason, "no molecule (no @<TRIPOS>MOLECULE section)");
 }
@@ -215,12 +200,10 @@ TEST(ReadPdbqt, TheElementOfEachAutoDockType) {
         "ATOM      2  C1  LIG     1       2.000   2.000   3.000  1.00  0.00     0.100 A \n"
         "ENDROOT\n"
         "TORSDOF 0\n";
-    const auto records = read_structure(text, Format::pdbqt, "test", {});
-    ASSERT_EQ(records.size(), 1u);
-    ASSERT_FALSE(records[0].error) << records[0].error->reason;
-    ASSERT_EQ(records[0].atoms.size(), 2u);
-    expect_atom(records[0].atoms[0], 7, 1, 2, 3);
-    expect_atom(records[0].atoms[1], 6, 2, 2, 3);
+    const Record record = only_record(read_structure(text, Format::pdbqt, "test", {}));
+    ASSERT_EQ(record.atoms.size(), 2u);
+    expect_atom(record.atoms[0], 7, 1, 2, 3);
+    expect_atom(record.atoms[1], 6, 2, 2, 3);
 }
 
 // The real files, each with the count Open Babel gives or the file itself

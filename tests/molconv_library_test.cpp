@@ -106,6 +106,17 @@ std::vector<Expected> molconv_atoms(const Case& c) {
     return atoms;
 }
 
+// Atom by atom, element and coordinates to the last bit; the counts are
+// the caller's to check first.
+void expect_same_atoms(const std::vector<Expected>& got, const std::vector<Expected>& expected) {
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].code, expected[i].code) << "atom " << i;
+        EXPECT_EQ(got[i].x, expected[i].x) << "atom " << i;
+        EXPECT_EQ(got[i].y, expected[i].y) << "atom " << i;
+        EXPECT_EQ(got[i].z, expected[i].z) << "atom " << i;
+    }
+}
+
 }  // namespace
 
 TEST(CheckedAgainstGemmi, EveryAtomElementAndCoordinateOfTheFirstModel) {
@@ -132,12 +143,7 @@ TEST(CheckedAgainstGemmi, EveryAtomElementAndCoordinateOfTheFirstModel) {
         ASSERT_FALSE(expected.empty());
         const auto got = molconv_atoms(c);
         ASSERT_EQ(got.size(), expected.size());
-        for (std::size_t i = 0; i < got.size(); ++i) {
-            EXPECT_EQ(got[i].code, expected[i].code) << "atom " << i;
-            EXPECT_EQ(got[i].x, expected[i].x) << "atom " << i;
-            EXPECT_EQ(got[i].y, expected[i].y) << "atom " << i;
-            EXPECT_EQ(got[i].z, expected[i].z) << "atom " << i;
-        }
+        expect_same_atoms(got, expected);
     }
 }
 
@@ -172,12 +178,7 @@ TEST(CheckedAgainstGemmi, FilesGemmiReadsOnlyMended) {
         ASSERT_FALSE(expected.empty());
         const auto got = molconv_atoms(m.c);
         ASSERT_EQ(got.size(), expected.size());
-        for (std::size_t i = 0; i < got.size(); ++i) {
-            EXPECT_EQ(got[i].code, expected[i].code) << "atom " << i;
-            EXPECT_EQ(got[i].x, expected[i].x) << "atom " << i;
-            EXPECT_EQ(got[i].y, expected[i].y) << "atom " << i;
-            EXPECT_EQ(got[i].z, expected[i].z) << "atom " << i;
-        }
+        expect_same_atoms(got, expected);
     }
 }
 
@@ -198,11 +199,6 @@ TEST(CheckedAgainstGemmi, SmallMoleculeSitesWhereGemmiPlacesThem) {
         ASSERT_FALSE(expected.empty());
         const auto got = molconv_atoms({file, "--asymmetric-unit", std::nullopt, {}, false, false});
         ASSERT_EQ(got.size(), expected.size());
-        for (std::size_t i = 0; i < got.size(); ++i) {
-            EXPECT_EQ(got[i].code, expected[i].code) << "atom " << i;
-            EXPECT_EQ(got[i].x, expected[i].x) << "atom " << i;
-            EXPECT_EQ(got[i].y, expected[i].y) << "atom " << i;
-            EXPECT_EQ(got[i].z, expected[i].z) << "atom " << i;
-        }
+        expect_same_atoms(got, expected);
     }
 }

@@ -30,13 +30,24 @@ inline std::vector<Record> read_text(const std::string& text, Format format) {
     return read_records(in, format);
 }
 
-// The one record of a text that must hold exactly one, read without error.
-inline Record read_one(const std::string& text, Format format) {
-    auto records = read_text(text, format);
+// The one record of a reading that must give exactly one, without error.
+inline Record only_record(const std::vector<Record>& records) {
     EXPECT_EQ(records.size(), 1u);
     if (records.empty()) return {};
     EXPECT_FALSE(records[0].error) << records[0].error->reason;
     return records[0];
+}
+
+// The one record of a text that must hold exactly one, read without error.
+inline Record read_one(const std::string& text, Format format) { return only_record(read_text(text, format)); }
+
+// A text that must read as one record that fails: on which line, and why.
+inline void expect_refused(const std::string& text, Format format, int line, const std::string& reason) {
+    const auto records = read_text(text, format);
+    ASSERT_EQ(records.size(), 1u);
+    ASSERT_TRUE(records[0].error);
+    EXPECT_EQ(records[0].error->line, line);
+    EXPECT_EQ(records[0].error->reason, reason);
 }
 
 inline void expect_atom(const Atom& a, int code, double x, double y, double z) {

@@ -155,11 +155,7 @@ TEST(ReadXyz, SaysWhichLineAndWhy) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto r = read_text(c.text, Format::xyz);
-        ASSERT_EQ(r.size(), 1u);
-        ASSERT_TRUE(r[0].error);
-        EXPECT_EQ(r[0].error->line, c.line);
-        EXPECT_EQ(r[0].error->reason, c.reason);
+        expect_refused(c.text, Format::xyz, c.line, c.reason);
     }
 }
 
@@ -344,11 +340,7 @@ TEST(ReadMolfile, SaysWhichLineAndWhy) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto r = read_text(c.text, Format::mol);
-        ASSERT_EQ(r.size(), 1u);
-        ASSERT_TRUE(r[0].error);
-        EXPECT_EQ(r[0].error->line, c.line);
-        EXPECT_EQ(r[0].error->reason, c.reason);
+        expect_refused(c.text, Format::mol, c.line, c.reason);
     }
 }
 

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "driver/switch_table.h"
@@ -62,6 +63,64 @@ inline RunResult run_molray(const TempDir& dir, const std::vector<std::string>& 
     launch.args = args;
     launch.dir = dir.path();
     return run(launch);
+}
+
+// A file of the project's tree, such as "examples/gdp.mol", by its full path.
+inline std::string source_file(const std::string& relative) {
+    return (std::filesystem::path(MOLRAY_SOURCE_DIR) / relative).string();
+}
+
+// `args` with `more` after them.
+inline std::vector<std::string> with(std::vector<std::string> args, const std::vector<std::string>& more) {
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+}
+
+// The arguments one after another, each followed by a blank, to name a run.
+inline std::string joined(const std::vector<std::string>& args) {
+    std::string text;
+    for (const std::string& arg : args) text += arg + " ";
+    return text;
+}
+
+// A run and the image file it left; an earlier file of that name is removed
+// first, so that a run that writes none leaves the image empty.
+struct ImageRun : RunResult {
+    std::string image;
+};
+
+// Runs the program with `args` and the output switch for `image` after them.
+inline ImageRun run_for_image(const TempDir& dir, const std::string& image, std::vector<std::string> args,
+                              Launch launch = {}) {
+    args.push_back("/T" + image);
+    std::filesystem::remove(dir / image);
+    return {run_molray(dir, args, std::move(launch)), read_file(dir / image)};
+}
+
+// A run that ended as `reference` did: status, console text, image bytes.
+inline void expect_same_run(const ImageRun& run, const ImageRun& reference) {
+    EXPECT_EQ(run.status, reference.status);
+    EXPECT_EQ(run.out, reference.out);
+    EXPECT_EQ(run.err, reference.err);
+    EXPECT_TRUE(run.image == reference.image);
+}
+
+// A smoothed figure and the finer one whose means it must be: the options
+// each adds to the figure's, the side n of the finer pixels a smoothed one
+// stands for, and the threads both run on.
+struct Smoothing {
+    std::vector<std::string> smooth, fine;
+    int n;
+    const char* threads;
+};
+
+// The finer run of `figure`, into fine.tga, then the smoothed one, into
+// smooth.tga.
+inline std::pair<ImageRun, ImageRun> run_fine_and_smooth(const TempDir& dir, const std::vector<std::string>& figure,
+                                                         const Smoothing& c) {
+    const Launch launch{.environment = {{"MOLRAY_THREADS", c.threads}}};
+    ImageRun fine = run_for_image(dir, "fine.tga", with(figure, c.fine), launch);
+    return {std::move(fine), run_for_image(dir, "smooth.tga", with(figure, c.smooth), launch)};
 }
 
 // Text written to `stream` (standard output or error) while `body` runs.

@@ -18,17 +18,13 @@ using testing::read_file;
 using testing::run_molray;
 using testing::TempDir;
 using testing::usage;
+using testing::with;
 using testing::write_file;
 
 namespace fs = std::filesystem;
 
-const std::string gdp = (fs::path(MOLRAY_SOURCE_DIR) / "examples" / "gdp.mol").string();
-const std::string paper = (fs::path(MOLRAY_SOURCE_DIR) / "examples" / "paper.dat").string();
-
-std::vector<std::string> with(std::vector<std::string> args, const std::vector<std::string>& more) {
-    args.insert(args.end(), more.begin(), more.end());
-    return args;
-}
+const std::string gdp = testing::source_file("examples/gdp.mol");
+const std::string paper = testing::source_file("examples/paper.dat");
 
 int header_size(const std::string& targa, int at) {
     return std::uint8_t(targa[std::size_t(at)]) | std::uint8_t(targa[std::size_t(at) + 1]) << 8;
@@ -245,28 +241,21 @@ std::string mean_of(const Targa& fine, int n) {
 // The smoothed image is the mean of the finer one, byte for byte, and its
 // console text is the finer run's with one mark a row of its own.
 TEST(FigureOptions, AntialiasIsTheMeanOfTheScaledImage) {
-    struct Case {
-        std::vector<std::string> smooth, fine;
-        int n;
-        const char* threads;
-    };
-    const Case cases[] = {
+    const testing::Smoothing cases[] = {
         {{"--antialias=3"}, {"--scale=3"}, 3, "1"},
         {{"--antialias=3"}, {"--scale=3"}, 3, "4"},
         {{"--scale=2", "--antialias=2"}, {"--scale=4"}, 2, "3"},
         {{"--antialias=5"}, {"--scale=5"}, 5, "2"},
     };
-    for (const Case& c : cases) {
+    for (const testing::Smoothing& c : cases) {
         SCOPED_TRACE(std::string(c.fine[0]) + " threads " + c.threads);
         TempDir dir;
         const std::vector<std::string> args = {"/I" + gdp, "/W23", "/H17", "/Y40", "/C" + paper};
-        const testing::Launch threads{.environment = {{"MOLRAY_THREADS", c.threads}}};
-        const auto fine = run_molray(dir, with(with(args, c.fine), {"/Tfine.tga"}), threads);
-        const auto smooth = run_molray(dir, with(with(args, c.smooth), {"/Tsmooth.tga"}), threads);
+        const auto [fine, smooth] = testing::run_fine_and_smooth(dir, args, c);
         ASSERT_EQ(fine.status, 0);
         ASSERT_EQ(smooth.status, 0);
-        const Targa fine_image(read_file(dir / "fine.tga"));
-        const std::string smooth_image = read_file(dir / "smooth.tga");
+        const Targa fine_image(fine.image);
+        const std::string& smooth_image = smooth.image;
         EXPECT_TRUE(smooth_image == mean_of(fine_image, c.n));
         std::string expected_out = fine.out;
         const std::string fine_marks(std::size_t(fine_image.rows), '.');

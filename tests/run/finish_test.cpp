@@ -19,18 +19,13 @@ namespace {
 
 using testing::read_file;
 using testing::run_molray;
+using testing::source_file;
 using testing::TempDir;
+using testing::with;
 using testing::write_file;
 
-namespace fs = std::filesystem;
-
-const std::string gdp = (fs::path(MOLRAY_SOURCE_DIR) / "examples" / "gdp.mol").string();
-const std::string paper = (fs::path(MOLRAY_SOURCE_DIR) / "examples" / "paper.dat").string();
-
-std::vector<std::string> with(std::vector<std::string> args, const std::vector<std::string>& more) {
-    args.insert(args.end(), more.begin(), more.end());
-    return args;
-}
+const std::string gdp = source_file("examples/gdp.mol");
+const std::string paper = source_file("examples/paper.dat");
 
 int byte_at(const std::string& file, std::size_t at) { return std::uint8_t(file[at]); }
 int size_at(const std::string& file, std::size_t at) { return byte_at(file, at) | byte_at(file, at + 1) << 8; }
@@ -175,31 +170,24 @@ struct Bgra {
 // colour byte (sum over those h + h / 2) / h, or the background's when h is
 // 0.
 TEST(Finish, SmoothedAlphaIsTheMeanOfTheOpaqueTracedPixels) {
-    struct Case {
-        std::vector<std::string> smooth, fine;
-        int n;
-        const char* threads;
-    };
-    const Case cases[] = {
+    const testing::Smoothing cases[] = {
         {{"--antialias=3"}, {"--scale=3"}, 3, "1"},
         {{"--antialias=2", "--scale=2"}, {"--scale=4"}, 2, "4"},
         {{"--antialias=4"}, {"--scale=4"}, 4, "2"},
     };
-    for (const Case& c : cases) {
+    for (const testing::Smoothing& c : cases) {
         SCOPED_TRACE(c.n);
         TempDir dir;
-        const testing::Launch launch{.environment = {{"MOLRAY_THREADS", c.threads}}};
         // A light blue background: its bytes 229, 204, 178 (blue, green, red).
         std::string attributes = read_file(paper);
         attributes.replace(attributes.find("background 1 1 1"), 16, "background 0.7 0.8 0.9");
         write_file(dir / "a.dat", attributes);
         const std::vector<std::string> args = {"/I" + gdp, "/W23", "/H17", "/Y40", "/Ca.dat", "--transparent"};
-        const auto fine = run_molray(dir, with(with(args, c.fine), {"/Tfine.tga"}), launch);
-        const auto smooth = run_molray(dir, with(with(args, c.smooth), {"/Tsmooth.tga"}), launch);
+        const auto [fine, smooth] = testing::run_fine_and_smooth(dir, args, c);
         ASSERT_EQ(fine.status, 0);
         ASSERT_EQ(smooth.status, 0);
-        const Bgra f(read_file(dir / "fine.tga"));
-        const Bgra s(read_file(dir / "smooth.tga"));
+        const Bgra f(fine.image);
+        const Bgra s(smooth.image);
         ASSERT_EQ(s.columns, f.columns / c.n);
         ASSERT_EQ(s.rows, f.rows / c.n);
         const int nn = c.n * c.n;
@@ -231,8 +219,8 @@ TEST(Finish, SmoothedAlphaIsTheMeanOfTheOpaqueTracedPixels) {
 // options before them: the culled searches give the bytes and the text of
 // the exhaustive search over every sphere, on 1, 2, 3, 8 and 64 threads.
 TEST(Finish, EveryThreadCountGivesTheExhaustiveSearchsImage) {
-    const std::string examples = (fs::path(MOLRAY_SOURCE_DIR) / "examples").string();
-    const std::string mol200 = (fs::path(MOLRAY_SOURCE_DIR) / "bench" / "mol200.mol").string();
+    const std::string examples = source_file("examples");
+    const std::string mol200 = source_file("bench/mol200.mol");
     const std::vector<std::vector<std::string>> runs = {
         {"/I" + gdp, "/W203", "/H157", "/Y30", "--ortho"},
         {"/I" + gdp, "/W120", "/H90", "--fog", "--scale=2", "/C" + paper},
@@ -243,23 +231,17 @@ TEST(Finish, EveryThreadCountGivesTheExhaustiveSearchsImage) {
          "--transparent", "--png", "--elements"},
         {"/I" + mol200, "/W100", "/H100", "--ortho", "--outline=1", "--scale=3", "/C" + examples + "/night.dat"},
     };
-    for (std::vector<std::string> args : runs) {
-        std::string name;
-        for (const std::string& arg : args) name += arg + " ";
-        SCOPED_TRACE(name);
+    for (const std::vector<std::string>& args : runs) {
+        SCOPED_TRACE(testing::joined(args));
         TempDir dir;
-        args.push_back("/Tout.img");
-        const auto reference = run_molray(dir, args, {.environment = {{"MOLRAY_SEARCH", "exhaustive"}}});
+        const testing::ImageRun reference =
+            testing::run_for_image(dir, "out.img", args, {.environment = {{"MOLRAY_SEARCH", "exhaustive"}}});
         ASSERT_EQ(reference.status, 0) << reference.err;
-        const std::string image = read_file(dir / "out.img");
         for (const char* threads : {"1", "2", "3", "8", "64"}) {
             SCOPED_TRACE(threads);
-            fs::remove(dir / "out.img");
-            const auto r = run_molray(dir, args, {.environment = {{"MOLRAY_THREADS", threads}}});
-            EXPECT_EQ(r.status, 0);
-            EXPECT_EQ(r.out, reference.out);
-            EXPECT_EQ(r.err, reference.err);
-            EXPECT_TRUE(read_file(dir / "out.img") == image);
+            testing::expect_same_run(
+                testing::run_for_image(dir, "out.img", args, {.environment = {{"MOLRAY_THREADS", threads}}}),
+                reference);
         }
     }
 }

@@ -12,33 +12,24 @@
 namespace molray {
 namespace {
 
-using testing::read_file;
-using testing::run_molray;
 using testing::TempDir;
 
-namespace fs = std::filesystem;
+using Image = testing::ImageRun;
 
-const fs::path examples = fs::path(MOLRAY_SOURCE_DIR) / "examples";
-
-struct Image {
-    std::string out;
-    std::string bytes;
-};
+const std::string examples = testing::source_file("examples") + "/";
 
 // A run that must succeed, with its console text and image.
-Image image_of(const TempDir& dir, std::vector<std::string> args, const char* threads = "4") {
-    args.push_back("/Tout.tga");
-    fs::remove(dir / "out.tga");
-    const auto r = run_molray(dir, args, {.environment = {{"MOLRAY_THREADS", threads}}});
+Image image_of(const TempDir& dir, const std::vector<std::string>& args, const char* threads = "4") {
+    Image r = testing::run_for_image(dir, "out.tga", args, {.environment = {{"MOLRAY_THREADS", threads}}});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    return {r.out, read_file(dir / "out.tga")};
+    return r;
 }
 
 TEST(Light, OptionsChangeThePixelsOnlyAndTheLastOneCounts) {
     TempDir dir;
-    const std::vector<std::string> scene = {"/I" + (examples / "gdp.mol").string(), "/W90", "/H70", "/Y40",
-                                            "/C" + (examples / "studio.dat").string()};
+    const std::vector<std::string> scene = {"/I" + examples + "gdp.mol", "/W90", "/H70", "/Y40",
+                                            "/C" + examples + "studio.dat"};
     const auto with = [&scene](std::vector<std::string> options) {
         std::vector<std::string> args = scene;
         args.insert(args.begin() + 1, options.begin(), options.end());
@@ -48,19 +39,19 @@ TEST(Light, OptionsChangeThePixelsOnlyAndTheLastOneCounts) {
     const Image shadowed = image_of(dir, with({"--shadows"}));
     const Image occluded = image_of(dir, with({"--ao"}));
     const Image both = image_of(dir, with({"--ao=16", "--shadows"}));
-    for (const Image* image : {&shadowed, &occluded, &both}) {
-        EXPECT_EQ(image->out, plain.out);
-        ASSERT_EQ(image->bytes.size(), plain.bytes.size());
-        EXPECT_EQ(image->bytes.substr(0, 18), plain.bytes.substr(0, 18));
-        EXPECT_NE(image->bytes, plain.bytes);
+    for (const Image* lit : {&shadowed, &occluded, &both}) {
+        EXPECT_EQ(lit->out, plain.out);
+        ASSERT_EQ(lit->image.size(), plain.image.size());
+        EXPECT_EQ(lit->image.substr(0, 18), plain.image.substr(0, 18));
+        EXPECT_NE(lit->image, plain.image);
     }
-    EXPECT_NE(shadowed.bytes, both.bytes);
-    EXPECT_NE(occluded.bytes, both.bytes);
+    EXPECT_NE(shadowed.image, both.image);
+    EXPECT_NE(occluded.image, both.image);
     // --ao alone is --ao=64; leading zeros are allowed; the last one counts.
-    EXPECT_TRUE(image_of(dir, with({"--ao=64"})).bytes == occluded.bytes);
-    EXPECT_TRUE(image_of(dir, with({"--ao=0064"})).bytes == occluded.bytes);
-    EXPECT_TRUE(image_of(dir, with({"--ao=3", "--ao"})).bytes == occluded.bytes);
-    EXPECT_TRUE(image_of(dir, with({"--ao", "--shadows", "--ao=16", "--shadows"})).bytes == both.bytes);
+    EXPECT_TRUE(image_of(dir, with({"--ao=64"})).image == occluded.image);
+    EXPECT_TRUE(image_of(dir, with({"--ao=0064"})).image == occluded.image);
+    EXPECT_TRUE(image_of(dir, with({"--ao=3", "--ao"})).image == occluded.image);
+    EXPECT_TRUE(image_of(dir, with({"--ao", "--shadows", "--ao=16", "--shadows"})).image == both.image);
 }
 
 TEST(Light, ALoneAtomSeesTheWholeSky) {
@@ -72,15 +63,15 @@ TEST(Light, ALoneAtomSeesTheWholeSky) {
     const Image plain = image_of(dir, scene);
     std::vector<std::string> args = scene;
     args.push_back("--ao=256");
-    EXPECT_TRUE(image_of(dir, args).bytes == plain.bytes);
+    EXPECT_TRUE(image_of(dir, args).image == plain.image);
 }
 
 TEST(Light, EveryThreadCountGivesTheBytesOfOne) {
     TempDir dir;
     const std::vector<std::string> scenes[] = {
-        {"/I" + (examples / "atpair.mol").string(), "/W160", "/H121", "/X20", "--shadows", "--ao=32",
-         "/C" + (examples / "studio.dat").string()},
-        {"/I" + (examples / "tryptophan.mol").string(), "/W77", "/H95", "--shadows", "--antialias=2"},
+        {"/I" + examples + "atpair.mol", "/W160", "/H121", "/X20", "--shadows", "--ao=32",
+         "/C" + examples + "studio.dat"},
+        {"/I" + examples + "tryptophan.mol", "/W77", "/H95", "--shadows", "--antialias=2"},
     };
     for (const auto& scene : scenes) {
         SCOPED_TRACE(scene.front());
@@ -89,7 +80,7 @@ TEST(Light, EveryThreadCountGivesTheBytesOfOne) {
             SCOPED_TRACE(count);
             const Image many = image_of(dir, scene, count);
             EXPECT_EQ(many.out, one.out);
-            EXPECT_TRUE(many.bytes == one.bytes);
+            EXPECT_TRUE(many.image == one.image);
         }
     }
 }

@@ -15,16 +15,12 @@
 namespace molray {
 namespace {
 
-using testing::read_file;
-using testing::run_molray;
 using testing::TempDir;
 
-namespace fs = std::filesystem;
+const std::string examples = testing::source_file("examples");
+const std::string bench = testing::source_file("bench");
 
-const fs::path examples = fs::path(MOLRAY_SOURCE_DIR) / "examples";
-const fs::path bench = fs::path(MOLRAY_SOURCE_DIR) / "bench";
-
-std::string in(const fs::path& folder, const std::string& name) { return (folder / name).string(); }
+std::string in(const std::string& folder, const std::string& name) { return folder + "/" + name; }
 
 TEST(Search, ExhaustiveGivesTheBytesOfTheCulledSearchOnTheExamples) {
     std::vector<std::vector<std::string>> runs;
@@ -54,21 +50,14 @@ TEST(Search, ExhaustiveGivesTheBytesOfTheCulledSearchOnTheExamples) {
     runs.push_back({"/I" + in(bench, "mol200.mol"), "--style=sticks", "/W300", "/H300"});
     runs.push_back({"/I" + in(examples, "gdp.mol"), "--style=sticks", "--shadows", "--ao=8", "/X40", "--antialias=2",
                     "/W90", "/H70"});
-    for (std::vector<std::string> args : runs) {
-        std::string name;
-        for (const std::string& arg : args) name += arg + " ";
-        SCOPED_TRACE(name);
+    for (const std::vector<std::string>& args : runs) {
+        SCOPED_TRACE(testing::joined(args));
         TempDir dir;
-        args.push_back("/Tout.img");
-        const auto culled = run_molray(dir, args, {.environment = {{"MOLRAY_SEARCH", std::nullopt}}});
+        const testing::ImageRun culled =
+            testing::run_for_image(dir, "out.img", args, {.environment = {{"MOLRAY_SEARCH", std::nullopt}}});
         ASSERT_EQ(culled.status, 0) << culled.err;
-        const std::string image = read_file(dir / "out.img");
-        fs::remove(dir / "out.img");
-        const auto exhaustive = run_molray(dir, args, {.environment = {{"MOLRAY_SEARCH", "exhaustive"}}});
-        EXPECT_EQ(exhaustive.status, culled.status);
-        EXPECT_EQ(exhaustive.out, culled.out);
-        EXPECT_EQ(exhaustive.err, culled.err);
-        EXPECT_TRUE(read_file(dir / "out.img") == image);
+        testing::expect_same_run(
+            testing::run_for_image(dir, "out.img", args, {.environment = {{"MOLRAY_SEARCH", "exhaustive"}}}), culled);
     }
 }
 

@@ -16,35 +16,23 @@ using testing::run_molray;
 using testing::TempDir;
 using testing::write_file;
 
-namespace fs = std::filesystem;
-
-const fs::path examples = fs::path(MOLRAY_SOURCE_DIR) / "examples";
+const std::string examples = testing::source_file("examples") + "/";
 
 TEST(Style, SpacefillIsTheRunWithoutTheOption) {
     const std::vector<std::vector<std::string>> runs = {
-        {"/I" + (examples / "gdp.mol").string(), "/W120", "/H90", "/Y90"},
-        {"/I" + (examples / "tryptophan.mol").string(), "--elements", "/C" + (examples / "studio.dat").string()},
-        {"/I" + (examples / "atpair.mol").string(), "--shadows", "/W80", "/H60"},
+        {"/I" + examples + "gdp.mol", "/W120", "/H90", "/Y90"},
+        {"/I" + examples + "tryptophan.mol", "--elements", "/C" + examples + "studio.dat"},
+        {"/I" + examples + "atpair.mol", "--shadows", "/W80", "/H60"},
     };
     for (const std::vector<std::string>& run : runs) {
         SCOPED_TRACE(run.front());
         TempDir dir;
-        std::vector<std::string> plain = run;
-        plain.push_back("/Tout.tga");
-        const auto without = run_molray(dir, plain);
+        const testing::ImageRun without = testing::run_for_image(dir, "out.tga", run);
         ASSERT_EQ(without.status, 0);
-        const std::string image = read_file(dir / "out.tga");
         // The last --style counts.
         for (const std::vector<std::string>& styles :
              {std::vector<std::string>{"--style=spacefill"}, {"--style=sticks", "--style=spacefill"}}) {
-            fs::remove(dir / "out.tga");
-            std::vector<std::string> args = plain;
-            args.insert(args.begin(), styles.begin(), styles.end());
-            const auto with = run_molray(dir, args);
-            EXPECT_EQ(with.status, 0);
-            EXPECT_EQ(with.out, without.out);
-            EXPECT_EQ(with.err, without.err);
-            EXPECT_TRUE(read_file(dir / "out.tga") == image);
+            testing::expect_same_run(testing::run_for_image(dir, "out.tga", testing::with(styles, run)), without);
         }
     }
 }

@@ -13,14 +13,13 @@
 namespace molray {
 namespace {
 
-using testing::read_file;
 using testing::run_molray;
 using testing::TempDir;
 using testing::usage;
 
 namespace fs = std::filesystem;
 
-const fs::path examples = fs::path(MOLRAY_SOURCE_DIR) / "examples";
+const std::string examples = testing::source_file("examples") + "/";
 
 // A packed cube of atoms of the six elements, more than 65,536 of them, so
 // that sphere indices need more than 16 bits.
@@ -46,43 +45,35 @@ TEST(Threads, EveryCountGivesTheBytesAndTextOfOne) {
     // Sizes that no band of rows divides, fewer rows than threads, no
     // columns at all, and molecules near enough to the eye to fill the image.
     const Scene scenes[] = {
-        {"gdp at night",
-         {"/I" + (examples / "gdp.mol").string(), "/W203", "/H157", "/C" + (examples / "night.dat").string()}},
-        {"turned tryptophan",
-         {"/I" + (examples / "tryptophan.mol").string(), "/W120", "/H301", "/X33", "/Y-71", "/Z5"}},
+        {"gdp at night", {"/I" + examples + "gdp.mol", "/W203", "/H157", "/C" + examples + "night.dat"}},
+        {"turned tryptophan", {"/I" + examples + "tryptophan.mol", "/W120", "/H301", "/X33", "/Y-71", "/Z5"}},
         {"atpair in the studio",
-         {"/I" + (examples / "atpair.mol").string(), "/W640", "/H480", "/C" + (examples / "studio.dat").string(),
-          "/F" + (examples / "cpk.dat").string()}},
-        {"two rows", {"/I" + (examples / "guanine.mol").string(), "/W50", "/H2"}},
-        {"no columns", {"/I" + (examples / "cysteine.mol").string(), "/W0", "/H9"}},
+         {"/I" + examples + "atpair.mol", "/W640", "/H480", "/C" + examples + "studio.dat",
+          "/F" + examples + "cpk.dat"}},
+        {"two rows", {"/I" + examples + "guanine.mol", "/W50", "/H2"}},
+        {"no columns", {"/I" + examples + "cysteine.mol", "/W0", "/H9"}},
         {"70,000 packed atoms", {"--atoms=70000", "/I" + (molecules / "packed.mol").string(), "/W96", "/H81"}},
         // Bonds found on several threads, sticks in the rows and in the
         // shadow rays.
         {"tryptophan in ball-and-stick with shadows",
-         {"/I" + (examples / "tryptophan.mol").string(), "/W160", "/H121", "--style=ball-and-stick", "--elements",
-          "--shadows", "/C" + (examples / "studio.dat").string()}},
+         {"/I" + examples + "tryptophan.mol", "/W160", "/H121", "--style=ball-and-stick", "--elements", "--shadows",
+          "/C" + examples + "studio.dat"}},
         {"70,000 packed atoms in sticks",
          {"--atoms=70000", "/I" + (molecules / "packed.mol").string(), "/W96", "/H81", "--style=sticks"}},
     };
     for (const Scene& scene : scenes) {
         SCOPED_TRACE(scene.name);
         TempDir dir;
-        std::vector<std::string> args = scene.args;
-        args.push_back("/Tout.tga");
-        const auto one = run_molray(dir, args, {.environment = {{"MOLRAY_THREADS", "1"}}});
+        const testing::ImageRun one =
+            testing::run_for_image(dir, "out.tga", scene.args, {.environment = {{"MOLRAY_THREADS", "1"}}});
         ASSERT_EQ(one.status, 0);
         ASSERT_EQ(one.err, "");
-        const std::string image = read_file(dir / "out.tga");
         for (const char* count : {"2", "3", "8", "64", ""}) {
             SCOPED_TRACE(std::string("MOLRAY_THREADS ") + (*count ? count : "unset"));
-            fs::remove(dir / "out.tga");
             std::optional<std::string> value;
             if (*count) value = count;
-            const auto many = run_molray(dir, args, {.environment = {{"MOLRAY_THREADS", value}}});
-            EXPECT_EQ(many.status, 0);
-            EXPECT_EQ(many.err, "");
-            EXPECT_EQ(many.out, one.out);
-            EXPECT_TRUE(read_file(dir / "out.tga") == image);
+            testing::expect_same_run(
+                testing::run_for_image(dir, "out.tga", scene.args, {.environment = {{"MOLRAY_THREADS", value}}}), one);
         }
     }
 }
@@ -91,7 +82,7 @@ TEST(Threads, ACountThatIsNotAPositiveIntegerIsRefused) {
     for (const char* value : {"0", "-2", "abc", "", "3x", " 4", "1.5", "+2"}) {
         SCOPED_TRACE(std::string("MOLRAY_THREADS '") + value + "'");
         TempDir dir;
-        const auto r = run_molray(dir, {"/I" + (examples / "guanine.mol").string(), "/Tout.tga", "/W8", "/H8"},
+        const auto r = run_molray(dir, {"/I" + examples + "guanine.mol", "/Tout.tga", "/W8", "/H8"},
                                   {.environment = {{"MOLRAY_THREADS", value}}});
         EXPECT_EQ(r.err,
                   std::string("molray: MOLRAY_THREADS must be a positive integer, not \"") + value + "\"\n" + usage);

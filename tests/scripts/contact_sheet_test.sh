@@ -7,9 +7,7 @@
 source "$(dirname "$0")/support.sh"
 source_dir=$(cd "$1" && pwd)
 script="$source_dir/examples/render-library.sh"
-: "${MOLRAY:?}" "${MOLCONV:?}"
-MOLRAY=$(absolute "$MOLRAY") MOLCONV=$(absolute "$MOLCONV")
-export MOLRAY MOLCONV
+export_programs
 
 browser=
 for b in chromium chromium-browser; do has "$b" && { browser=$b; break; }; done

@@ -7,9 +7,7 @@
 source "$(dirname "$0")/support.sh"
 source_dir=$(cd "$1" && pwd)
 figure="$source_dir/tools/molray-figure/molray-figure"
-: "${MOLRAY:?}" "${MOLCONV:?}"
-MOLRAY=$(absolute "$MOLRAY") MOLCONV=$(absolute "$MOLCONV")
-export MOLRAY MOLCONV
+export_programs
 pdb="$source_dir/tests/molconv/1hpv.pdb.gz"
 # Every temporary folder is made here, so that an empty folder shows that
 # nothing was left.

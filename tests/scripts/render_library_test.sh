@@ -7,9 +7,7 @@
 source "$(dirname "$0")/support.sh"
 source_dir=$(cd "$1" && pwd)
 script="$source_dir/examples/render-library.sh"
-: "${MOLRAY:?}" "${MOLCONV:?}"
-MOLRAY=$(absolute "$MOLRAY") MOLCONV=$(absolute "$MOLCONV")
-export MOLRAY MOLCONV
+export_programs
 
 # Until molconv splits libraries there is nothing to test.
 printf 'a\n  t\n\n  1  0  0  0  0  0  0  0  0  0999 V2000\n    1.0000    0.0000    0.0000 C   0  0\nM  END\n$$$$\n' \

@@ -66,3 +66,12 @@ upright() {
 
 # The tests change folders: a program named by a relative path is made absolute.
 absolute() { case $1 in /* | '') echo "$1" ;; */*) echo "$PWD/$1" ;; *) echo "$1" ;; esac; }
+
+# molray and molconv as the environment must name them, in MOLRAY and
+# MOLCONV, made absolute and exported, so that the scripts under test find
+# them from any folder.
+export_programs() {
+    : "${MOLRAY:?}" "${MOLCONV:?}"
+    MOLRAY=$(absolute "$MOLRAY") MOLCONV=$(absolute "$MOLCONV")
+    export MOLRAY MOLCONV
+}
