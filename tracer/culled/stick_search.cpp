@@ -64,18 +64,23 @@ void place_sphere(PixelRay& p, const Hit& hit, IntPoint origin) {
 // 0, F < 0 at every x < p, and at q with F(q) < 0 and F'(q) <= 0, at every
 // x > q. The columns p and q come from F's roots in plain doubles, and are
 // trusted only where the signs hold with the slack of their rounding: each
-// value lies within a few units in the last place of the size of its terms
-// (those sizes summed, below), and 1e-10 of them is a million times that.
+// value, of at most a dozen roundings, lies within a dozen units in the last
+// place of its size, the same expression taken of its terms' magnitudes
+// (the sizes below), and 1e-10 of that is ten thousand times more. The
+// rounding of u, w and D moves the line and the axis by a few units in the
+// last place of |w| (below 2^24 where box_of trusts the bound), far inside
+// the 1e-6 of reach.
 void narrow_to_reach(const Vec3& u, const Vec3& w, double reach, double dy, double dz, int& from, int& to) {
     if (from > to || !(reach < 0x1p30)) return;
     const double uu = u.x * u.x + u.y * u.y + u.z * u.z;
     const double wu = w.x * u.x + w.y * u.y + w.z * u.z;
+    const double wu_size = std::fabs(w.x * u.x) + std::fabs(w.y * u.y) + std::fabs(w.z * u.z);
     const double ww = w.x * w.x + w.y * w.y + w.z * w.z;
     const double rr = reach * reach;
     const double qr = uu * (ww - rr) - wu * wu;
-    const double mr = uu * (ww + rr) + wu * wu;
+    const double mr = uu * (ww + rr) + wu_size * wu_size;
     const double slope_b = uu * w.x - u.x * wu;
-    const double size_b = std::fabs(uu * w.x) + std::fabs(u.x * wu);
+    const double size_b = std::fabs(uu * w.x) + std::fabs(u.x) * wu_size;
     const double lead = slope_b * slope_b - (uu - u.x * u.x) * qr;
     const double lead_size = size_b * size_b + (uu + u.x * u.x) * mr;
     if (!(lead < -1e-10 * lead_size) || !(qr > 0)) return;
@@ -91,7 +96,7 @@ void narrow_to_reach(const Vec3& u, const Vec3& w, double reach, double dy, doub
         const double qa = uu * dd - du * du;
         const double ma = uu * dd + du_size * du_size;
         const double qb = uu * dw - du * wu;
-        const double mb = uu * dw_size + du_size * std::fabs(wu);
+        const double mb = uu * dw_size + du_size * wu_size;
         f = qb * qb - qa * qr;
         f_size = mb * mb + ma * mr;
         // qa' = 2 (uu dx - du u.x), qb' = slope_b.
