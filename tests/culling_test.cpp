@@ -388,6 +388,42 @@ TEST(CulledSearch, PixelsOnTheEdgeOfASticksSilhouetteGiveTheBytesOfTheExhaustive
     load_scene_defaults();
 }
 
+// A pixel meets the sticks of its tile nearest first: crossing sticks, the
+// nearer one listed first or last, and a bond listed twice, whose equal
+// roots go to the higher index, each in both orders of the merged tiles.
+TEST(CulledSearch, CrossingAndRepeatedSticksGiveTheBytesOfTheExhaustiveSearch) {
+    for (int order = 0; order < 4; ++order) {
+        new_scene(48, 40);
+        const Vec3 eye = {std::trunc(viewer.x), std::trunc(viewer.y), std::trunc(viewer.z)};
+        // Across the image at two depths, and one along the column between.
+        add_sphere({eye.x - 30, eye.y, eye.z - 900}, 1);
+        add_sphere({eye.x + 30, eye.y + 3, eye.z - 900}, 1);
+        add_sphere({eye.x, eye.y - 25, eye.z - 1200}, 1);
+        add_sphere({eye.x + 2, eye.y + 25, eye.z - 1150}, 1);
+        style = Style::sticks;
+        bond_radius = 2.5;
+        const Bond near = {0, 1}, far = {2, 3};
+        bonds = order % 2 == 0 ? std::vector<Bond>{near, far} : std::vector<Bond>{far, near};
+        if (order >= 2) bonds.push_back(bonds.front());
+        size_work_tables();
+        expect_same_pixels("order " + std::to_string(order));
+        // Both sticks show, and so does the repeated one, of the higher index.
+        std::vector<int> seen(bonds.size(), 0);
+        for (std::int16_t y = 0; y < std::int16_t(height); ++y) {
+            for (std::int16_t x = 0; x < std::int16_t(width); ++x) {
+                const std::int32_t object = get_closest_intersection(get_ray(x, y, 0)).object;
+                if (object >= num_spheres) ++seen[std::size_t(object - num_spheres)];
+            }
+        }
+        EXPECT_GT(seen[0] + (order >= 2 ? seen[2] : 0), 0) << order;
+        EXPECT_GT(seen[1], 0) << order;
+        if (order >= 2) {
+            EXPECT_EQ(seen[0], 0) << order;
+        }
+    }
+    load_scene_defaults();
+}
+
 TEST(CulledSearch, PlacedMoleculesGiveTheBytesOfTheExhaustiveSearch) {
     // Atoms in molecule units through binding, scaling, turning and moving,
     // at depths that put parts of the molecule around and behind the eye.

@@ -146,7 +146,7 @@ int nearer_sticks(std::int16_t y, int x0, int count, Hit* hits, Hit* sticks) {
     const RowAim aim = row_aim(y);
     const int x1 = x0 + count - 1;
     // Stick by stick over the pixels it may show: a batch lies in one or
-    // two tiles, whose lists are merged in ascending order, and the sticks
+    // two tiles, whose lists are merged in their order, and the sticks
     // every pixel tests.
     const auto test = [&](std::int32_t k) {
         const StickBox& box = stick_box(k);
@@ -217,9 +217,9 @@ int nearer_sticks(std::int16_t y, int x0, int count, Hit* hits, Hit* sticks) {
     } else {
         std::size_t i = 0, j = 0;
         while (i < a.size() || j < b.size()) {
-            if (j == b.size() || (i < a.size() && a[i] < b[j])) {
+            if (j == b.size() || (i < a.size() && stick_before(a[i], b[j]))) {
                 test(a[i++]);
-            } else if (i == a.size() || b[j] < a[i]) {
+            } else if (i == a.size() || stick_before(b[j], a[i])) {
                 test(b[j++]);
             } else {
                 test(a[i++]);
