@@ -337,6 +337,100 @@ bool fits_quietly() {
     return scaled;
 }
 
+// Sticks whose silhouette passes through the middle of a pixel: its ray
+// meets the axis at the stick's radius, or a few units in the last place
+// nearer or farther, at every angle to the row and to the eye, near and far,
+// thin ones narrower than a pixel, from a wide eye and a narrow one, and one
+// whose axis passes the eye within its radius: where the culled search
+// narrows a row to the columns that can meet a stick, the pixels at its
+// edges must keep the exhaustive search's bytes.
+TEST(CulledSearch, PixelsOnTheEdgeOfASticksSilhouetteGiveTheBytesOfTheExhaustiveSearch) {
+    for (unsigned seed = 1; seed <= 30; ++seed) {
+        Dice dice(11000 + seed);
+        new_scene(double(40 + dice.pick(40)), double(30 + dice.pick(30)));
+        if (seed % 3 == 0) viewer.z = dice.range(5, 40);
+        style = Style::sticks;
+        constexpr double radii[] = {0.05, 0.5, 3.0, 12.0};
+        bond_radius = radii[seed % 4];
+        const double rc = bond_radius;
+        bonds.clear();
+        for (int k = 0; k < 12; ++k) {
+            const double px = dice.pick(int(width)), py = dice.pick(int(height));
+            const Vec3 ray = {px - viewer.x, py - viewer.y, -viewer.z};
+            const double along = dice.range(0.3, 2.5);
+            const Vec3 on_ray = {std::trunc(viewer.x) + along * ray.x, std::trunc(viewer.y) + along * ray.y,
+                                 std::trunc(viewer.z) + along * ray.z};
+            // The axis: along a row, a column, the eye's axis, or anywhere.
+            Vec3 u = {dice.range(-1, 1), dice.range(-1, 1), dice.range(-1, 1)};
+            if (k % 4 == 0) u = {1, 0, 0};
+            if (k % 4 == 1) u = {0, 1, dice.range(-0.1, 0.1)};
+            // Across both the ray and the axis, at rc from the ray, less or
+            // more by a few units in the last place.
+            Vec3 side = {ray.y * u.z - ray.z * u.y, ray.z * u.x - ray.x * u.z, ray.x * u.y - ray.y * u.x};
+            const double side_length = std::sqrt(side.x * side.x + side.y * side.y + side.z * side.z);
+            if (!(side_length > 0)) continue;
+            constexpr double off[] = {1.0, 1.0 - 1e-15, 1.0 + 1e-15, 1.0 - 1e-9, 1.0 + 1e-9};
+            const double at = rc * off[dice.pick(5)] / side_length;
+            side = {side.x * at, side.y * at, side.z * at};
+            const double u_length = std::sqrt(u.x * u.x + u.y * u.y + u.z * u.z);
+            const double half = dice.range(rc, 40) / u_length;
+            const Vec3 centre = {on_ray.x + side.x, on_ray.y + side.y, on_ray.z + side.z};
+            const std::int32_t i =
+                add_sphere({centre.x - half * u.x, centre.y - half * u.y, centre.z - half * u.z}, rc * 0.5);
+            const std::int32_t j =
+                add_sphere({centre.x + half * u.x, centre.y + half * u.y, centre.z + half * u.z}, rc * 0.5);
+            bonds.push_back({i, j});
+        }
+        if (seed % 5 == 0) {
+            // The eye within the stick's radius of its axis.
+            const Vec3 eye = {std::trunc(viewer.x), std::trunc(viewer.y), std::trunc(viewer.z)};
+            const std::int32_t i = add_sphere({eye.x - 30, eye.y + rc * 0.5, eye.z - 20}, rc * 0.5);
+            const std::int32_t j = add_sphere({eye.x + 30, eye.y + rc * 0.5, eye.z + 20}, rc * 0.5);
+            bonds.push_back({i, j});
+        }
+        if (num_spheres < 2) continue;
+        size_work_tables();
+        expect_same_pixels("edge seed " + std::to_string(seed));
+    }
+    load_scene_defaults();
+}
+
+// A pixel meets the sticks of its tile nearest first: crossing sticks, the
+// nearer one listed first or last, and a bond listed twice, whose equal
+// roots go to the higher index, each in both orders of the merged tiles.
+TEST(CulledSearch, CrossingAndRepeatedSticksGiveTheBytesOfTheExhaustiveSearch) {
+    for (int order = 0; order < 4; ++order) {
+        new_scene(48, 40);
+        const Vec3 eye = {std::trunc(viewer.x), std::trunc(viewer.y), std::trunc(viewer.z)};
+        // Across the image at two depths, and one along the column between.
+        add_sphere({eye.x - 30, eye.y, eye.z - 900}, 1);
+        add_sphere({eye.x + 30, eye.y + 3, eye.z - 900}, 1);
+        add_sphere({eye.x, eye.y - 25, eye.z - 1200}, 1);
+        add_sphere({eye.x + 2, eye.y + 25, eye.z - 1150}, 1);
+        style = Style::sticks;
+        bond_radius = 2.5;
+        const Bond near = {0, 1}, far = {2, 3};
+        bonds = order % 2 == 0 ? std::vector<Bond>{near, far} : std::vector<Bond>{far, near};
+        if (order >= 2) bonds.push_back(bonds.front());
+        size_work_tables();
+        expect_same_pixels("order " + std::to_string(order));
+        // Both sticks show, and so does the repeated one, of the higher index.
+        std::vector<int> seen(bonds.size(), 0);
+        for (std::int16_t y = 0; y < std::int16_t(height); ++y) {
+            for (std::int16_t x = 0; x < std::int16_t(width); ++x) {
+                const std::int32_t object = get_closest_intersection(get_ray(x, y, 0)).object;
+                if (object >= num_spheres) ++seen[std::size_t(object - num_spheres)];
+            }
+        }
+        EXPECT_GT(seen[0] + (order >= 2 ? seen[2] : 0), 0) << order;
+        EXPECT_GT(seen[1], 0) << order;
+        if (order >= 2) {
+            EXPECT_EQ(seen[0], 0) << order;
+        }
+    }
+    load_scene_defaults();
+}
+
 TEST(CulledSearch, PlacedMoleculesGiveTheBytesOfTheExhaustiveSearch) {
     // Atoms in molecule units through binding, scaling, turning and moving,
     // at depths that put parts of the molecule around and behind the eye.

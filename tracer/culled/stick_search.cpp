@@ -46,6 +46,90 @@ void place_sphere(PixelRay& p, const Hit& hit, IntPoint origin) {
     p.sphere_far = reach * (1 + 1e-9) + 1.75;
 }
 
+// The columns of row y whose ray can meet the stick, narrowed from
+// [from, to] to where the line of the ray comes within `reach` of the axis.
+//
+// Why that holds every exact hit: box_of (stick_tiles.cpp) bounds the
+// exact root's ray within rc + 4 blur of the axis, and `reach` is at least
+// that. The ray of column x runs from the truncated eye o along D(x) = (x -
+// v.x, y - v.y, -v.z), v the eye (the exact direction is D over its length,
+// rounded: a turn of a few units in the last place, far inside the 1e-6
+// that reach adds). Its line comes within reach of the axis exactly where
+// F(x) = qb^2 - qa qr >= 0, with qa = uu D.D - (D.u)^2 >= 0, qb = uu D.w -
+// (D.u) wu, qr = uu (w.w - reach^2) - wu^2 (the root's discriminant for
+// radius reach; it is homogeneous in D, so the length does not matter).
+// F is a quadratic in x whose leading coefficient is L = B^2 - (uu - u.x^2)
+// qr, B = uu w.x - u.x wu, the slope of qb. Where L < 0, F is concave and
+// lies below each of its tangents: at a column p with F(p) < 0 and F'(p) >=
+// 0, F < 0 at every x < p, and at q with F(q) < 0 and F'(q) <= 0, at every
+// x > q. The columns p and q come from F's roots in plain doubles, and are
+// trusted only where the signs hold with the slack of their rounding: each
+// value, of at most a dozen roundings, lies within a dozen units in the last
+// place of its size, the same expression taken of its terms' magnitudes
+// (the sizes below), and 1e-10 of that is ten thousand times more. The
+// rounding of u, w and D moves the line and the axis by a few units in the
+// last place of |w| (below 2^24 where box_of trusts the bound), far inside
+// the 1e-6 of reach.
+void narrow_to_reach(const Vec3& u, const Vec3& w, double reach, double dy, double dz, int& from, int& to) {
+    if (from > to || !(reach < 0x1p30)) return;
+    const double uu = u.x * u.x + u.y * u.y + u.z * u.z;
+    const double wu = w.x * u.x + w.y * u.y + w.z * u.z;
+    const double wu_size = std::fabs(w.x * u.x) + std::fabs(w.y * u.y) + std::fabs(w.z * u.z);
+    const double ww = w.x * w.x + w.y * w.y + w.z * w.z;
+    const double rr = reach * reach;
+    const double qr = uu * (ww - rr) - wu * wu;
+    const double mr = uu * (ww + rr) + wu_size * wu_size;
+    const double slope_b = uu * w.x - u.x * wu;
+    const double size_b = std::fabs(uu * w.x) + std::fabs(u.x) * wu_size;
+    const double lead = slope_b * slope_b - (uu - u.x * u.x) * qr;
+    const double lead_size = size_b * size_b + (uu + u.x * u.x) * mr;
+    if (!(lead < -1e-10 * lead_size) || !(qr > 0)) return;
+    const double vx = viewer.x;
+    // F and F' at column x, with the sizes of their terms.
+    const auto at = [&](double x, double& f, double& f_size, double& slope, double& slope_size) {
+        const double dx = x - vx;
+        const double dd = dx * dx + dy * dy + dz * dz;
+        const double du = dx * u.x + dy * u.y + dz * u.z;
+        const double du_size = std::fabs(dx * u.x) + std::fabs(dy * u.y) + std::fabs(dz * u.z);
+        const double dw = dx * w.x + dy * w.y + dz * w.z;
+        const double dw_size = std::fabs(dx * w.x) + std::fabs(dy * w.y) + std::fabs(dz * w.z);
+        const double qa = uu * dd - du * du;
+        const double ma = uu * dd + du_size * du_size;
+        const double qb = uu * dw - du * wu;
+        const double mb = uu * dw_size + du_size * wu_size;
+        f = qb * qb - qa * qr;
+        f_size = mb * mb + ma * mr;
+        // qa' = 2 (uu dx - du u.x), qb' = slope_b.
+        const double qa_slope = 2 * (uu * dx - du * u.x);
+        const double qa_slope_size = 2 * (uu * std::fabs(dx) + du_size * std::fabs(u.x));
+        slope = 2 * qb * slope_b - qa_slope * qr;
+        slope_size = 2 * mb * size_b + qa_slope_size * mr;
+    };
+    // F's roots from its coefficients at x = 0: F(0), F'(0) and L.
+    double f0 = 0, f0_size = 0, f1 = 0, f1_size = 0;
+    at(0.0, f0, f0_size, f1, f1_size);
+    const double disc = f1 * f1 - 4 * lead * f0;
+    double lo = 0, hi = 0;
+    if (disc > 0) {
+        const double root = std::sqrt(disc);
+        const double x1 = (-f1 + root) / (2 * lead), x2 = (-f1 - root) / (2 * lead);
+        lo = std::floor(std::min(x1, x2)) - 1;
+        hi = std::ceil(std::max(x1, x2)) + 1;
+    } else {
+        lo = std::floor(-f1 / (2 * lead));
+        hi = lo + 1;
+    }
+    const auto outside = [&](double x, double side) {
+        double f = 0, f_size = 0, slope = 0, slope_size = 0;
+        at(x, f, f_size, slope, slope_size);
+        return f < -1e-10 * f_size && side * slope > 1e-10 * slope_size;
+    };
+    // Beyond the columns there is nothing to narrow; a column past 2^16 is
+    // not trusted to convert.
+    if (lo >= from && lo < 0x1p16 && outside(lo, 1.0)) from = std::max(from, int(lo) + 1);
+    if (hi <= to && hi > -0x1p16 && outside(hi, -1.0)) to = std::min(to, int(hi) - 1);
+}
+
 }  // namespace
 
 int nearer_sticks(std::int16_t y, int x0, int count, Hit* hits, Hit* sticks) {
@@ -62,7 +146,7 @@ int nearer_sticks(std::int16_t y, int x0, int count, Hit* hits, Hit* sticks) {
     const RowAim aim = row_aim(y);
     const int x1 = x0 + count - 1;
     // Stick by stick over the pixels it may show: a batch lies in one or
-    // two tiles, whose lists are merged in ascending order, and the sticks
+    // two tiles, whose lists are merged in their order, and the sticks
     // every pixel tests.
     const auto test = [&](std::int32_t k) {
         const StickBox& box = stick_box(k);
@@ -73,13 +157,24 @@ int nearer_sticks(std::int16_t y, int x0, int count, Hit* hits, Hit* sticks) {
         const Vec3& b = *sph_cptr[std::size_t(bond.j)];
         const Vec3 u = {b.x - a.x, b.y - a.y, b.z - a.z};
         const Vec3 w = {double(origin.x) - a.x, double(origin.y) - a.y, double(origin.z) - a.z};
+        // At least box_of's bound on how far from the axis an exact hit's
+        // ray may pass; none where box_of trusts none.
+        const Vec3 wb = {w.x - u.x, w.y - u.y, w.z - u.z};
+        const double blur = std::sqrt(64 * 0x1p-53 * (std::max(dot(w, w), dot(wb, wb)) + bond_radius * bond_radius));
+        const double largest =
+            std::max({std::fabs(a.x), std::fabs(a.y), std::fabs(a.z), std::fabs(b.x), std::fabs(b.y), std::fabs(b.z)});
+        const double reach =
+            !(blur <= 1.0)
+                ? INFINITY
+                : (std::fabs(bond_radius) + 4 * blur + 1e-6 * (std::fabs(bond_radius) + 2 * largest + 1)) * (1 + 1e-6);
         // The exact root's parts, once a ray of the batch needs them.
         StickParts exact{};
         bool parted = false;
         double first = 0, last = 0;
         stick_columns(terms, y, first, last);
-        const int from = std::max({x0, int(box.x0), first > x0 ? int(std::ceil(std::min(first, 32768.0))) : x0});
-        const int to = std::min({x1, int(box.x1), last < x1 ? int(std::floor(std::max(last, -32769.0))) : x1});
+        int from = std::max({x0, int(box.x0), first > x0 ? int(std::ceil(std::min(first, 32768.0))) : x0});
+        int to = std::min({x1, int(box.x1), last < x1 ? int(std::floor(std::max(last, -32769.0))) : x1});
+        narrow_to_reach(u, w, reach, double(y) - viewer.y, -viewer.z, from, to);
         const std::int32_t object = num_spheres + k;
         for (int x = from; x <= to; ++x) {
             PixelRay& p = pixels[x - x0];
@@ -122,9 +217,9 @@ int nearer_sticks(std::int16_t y, int x0, int count, Hit* hits, Hit* sticks) {
     } else {
         std::size_t i = 0, j = 0;
         while (i < a.size() || j < b.size()) {
-            if (j == b.size() || (i < a.size() && a[i] < b[j])) {
+            if (j == b.size() || (i < a.size() && stick_before(a[i], b[j]))) {
                 test(a[i++]);
-            } else if (i == a.size() || b[j] < a[i]) {
+            } else if (i == a.size() || stick_before(b[j], a[i])) {
                 test(b[j++]);
             } else {
                 test(a[i++]);

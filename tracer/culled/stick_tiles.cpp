@@ -214,26 +214,32 @@ void prepare_stick_tiles() {
             for (int tx = x0 / tile_width; tx <= x1 / tile_width; ++tx) visit(std::size_t(ty) * tiles_x + tx);
         }
     };
+    std::vector<bool> untrusted(bonds.size(), false);
     for (std::size_t k = 0; k < bonds.size(); ++k) {
         StickBox& box = boxes[k];
         if (!box_of(bonds[k], bond_radius, box, terms[k])) {
             // Not to be trusted: every pixel tests it.
             box = {0, std::int16_t(std::max(0, columns - 1)), 0, std::int16_t(std::max(0, rows - 1))};
-            everywhere.push_back(std::int32_t(k));
+            untrusted[k] = true;
             continue;
         }
         each_tile(box, [&](std::size_t tile) { ++first_of_tile[tile + 1]; });
     }
     for (std::size_t tile = 0; tile < tiles; ++tile) first_of_tile[tile + 1] += first_of_tile[tile];
     tile_bonds.resize(std::size_t(first_of_tile[tiles]));
+    // Each list nearest first, so that a pixel meets the stick it shows
+    // before those behind it, which the bound on their roots then passes
+    // over without the exact root.
+    std::vector<std::int32_t> order(bonds.size());
+    for (std::size_t k = 0; k < bonds.size(); ++k) order[k] = std::int32_t(k);
+    std::sort(order.begin(), order.end(), stick_before);
     std::vector<std::int32_t> fill(first_of_tile.begin(), first_of_tile.end() - 1);
-    std::size_t next_everywhere = 0;
-    for (std::size_t k = 0; k < bonds.size(); ++k) {
-        if (next_everywhere < everywhere.size() && everywhere[next_everywhere] == std::int32_t(k)) {
-            ++next_everywhere;
+    for (const std::int32_t k : order) {
+        if (untrusted[std::size_t(k)]) {
+            everywhere.push_back(k);
             continue;
         }
-        each_tile(boxes[k], [&](std::size_t tile) { tile_bonds[std::size_t(fill[tile]++)] = std::int32_t(k); });
+        each_tile(boxes[std::size_t(k)], [&](std::size_t tile) { tile_bonds[std::size_t(fill[tile]++)] = k; });
     }
 }
 

@@ -62,18 +62,19 @@ inline void stick_columns(const StickTerms& k, int y, double& first, double& las
 
 /// Builds the per-image table of the sticks: each bond's box and, for each
 /// tile of a grid of at most 128 x 128, the bonds whose box meets it, in
-/// ascending order. A bond whose box cannot be trusted (not wholly in front
+/// the order of stick_before. A bond whose box cannot be trusted (not wholly in front
 /// of the eye, or not finite) is listed apart, for every pixel. Reads bonds, sph_cptr,
 /// bond_radius, viewer, width and height; call after placement and
 /// draw_radii, before the first pixel. Memory grows with the bonds and the
 /// tiles they meet, not with the image.
 void prepare_stick_tiles();
 
-/// The bonds that pixel (x, y) may show, ascending: those whose box meets
-/// its tile; the caller checks each one's box.
+/// The bonds that pixel (x, y) may show, in the order of stick_before:
+/// those whose box meets its tile; the caller checks each one's box.
 std::span<const std::int32_t> sticks_near(int x, int y);
 
-/// The bonds every pixel tests, ascending: their boxes could not be trusted.
+/// The bonds every pixel tests, in the order of stick_before: their boxes
+/// could not be trusted.
 std::span<const std::int32_t> sticks_everywhere();
 
 /// The box of bond k.
@@ -81,6 +82,13 @@ const StickBox& stick_box(std::int32_t k);
 
 /// The terms of bond k's stick for the eye's rays.
 const StickTerms& stick_terms(std::int32_t k);
+
+/// The order of the tiles' lists: by the bound on the eye's roots, nearest
+/// first, then by index. Call after prepare_stick_tiles.
+inline bool stick_before(std::int32_t a, std::int32_t b) {
+    const double ca = stick_terms(a).closest, cb = stick_terms(b).closest;
+    return ca < cb || (ca == cb && a < b);
+}
 
 /// False only where the eye's ray along d (of unit length, up to rounding)
 /// surely misses bond k's stick: the discriminant of its root, in plain
