@@ -147,4 +147,15 @@ bool sky_surely_open(std::int32_t k, IntPoint point) {
     return double(reach) < dot3(p, dir.d) + 2 - 2 * sky.slack;
 }
 
+void fetch_sky_cell(std::int32_t k, IntPoint point) {
+    if (!sky.built) return;
+    const Direction& dir = sky.directions[std::size_t(k)];
+    const Vec3 p = {double(point.x), double(point.y), double(point.z)};
+    const double fu = (dot3(p, dir.e1) - dir.u0) * sky.per;
+    const double fv = (dot3(p, dir.e2) - dir.v0) * sky.per;
+    if (!(fu >= 0 && fv >= 0 && fu < sky.side && fv < sky.side)) return;
+    const std::size_t cell = std::size_t(int(fv)) * std::size_t(sky.side) + std::size_t(int(fu));
+    __builtin_prefetch(sky.reach.data() + std::size_t(k) * std::size_t(sky.side) * std::size_t(sky.side) + cell);
+}
+
 }  // namespace molray
