@@ -123,7 +123,9 @@ double culled_sky_share(const Hit& hit) {
         }
         if (closed) continue;
         std::int32_t closer = -1;
-        if (!grid_any_hit({hit.point, d}, near_limit, std::numeric_limits<double>::infinity(), skip, &closer)) {
+        // No root beyond the sky's bound: the walk may stop there.
+        const double to = sky_root_bound(k, hit.point);
+        if (!grid_any_hit({hit.point, d}, near_limit, to, skip, &closer)) {
             open = double(wide(open) + c);
         } else if (closer >= 0 && object_kind(closer) == ObjectKind::sphere) {
             // Tried first from here on, for this point and the next.
