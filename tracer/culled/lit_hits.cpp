@@ -102,13 +102,20 @@ double culled_sky_share(const Hit& hit) {
     }
     Vec3 normal = hit.normal;
     normalize(normal);
-    for (std::int32_t k = 0; k < count_sky_directions(); ++k) fetch_sky_cell(k, hit.point);
+    // The cosines first, and the cells of the directions above the surface
+    // asked for side by side.
+    const std::int32_t directions = count_sky_directions();
+    double cosine[max_ao_samples];
+    for (std::int32_t k = 0; k < directions; ++k) {
+        cosine[k] = dot(sky_direction(k), normal);
+        if (cosine[k] > 0) fetch_sky_cell(k, hit.point);
+    }
     nears = useful_near(near, nears, normal);
     double open = 0;
     double all = 0;
-    for (std::int32_t k = 0; k < count_sky_directions(); ++k) {
+    for (std::int32_t k = 0; k < directions; ++k) {
         const Vec3& d = sky_direction(k);
-        const double c = dot(d, normal);
+        const double c = cosine[k];
         if (!(c > 0)) continue;
         all = double(wide(all) + c);
         if (sky_surely_open(k, hit.point)) {
