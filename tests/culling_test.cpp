@@ -297,6 +297,31 @@ TEST(CulledSearch, ShadowsAndTheOpenSkyGiveTheBytesOfTheExhaustiveSearch) {
     }
 }
 
+// A large sphere under a loose shell of small, tiny and zero-radius ones,
+// near it and far above: the sky rays from its surface end their search
+// where the sky's cells bound the roots, many with a sphere just short of
+// that bound.
+TEST(CulledSearch, TheOpenSkyAboveALooseShellGivesTheBytesOfTheExhaustiveSearch) {
+    for (unsigned seed = 1; seed <= 30; ++seed) {
+        Dice dice(7000 + seed);
+        new_scene(60, 60);
+        const Vec3 centre = {30, 30, -300};
+        add_sphere(centre, 20 + dice.range(0, 10));
+        const int shell = 20 + dice.pick(200);
+        for (int m = 0; m < shell; ++m) {
+            Vec3 u = {dice.range(-1, 1), dice.range(-1, 1), dice.range(0, 1)};
+            normalize(u);
+            const double t = dice.chance(0.5) ? dice.range(30, 60) : dice.range(60, 400);
+            const double r = dice.chance(0.2) ? 0.0 : dice.chance(0.2) ? 1e-3 : dice.range(0.5, 4);
+            add_sphere({centre.x + t * u.x, centre.y + t * u.y, centre.z + t * u.z}, r);
+        }
+        ao_samples = 1 + dice.pick(64);
+        cast_shadows = dice.chance(0.3);
+        expect_same_lit_pixels("shell seed " + std::to_string(seed));
+    }
+    load_scene_defaults();
+}
+
 // Shadow and sky rays from sticks, and blocked by them, skipping what each
 // hit is joined to.
 TEST(CulledSearch, ShadowsAndTheOpenSkyWithSticksGiveTheBytesOfTheExhaustiveSearch) {

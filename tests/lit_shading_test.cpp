@@ -412,6 +412,44 @@ TEST(SkyCells, EveryDirectionTheyProveOpenIsOpen) {
     EXPECT_GT(proven, open / 4);
 }
 
+TEST(SkyCells, EveryRootAboveTwoLiesBelowTheirBound) {
+    // Crowds as above, and spheres of radius 0 put on the ray's line far
+    // beyond the point, the last of their column, where the root comes
+    // nearest to the bound: every root above 2 lies below it.
+    long long bounded = 0;
+    for (unsigned seed = 1; seed <= 30; ++seed) {
+        SCOPED_TRACE(seed);
+        Dice dice(9500 + seed);
+        new_crowd(dice, 300, 20, 150, 15);
+        const std::int32_t directions = 1 + dice.pick(100);
+        const std::int32_t s = dice.pick(num_spheres);
+        const IntPoint point = surface_point(dice, s);
+        prepare_sky_directions(directions);
+        for (int q = 0; q < 4; ++q) {
+            const Vec3& d = sky_direction(dice.pick(directions));
+            const double t = dice.chance(0.5) ? dice.range(2, 600) : 300 + q;
+            add_sphere({point.x + t * d.x, point.y + t * d.y, point.z + t * d.z}, dice.chance(0.5) ? 0.0 : 1e-3);
+        }
+        prepare_sky_cells(1 + int(seed % 3));
+        for (int u = 0; u < 40; ++u) {
+            const std::int32_t from = u == 0 ? s : dice.pick(num_spheres);
+            const IntPoint p = u == 0 ? point : surface_point(dice, from);
+            for (std::int32_t k = 0; k < count_sky_directions(); ++k) {
+                const double bound = sky_root_bound(k, p);
+                bounded += bound < inf;
+                for (std::int32_t j = 0; j < num_spheres; ++j) {
+                    if (j == from) continue;
+                    const double root = object_root(j, Ray{p, sky_direction(k)});
+                    if (root > 2) {
+                        ASSERT_LT(root, bound) << "direction " << k << " sphere " << j;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(bounded, 0);
+}
+
 TEST(SureMiss, NeverLeavesOutAnObjectTheExactTestCounts) {
     // Spheres set on the ray's line at a root of about 2 or of about `to`,
     // tangent to it, and anywhere, of radii from 0 to large: wherever the

@@ -34,6 +34,7 @@ struct Near {
     std::int32_t object;
     Vec3 l;  // origin - centre
     double c, square;
+    double seen;  // r^2 / |l|^2: how much of the sky it can hide, roughly
 };
 constexpr int most_near = 64;
 constexpr int most_recent = 24;
@@ -45,7 +46,32 @@ Near near_of(std::int32_t j, IntPoint point) {
     const double r = sph_radius[std::size_t(j)];
     const Vec3 l = {double(point.x) - centre.x, double(point.y) - centre.y, double(point.z) - centre.z};
     const double ll = l.x * l.x + l.y * l.y + l.z * l.z;
-    return {j, l, ll - r * r, ll + r * r};
+    return {j, l, ll - r * r, ll + r * r, r * r / ll};
+}
+
+// Keeps, of the near spheres, those that may close a direction above the
+// surface, the largest in the sky first, so that a closed direction is
+// found in few tests. Leaving a sphere out, or trying it later, changes no
+// value: a direction that no sphere here closes goes to the search.
+int useful_near(Near* near, int nears, const Vec3& normal) {
+    int kept = 0;
+    for (int m = 0; m < nears; ++m) {
+        const Near& s = near[m];
+        // Inside the sphere (c <= 0 and so a disc of at least b^2) the
+        // smaller root is at most 0, never beyond the near limit; wholly
+        // below the tangent plane, no direction above it comes near.
+        if (!(s.c > 0)) continue;
+        const double below = s.l.x * normal.x + s.l.y * normal.y + s.l.z * normal.z;
+        if (below > 0 && below * below > 0.5 * (s.square - s.c) + 1e-6 * s.square) continue;
+        near[kept++] = s;
+    }
+    for (int m = 1; m < kept; ++m) {
+        const Near s = near[m];
+        int q = m;
+        for (; q > 0 && near[q - 1].seen < s.seen; --q) near[q] = near[q - 1];
+        near[q] = s;
+    }
+    return kept;
 }
 
 // sky_share's value, with the directions that the sky's cells prove open
@@ -76,11 +102,20 @@ double culled_sky_share(const Hit& hit) {
     }
     Vec3 normal = hit.normal;
     normalize(normal);
+    // The cosines first, and the cells of the directions above the surface
+    // asked for side by side.
+    const std::int32_t directions = count_sky_directions();
+    double cosine[max_ao_samples];
+    for (std::int32_t k = 0; k < directions; ++k) {
+        cosine[k] = dot(sky_direction(k), normal);
+        if (cosine[k] > 0) fetch_sky_cell(k, hit.point);
+    }
+    nears = useful_near(near, nears, normal);
     double open = 0;
     double all = 0;
-    for (std::int32_t k = 0; k < count_sky_directions(); ++k) {
+    for (std::int32_t k = 0; k < directions; ++k) {
         const Vec3& d = sky_direction(k);
-        const double c = dot(d, normal);
+        const double c = cosine[k];
         if (!(c > 0)) continue;
         all = double(wide(all) + c);
         if (sky_surely_open(k, hit.point)) {
@@ -95,7 +130,9 @@ double culled_sky_share(const Hit& hit) {
         }
         if (closed) continue;
         std::int32_t closer = -1;
-        if (!grid_any_hit({hit.point, d}, near_limit, std::numeric_limits<double>::infinity(), skip, &closer)) {
+        // No root beyond the sky's bound: the walk may stop there.
+        const double to = sky_root_bound(k, hit.point);
+        if (!grid_any_hit({hit.point, d}, near_limit, to, skip, &closer)) {
             open = double(wide(open) + c);
         } else if (closer >= 0 && object_kind(closer) == ObjectKind::sphere) {
             // Tried first from here on, for this point and the next.

@@ -25,5 +25,13 @@ void clear_sky_cells();
 /// point's lies less than 2 beyond it along the direction. False when that is not
 /// sure, or there are no cells.
 bool sky_surely_open(std::int32_t k, IntPoint point);
+/// A value that every root a sphere gives the ray from `point` along
+/// direction k lies below, when that root is above 2; infinity when the
+/// cells do not know one.
+double sky_root_bound(std::int32_t k, IntPoint point);
+/// Asks the memory for the cell that sky_surely_open(k, point) reads, so
+/// that a point's directions wait for their cells side by side; no answer
+/// depends on it.
+void fetch_sky_cell(std::int32_t k, IntPoint point);
 
 }  // namespace molray
