@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "scene/split_work.h"
+#include "tracer/culled/plain_frame.h"
 #include "tracer/culled/sure_miss.h"
 #include "tracer/finite_within.h"
 #include "tracer/objects.h"
@@ -61,13 +62,6 @@ struct Cells {
     std::vector<std::uint8_t> shadowed;
 };
 std::array<Cells, max_lights> light_cells{};
-
-double dot3(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
-Vec3 unit(const Vec3& v) {
-    const double length = std::sqrt(dot3(v, v));
-    return {v.x / length, v.y / length, v.z / length};
-}
 
 struct Box {
     double u_lo, u_hi, v_lo, v_hi;
@@ -160,13 +154,7 @@ void build(Cells& cells, const Vec3& place, int threads) {
     if (!(dot3(toward_mean, toward_mean) > 1)) return;
     cells.place = place;
     cells.w = unit(toward_mean);
-    const Vec3& w = cells.w;
-    const Vec3 axis = std::fabs(w.x) <= std::fabs(w.y) && std::fabs(w.x) <= std::fabs(w.z) ? Vec3{1, 0, 0}
-                      : std::fabs(w.y) <= std::fabs(w.z)                                   ? Vec3{0, 1, 0}
-                                                                                           : Vec3{0, 0, 1};
-    cells.e1 = unit({w.y * axis.z - w.z * axis.y, w.z * axis.x - w.x * axis.z, w.x * axis.y - w.y * axis.x});
-    const Vec3& e1 = cells.e1;
-    cells.e2 = unit({w.y * e1.z - w.z * e1.y, w.z * e1.x - w.x * e1.z, w.x * e1.y - w.y * e1.x});
+    frame_around(cells.w, cells.e1, cells.e2);
     cells.pad = 0x1p-20 * (2 * reach + 16) + 0x1p-20;
     // 2. The extent of all boxes and their mean size.
     split_work(parts, threads, 1, [&](std::size_t begin, std::size_t end) {

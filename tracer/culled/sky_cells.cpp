@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "scene/split_work.h"
+#include "tracer/culled/plain_frame.h"
 #include "tracer/objects.h"
 #include "tracer/sky_directions.h"
 
@@ -45,13 +46,6 @@ struct Sky {
     std::vector<float> reach;  // by direction, then row, then column; -inf where no sphere is filed
 };
 Sky sky;
-
-double dot3(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
-Vec3 unit(const Vec3& v) {
-    const double length = std::sqrt(dot3(v, v));
-    return {v.x / length, v.y / length, v.z / length};
-}
 
 int cell_of(double q, double q0, double per, int side) {
     const double f = (q - q0) * per;
@@ -105,12 +99,7 @@ void prepare_sky_cells(int threads) {
             Direction& dir = sky.directions[k];
             dir.d = sky_direction(std::int32_t(k));
             const Vec3& d = dir.d;
-            const Vec3 axis = std::fabs(d.x) <= std::fabs(d.y) && std::fabs(d.x) <= std::fabs(d.z) ? Vec3{1, 0, 0}
-                              : std::fabs(d.y) <= std::fabs(d.z)                                   ? Vec3{0, 1, 0}
-                                                                                                   : Vec3{0, 0, 1};
-            dir.e1 = unit({d.y * axis.z - d.z * axis.y, d.z * axis.x - d.x * axis.z, d.x * axis.y - d.y * axis.x});
-            const Vec3& e1 = dir.e1;
-            dir.e2 = unit({d.y * e1.z - d.z * e1.y, d.z * e1.x - d.x * e1.z, d.x * e1.y - d.y * e1.x});
+            frame_around(d, dir.e1, dir.e2);
             dir.u0 = dot3(mean, dir.e1) - ball - 1;
             dir.v0 = dot3(mean, dir.e2) - ball - 1;
             float* reach = sky.reach.data() + k * cells;
