@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -261,6 +263,99 @@ TEST_F(PngWriter, EachBandTakesTheFilterThatCompressesItSmaller) {
         ASSERT_EQ(data.size(), row * std::size_t(rows.rows));
         for (int k = 0; k < 174; ++k) EXPECT_EQ(data[std::size_t(k) * row], 2) << "Up, file row " << k;
         for (int k = rows.rows - 174; k < rows.rows; ++k) EXPECT_EQ(data[std::size_t(k) * row], 1) << "Sub, row " << k;
+    }
+}
+
+// The pixels of filtered rows of red, green, blue and alpha, undone by
+// PNG's rule for each of its five filters (a, b and c: the byte to the
+// left, above, and above left; 0 off the image): each row's bytes top row
+// first, without its filter byte; empty at a filter byte above 4. `used`
+// gathers the filter of every row.
+std::string rgba_unfiltered(const std::string& data, int columns, int rows, std::set<int>& used) {
+    const std::size_t row = 4 * std::size_t(columns);
+    if (data.size() != std::size_t(rows) * (row + 1)) return {};
+    std::string pixels(std::size_t(rows) * row, '\0');
+    for (int y = 0; y < rows; ++y) {
+        const int filter = std::uint8_t(data[std::size_t(y) * (row + 1)]);
+        used.insert(filter);
+        for (std::size_t i = 0; i < row; ++i) {
+            const std::size_t at = std::size_t(y) * row + i;
+            const int x = std::uint8_t(data[std::size_t(y) * (row + 1) + 1 + i]);
+            const int a = i >= 4 ? std::uint8_t(pixels[at - 4]) : 0;
+            const int b = y > 0 ? std::uint8_t(pixels[at - row]) : 0;
+            const int c = i >= 4 && y > 0 ? std::uint8_t(pixels[at - row - 4]) : 0;
+            const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+            const int paeth = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+            const int predicted[5] = {0, a, b, (a + b) / 2, paeth};
+            if (filter > 4) return {};
+            pixels[at] = char(std::uint8_t(x + predicted[filter]));
+        }
+    }
+    return pixels;
+}
+
+// With alpha the rows come blue, green, red, alpha, bottom row first, and
+// the file is 8-bit RGBA that zlib inflates to those pixels, top row first,
+// red first. The pixels are what a transparent picture holds: background
+// of alpha 0 around opaque shapes, here noise in some bands and shading in
+// others so that both filters are taken, and a colour that differs in
+// every channel so that a swap or shift shows.
+TEST_F(PngWriter, AlphaRowsDecodeToTheirPixels) {
+    struct Case {
+        const char* name;
+        int columns, rows, threads;
+    };
+    const Case cases[] = {
+        {"one_pixel", 1, 1, 1},
+        {"odd_sizes", 13, 5, 1},
+        {"bands_on_one_thread", 700, 500, 1},
+        {"bands_on_threads", 1000, 1100, 3},
+        {"few_rows_a_band", 60000, 7, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t row = 4 * std::size_t(c.columns);
+        std::vector<std::uint8_t> bytes(row * std::size_t(c.rows));
+        std::uint32_t state = 7;
+        for (int y = 0; y < c.rows; ++y) {
+            for (int x = 0; x < c.columns; ++x) {
+                std::uint8_t* pixel = bytes.data() + std::size_t(y) * row + 4 * std::size_t(x);
+                const std::int64_t dx = x - c.columns / 2, dy = y - c.rows / 2;
+                const bool opaque = 4 * (dx * dx + dy * dy) < std::int64_t{c.columns} * c.rows + 1;
+                state = state * 1103515245u + 12345u;
+                const bool noisy = y % 400 < 200;
+                for (int k = 0; k < 3; ++k) {
+                    const auto shade = std::uint8_t(noisy ? state >> (8 * k + 8) : x / 3 + y / 5 + 60 * k);
+                    pixel[k] = opaque ? shade : std::uint8_t(10 + 30 * k);
+                }
+                pixel[3] = opaque ? 255 : 0;
+            }
+        }
+        const std::string png = written([&] {
+            ASSERT_TRUE(begin_png(c.columns, c.rows, c.threads, true));
+            for (int k = 0; k < c.rows; ++k) {
+                const int y = scene_row(png_row_order, k, c.rows);
+                ASSERT_TRUE(write_png_row(bytes.data() + std::size_t(y) * row));
+            }
+            ASSERT_TRUE(finish_png());
+        });
+        ASSERT_GE(png.size(), 29u);
+        EXPECT_EQ(png.substr(24, 5), std::string("\x08\x06\0\0\0", 5)) << "8 bits, RGBA, not interlaced";
+        std::string expected;
+        for (int k = 0; k < c.rows; ++k) {
+            const std::uint8_t* pixel = bytes.data() + std::size_t(scene_row(png_row_order, k, c.rows)) * row;
+            for (std::size_t i = 0; i < row; i += 4) {
+                expected += char(pixel[i + 2]);
+                expected += char(pixel[i + 1]);
+                expected += char(pixel[i]);
+                expected += char(pixel[i + 3]);
+            }
+        }
+        std::set<int> used;
+        EXPECT_TRUE(rgba_unfiltered(zlib_inflated(png), c.columns, c.rows, used) == expected);
+        if (c.rows >= 1000) {
+            EXPECT_EQ(used, (std::set<int>{1, 2})) << "both filters tried on the pixels";
+        }
     }
 }
 
