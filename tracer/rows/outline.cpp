@@ -54,12 +54,26 @@ void OutlineWindow::finish_row(int row) {
         // from core_lo to core_hi.
         const int core_lo = c == 0 ? c : c + radius;
         const int core_hi = e == columns - 1 ? e : e - radius;
-        for (int k = c; k <= e; ++k) {
-            start[k] = std::int16_t(c);
-            end[k] = std::int16_t(e);
-            const bool core = k >= core_lo && k <= core_hi;
-            const int count = below != nullptr && below[k] == shown[k] ? below_up[k] + 1 : 1;
-            up[k] = std::int16_t(core ? std::min(count, 32767) : 0);
+        std::fill(start + c, start + e + 1, std::int16_t(c));
+        std::fill(end + c, end + e + 1, std::int16_t(e));
+        // Each loop of one sphere and no branch, so that it goes a vector
+        // at a time.
+        const int lo = std::max(c, core_lo), hi = std::min(e, core_hi);
+        if (hi < lo) {
+            std::fill(up + c, up + e + 1, std::int16_t(0));
+        } else {
+            std::fill(up + c, up + lo, std::int16_t(0));
+            const std::int32_t v = shown[c];
+            if (below == nullptr) {
+                std::fill(up + lo, up + hi + 1, std::int16_t(1));
+            } else {
+                for (int k = lo; k <= hi; ++k) {
+                    const std::int16_t b = below_up[k];
+                    const std::int16_t more = b == 32767 ? b : std::int16_t(b + 1);
+                    up[k] = below[k] == v ? more : std::int16_t(1);
+                }
+            }
+            std::fill(up + hi + 1, up + e + 1, std::int16_t(0));
         }
         c = e + 1;
     }
