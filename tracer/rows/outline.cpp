@@ -166,9 +166,20 @@ void mark_outline_row(const OutlineWindow& window, int row, std::uint8_t* marks_
     const std::int32_t disc_rows = last_row - first_row + 1;
     const std::int16_t* up = window.vertical.data() + window.slot_of(last_row);
     const int first_slot = first_row % window.slots;
+    std::fill(marks_out, marks_out + columns, std::uint8_t(0));
+    // Most discs show one sphere alone, or nothing (the vertical count
+    // says so): those are passed over a block at a time.
+    constexpr int block = 32;
     for (int c = 0; c < columns; ++c) {
+        if (c % block == 0 && c + block <= columns) {
+            int mixed = 0;
+            for (int k = c; k < c + block; ++k) mixed |= up[k] < disc_rows;
+            if (mixed == 0) {
+                c += block - 1;
+                continue;
+            }
+        }
         const std::int32_t p_sphere = shown[c];
-        marks_out[c] = 0;
         // A hit is never an outline pixel without a depth range to jump in.
         if (p_sphere != -1 && !window.jumps) continue;
         // The disc's rows all show the pixel's own sphere over the radius.
