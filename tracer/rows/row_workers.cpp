@@ -75,9 +75,13 @@ std::size_t row_bytes() { return (alpha ? 4 : 3) * std::size_t(row_length() / me
 std::size_t mean_row_bytes() {
     if (outline > 0) {
         const std::size_t traced = std::size_t(row_length());
-        const std::size_t per_pixel = 3 + sizeof(std::int32_t) + sizeof(std::int16_t) * 5;
+        // Bytes, sphere, depth, the run's ends, the vertical count, and the
+        // nearest z where the window keeps it (OutlineWindow::make).
+        const std::size_t shorts = outline >= 4 ? 5 : 4;
+        const std::size_t per_pixel = 3 + sizeof(std::int32_t) + sizeof(std::int16_t) * shorts;
         const std::size_t kept = std::min(std::size_t(2) * std::size_t(outline) + 1, std::size_t(image_extent(height)));
-        return kept * traced * per_pixel + traced + sizeof(std::uint32_t) * 4 * (traced / std::size_t(mean_of));
+        return kept * traced * per_pixel + traced * (1 + 2 * sizeof(std::int16_t)) +
+               sizeof(std::uint32_t) * 4 * (traced / std::size_t(mean_of));
     }
     if (mean_of == 1 && !alpha) return 0;
     const std::size_t traced = std::size_t(row_length());
