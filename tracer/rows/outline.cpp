@@ -49,7 +49,15 @@ void OutlineWindow::finish_row(int row) {
     const std::int16_t* below_up = after_below ? vertical.data() + slot_of(row - 1) : nullptr;
     for (int c = 0; c < columns;) {
         int e = c;
-        while (e + 1 < columns && shown[e + 1] == shown[c]) ++e;
+        const std::int32_t v = shown[c];
+        // Long runs (the background's, a near sphere's) 16 pixels a step.
+        while (e + 16 < columns) {
+            int other = 0;
+            for (int k = e + 1; k <= e + 16; ++k) other |= shown[k] != v;
+            if (other != 0) break;
+            e += 16;
+        }
+        while (e + 1 < columns && shown[e + 1] == v) ++e;
         // The run reaches the radius to each side, or the image's edge,
         // from core_lo to core_hi.
         const int core_lo = c == 0 ? c : c + radius;
@@ -63,7 +71,6 @@ void OutlineWindow::finish_row(int row) {
             std::fill(up + c, up + e + 1, std::int16_t(0));
         } else {
             std::fill(up + c, up + lo, std::int16_t(0));
-            const std::int32_t v = shown[c];
             if (below == nullptr) {
                 std::fill(up + lo, up + hi + 1, std::int16_t(1));
             } else {
