@@ -114,5 +114,23 @@ TEST(OutlinedRows, BandsGiveTheRuleOverTheWholeImage) {
     load_scene_defaults();
 }
 
+// A wide image whose tall outlined bands would pass the threads' memory
+// budget on 8 threads: the bands get lower instead, and give the bytes of
+// one thread's taller ones (the rule itself is too slow at this size).
+TEST(OutlinedRows, BandsLoweredForMemoryGiveTheSameBytes) {
+    testing::Dice dice(47);
+    testing::new_scene(11000, 800);
+    for (int i = 0; i < 40; ++i) {
+        testing::add_sphere({dice.range(0, 11000), dice.range(0, 800), dice.range(-900, -500)}, dice.range(20, 300),
+                            {dice.unit(), dice.unit(), dice.unit()});
+    }
+    const std::vector<std::uint8_t> one = from_the_workers(1, 1, false, 8, false);
+    for (const int threads : {3, 8}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        EXPECT_TRUE(from_the_workers(threads, 1, false, 8, false) == one);
+    }
+    load_scene_defaults();
+}
+
 }  // namespace
 }  // namespace molray

@@ -49,17 +49,38 @@ void OutlineWindow::finish_row(int row) {
     const std::int16_t* below_up = after_below ? vertical.data() + slot_of(row - 1) : nullptr;
     for (int c = 0; c < columns;) {
         int e = c;
-        while (e + 1 < columns && shown[e + 1] == shown[c]) ++e;
+        const std::int32_t v = shown[c];
+        // Long runs (the background's, a near sphere's) 16 pixels a step.
+        while (e + 16 < columns) {
+            int other = 0;
+            for (int k = e + 1; k <= e + 16; ++k) other |= shown[k] != v;
+            if (other != 0) break;
+            e += 16;
+        }
+        while (e + 1 < columns && shown[e + 1] == v) ++e;
         // The run reaches the radius to each side, or the image's edge,
         // from core_lo to core_hi.
         const int core_lo = c == 0 ? c : c + radius;
         const int core_hi = e == columns - 1 ? e : e - radius;
-        for (int k = c; k <= e; ++k) {
-            start[k] = std::int16_t(c);
-            end[k] = std::int16_t(e);
-            const bool core = k >= core_lo && k <= core_hi;
-            const int count = below != nullptr && below[k] == shown[k] ? below_up[k] + 1 : 1;
-            up[k] = std::int16_t(core ? std::min(count, 32767) : 0);
+        std::fill(start + c, start + e + 1, std::int16_t(c));
+        std::fill(end + c, end + e + 1, std::int16_t(e));
+        // Each loop of one sphere and no branch, so that it goes a vector
+        // at a time.
+        const int lo = std::max(c, core_lo), hi = std::min(e, core_hi);
+        if (hi < lo) {
+            std::fill(up + c, up + e + 1, std::int16_t(0));
+        } else {
+            std::fill(up + c, up + lo, std::int16_t(0));
+            if (below == nullptr) {
+                std::fill(up + lo, up + hi + 1, std::int16_t(1));
+            } else {
+                for (int k = lo; k <= hi; ++k) {
+                    const std::int16_t b = below_up[k];
+                    const std::int16_t more = b == 32767 ? b : std::int16_t(b + 1);
+                    up[k] = below[k] == v ? more : std::int16_t(1);
+                }
+            }
+            std::fill(up + hi + 1, up + e + 1, std::int16_t(0));
         }
         c = e + 1;
     }
@@ -152,9 +173,20 @@ void mark_outline_row(const OutlineWindow& window, int row, std::uint8_t* marks_
     const std::int32_t disc_rows = last_row - first_row + 1;
     const std::int16_t* up = window.vertical.data() + window.slot_of(last_row);
     const int first_slot = first_row % window.slots;
+    std::fill(marks_out, marks_out + columns, std::uint8_t(0));
+    // Most discs show one sphere alone, or nothing (the vertical count
+    // says so): those are passed over a block at a time.
+    constexpr int block = 32;
     for (int c = 0; c < columns; ++c) {
+        if (c % block == 0 && c + block <= columns) {
+            int mixed = 0;
+            for (int k = c; k < c + block; ++k) mixed |= up[k] < disc_rows;
+            if (mixed == 0) {
+                c += block - 1;
+                continue;
+            }
+        }
         const std::int32_t p_sphere = shown[c];
-        marks_out[c] = 0;
         // A hit is never an outline pixel without a depth range to jump in.
         if (p_sphere != -1 && !window.jumps) continue;
         // The disc's rows all show the pixel's own sphere over the radius.

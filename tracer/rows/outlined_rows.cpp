@@ -33,13 +33,20 @@ void finish_traced_row(int f, int y0, int y1, int mean_of, bool alpha, OutlineRo
     std::uint8_t* marks = room.opaque.data();
     mark_outline_row(window, f, marks);
     const std::int32_t* shown = window.spheres_of(f);
-    for (std::size_t c = 0; c < columns; ++c) {
-        if (marks[c] != 0) {
-            bytes[3 * c] = 0;
-            bytes[3 * c + 1] = 0;
-            bytes[3 * c + 2] = 0;
+    // Outline pixels are few: blocks without one are passed over at once.
+    constexpr std::size_t block = 32;
+    for (std::size_t b = 0; b < columns; b += block) {
+        const std::size_t b_end = std::min(columns, b + block);
+        int any = 0;
+        for (std::size_t c = b; c < b_end; ++c) any |= marks[c];
+        if (any == 0) continue;
+        for (std::size_t c = b; c < b_end; ++c) {
+            if (marks[c] != 0) bytes[3 * c] = bytes[3 * c + 1] = bytes[3 * c + 2] = 0;
         }
-        marks[c] = std::uint8_t(marks[c] | (shown[c] != -1));
+    }
+    // Only alpha reads which pixels are opaque.
+    if (alpha) {
+        for (std::size_t c = 0; c < columns; ++c) marks[c] = std::uint8_t(marks[c] | (shown[c] != -1));
     }
     const int y = f / mean_of;
     std::uint8_t* row = out + row_bytes * std::size_t(descending ? y1 - 1 - y : y - y0);

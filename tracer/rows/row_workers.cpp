@@ -75,9 +75,13 @@ std::size_t row_bytes() { return (alpha ? 4 : 3) * std::size_t(row_length() / me
 std::size_t mean_row_bytes() {
     if (outline > 0) {
         const std::size_t traced = std::size_t(row_length());
-        const std::size_t per_pixel = 3 + sizeof(std::int32_t) + sizeof(std::int16_t) * 5;
+        // Bytes, sphere, depth, the run's ends, the vertical count, and the
+        // nearest z where the window keeps it (OutlineWindow::make).
+        const std::size_t shorts = outline >= 4 ? 5 : 4;
+        const std::size_t per_pixel = 3 + sizeof(std::int32_t) + sizeof(std::int16_t) * shorts;
         const std::size_t kept = std::min(std::size_t(2) * std::size_t(outline) + 1, std::size_t(image_extent(height)));
-        return kept * traced * per_pixel + traced + sizeof(std::uint32_t) * 4 * (traced / std::size_t(mean_of));
+        return kept * traced * per_pixel + traced * (1 + 2 * sizeof(std::int16_t)) +
+               sizeof(std::uint32_t) * 4 * (traced / std::size_t(mean_of));
     }
     if (mean_of == 1 && !alpha) return 0;
     const std::size_t traced = std::size_t(row_length());
@@ -217,20 +221,32 @@ void start_row_workers(int threads, bool top_first, int antialias, bool transpar
         const long long most = (rows / (6LL * (threads < 1 ? 1 : threads))) / rows_per_band * rows_per_band;
         if (band_rows > most) band_rows = int(std::max<long long>(rows_per_band, most));
     }
-    bands = (rows + band_rows - 1) / band_rows;
     // Never more threads than bands, nor more than a fixed cap, nor more
     // than the memory budget holds.
     int count = threads < 1 ? 1 : threads;
     if (count > max_threads) count = max_threads;
-    if (count > bands) count = bands < 1 ? 1 : bands;
     // A smoothing thread also holds a traced row and its sums.
     const std::size_t mean_bytes = mean_row_bytes();
-    const std::size_t thread_bytes =
-        bytes_per_thread + row_scan_bytes() + std::size_t(bands_per_thread * band_rows) * row_bytes() + mean_bytes;
     const std::size_t scan_bytes = row_scan_bytes();
-    auto affordable = int(memory_budget / thread_bytes);
-    if (scan_bytes > 0 && std::size_t(affordable) > scan_budget / scan_bytes)
-        affordable = int(scan_budget / scan_bytes);
+    const auto affordable_with = [&](int band) {
+        const std::size_t thread_bytes =
+            bytes_per_thread + scan_bytes + std::size_t(bands_per_thread * band) * row_bytes() + mean_bytes;
+        auto most = int(memory_budget / thread_bytes);
+        if (scan_bytes > 0 && std::size_t(most) > scan_budget / scan_bytes) most = int(scan_budget / scan_bytes);
+        return most;
+    };
+    // Tall outlined bands in wide images would leave threads idle for want
+    // of memory for their slots: a thread that traces a few more side rows
+    // does more than one that never starts.
+    if (outline > 0) {
+        while (band_rows > rows_per_band && affordable_with(band_rows) < count &&
+               affordable_with(band_rows) < (rows + band_rows - 1) / band_rows &&
+               affordable_with(band_rows - rows_per_band) > affordable_with(band_rows))
+            band_rows -= rows_per_band;
+    }
+    bands = (rows + band_rows - 1) / band_rows;
+    if (count > bands) count = bands < 1 ? 1 : bands;
+    const int affordable = affordable_with(band_rows);
     if (count > affordable) count = affordable < 1 ? 1 : affordable;
     next_band = 0;
     released = 0;
