@@ -15,17 +15,17 @@ bench_folders() {
     mkdir -p "$out" "$mols"
 }
 
-# take_options USAGE SPEC ARGUMENT...: reads the script's arguments by SPEC,
+# take_options USAGE TABLE ARGUMENT...: reads the script's arguments by TABLE,
 # words of two kinds: --NAME=VARIABLE, an option whose value, the next
 # argument, the variable takes, and --NAME:VARIABLE=VALUE, a switch that sets
 # the variable to VALUE. Any other argument, or an option without its value,
 # prints "usage: USAGE" and ends the script with status 2.
 take_options() {
-    usage=$1 spec=$2
+    usage=$1 table=$2
     shift 2
     while [ $# -gt 0 ]; do
         taken=0
-        for word in $spec; do
+        for word in $table; do
             case $word in
                 "$1="*) [ $# -ge 2 ] && eval "${word#*=}=\$2" && taken=2 ;;
                 "$1:"*) eval "${word#*:}" && taken=1 ;;
