@@ -44,7 +44,7 @@ SceneOutcome prepare_scene(int threads, const std::function<bool(SceneStep)>& af
     // factor, which a parallel view changes.
     parallel_view = figure.ortho;
     fog_percent = figure.fog;
-    mov_spheres(threads, figure.ortho);
+    mov_spheres(threads);
     draw_radii();
     // The light tables refer to the globals themselves.
     point_light_tables();

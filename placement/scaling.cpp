@@ -96,20 +96,14 @@ Fit get_multk(int threads) {
     return Fit::fitted;
 }
 
-namespace {
-
 // A parallel view keeps the size the perspective gives the molecule at the
 // depth of its origin.
-double factor_of_view(bool parallel) { return parallel ? double(wide(multk) * depth_factor()) : multk; }
+double placement_factor() { return parallel_view ? double(wide(multk) * depth_factor()) : multk; }
 
-}  // namespace
-
-double placement_factor() { return factor_of_view(parallel_view); }
-
-void mov_spheres(int threads, bool parallel) {
+void mov_spheres(int threads) {
     sph_cptr.resize(std::size_t(num_spheres));
     const Turn turn = get_turn();  // the same for every atom
-    const double m = factor_of_view(parallel);
+    const double m = placement_factor();
     // Each atom on its own, so parts of them side by side.
     split_work(std::size_t(num_spheres), threads, atoms_per_part, [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) {

@@ -28,11 +28,9 @@ enum class Fit {
 double placement_factor();
 
 /// Scales, turns and moves every centre into scene space, scales every radius
-/// and points sph_cptr at the centres. Runs once: it works in place. A large
-/// molecule is placed on up to `threads` threads, with the same result.
-/// For a parallel view (`parallel`) the centres and radii are scaled by
-/// multk x depth_factor() instead, so that the molecule keeps the size the
-/// perspective view gives it at the depth of its origin.
-void mov_spheres(int threads = 1, bool parallel = false);
+/// and points sph_cptr at the centres, all by placement_factor() (so set
+/// parallel_view first). Runs once: it works in place. A large molecule is
+/// placed on up to `threads` threads, with the same result.
+void mov_spheres(int threads = 1);
 
 }  // namespace molray

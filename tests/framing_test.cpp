@@ -148,7 +148,8 @@ TEST_F(Framing, ParallelViewPlacesAtMultkTimesQ) {
     add({-3, -4, 1}, 1);
     ASSERT_EQ(fit_spheres(), Fit::fitted);
     EXPECT_EQ(multk, 400.0 / 7);
-    mov_spheres(1, true);
+    parallel_view = true;
+    mov_spheres(1);
     const double m = 200.0 / 7;
     EXPECT_EQ(sph_radius[0], 2 * m);
     EXPECT_EQ(sph_radius[1], m);
