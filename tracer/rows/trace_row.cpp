@@ -24,18 +24,17 @@ namespace {
 // camera's rays alone; the parallel search serves the orthographic
 // camera's, of spheres alone.
 bool rows_culled() { return image_search() == Search::culled && camera_projection() == Projection::perspective; }
-bool rows_parallel() {
-    return image_search() == Search::culled && camera_projection() == Projection::orthographic &&
-           object_count() == num_spheres;
+bool parallel_rays_of_spheres() {
+    return camera_projection() == Projection::orthographic && object_count() == num_spheres;
 }
+bool rows_parallel() { return image_search() == Search::culled && parallel_rays_of_spheres(); }
 
 // Whether the image traces rays that the culled rows do not serve, which
 // the grid then answers: those of any camera but the perspective one
 // (unless the parallel rows serve them), the open sky's, and the ways to a
 // light that has no cells of its own.
 bool any_rays_traced() {
-    const bool parallel_rows = camera_projection() == Projection::orthographic && object_count() == num_spheres;
-    return (camera_projection() != Projection::perspective && !parallel_rows) || ao_samples > 0 ||
+    return (camera_projection() != Projection::perspective && !parallel_rays_of_spheres()) || ao_samples > 0 ||
            (cast_shadows && !every_light_has_cells());
 }
 
