@@ -74,10 +74,28 @@ int useful_near(Near* near, int nears, const Vec3& normal) {
     return kept;
 }
 
+// What each direction met at the point shaded before on this thread, most
+// often the pixel beside: the sphere that closed it, plus one; walked_open
+// when the search found it open; 0 when not known. Neighbouring points see
+// much the same sky, so that sphere most often closes the direction again,
+// and a direction found open by the walk most often needs the walk again.
+constexpr std::int32_t walked_open = -1;
+thread_local std::int32_t closed_before[max_ao_samples] = {};
+
+// Whether sphere j surely gives the ray from the point along d (a = d.d)
+// a root above the near limit: sure_count's proof, as for the near spheres.
+bool surely_closes(std::int32_t j, const Hit& hit, const Excluded& skip, const Vec3& d, double a) {
+    if (j < 0 || j >= object_count() || skip.excludes(j) || object_kind(j) != ObjectKind::sphere) return false;
+    const Near s = near_of(j, hit.point);
+    return sure_count_from(s.l, s.c, s.square, d, a, near_limit, std::numeric_limits<double>::infinity()) ==
+           Sure::counted;
+}
+
 // sky_share's value, with the directions that the sky's cells prove open
 // taken as open, and those that a near sphere surely closes (sure_count's
 // proof, its parts worked out once) as closed, without a search. Which
-// spheres are tried first changes no value: each answer is the exact test's.
+// spheres are tried first, and whether they are tried before the search,
+// changes no value: each answer is the exact test's or a proof of it.
 // Its sum is sky_share's, step for step; SkyCells.* and
 // CulledSearch.ShadowsAndTheOpenSky* (tests/lit_shading_test.cpp,
 // tests/culling_test.cpp) hold the two equal.
@@ -108,7 +126,7 @@ double culled_sky_share(const Hit& hit) {
     double cosine[max_ao_samples];
     for (std::int32_t k = 0; k < directions; ++k) {
         cosine[k] = dot(sky_direction(k), normal);
-        if (cosine[k] > 0) fetch_sky_cell(k, hit.point);
+        if (cosine[k] > 0 && closed_before[k] <= 0) fetch_sky_cell(k, hit.point);
     }
     nears = useful_near(near, nears, normal);
     double open = 0;
@@ -118,28 +136,40 @@ double culled_sky_share(const Hit& hit) {
         const double c = cosine[k];
         if (!(c > 0)) continue;
         all = double(wide(all) + c);
+        const double a = d.x * d.x + d.y * d.y + d.z * d.z;
+        std::int32_t& before = closed_before[k];
+        if (before > 0 && surely_closes(before - 1, hit, skip, d, a)) continue;
         if (sky_surely_open(k, hit.point)) {
             open = double(wide(open) + c);
+            before = 0;
             continue;
         }
-        const double a = d.x * d.x + d.y * d.y + d.z * d.z;
-        bool closed = false;
-        for (int m = 0; m < nears && !closed; ++m) {
-            closed = sure_count_from(near[m].l, near[m].c, near[m].square, d, a, near_limit,
-                                     std::numeric_limits<double>::infinity()) == Sure::counted;
+        if (before != walked_open) {
+            int m = 0;
+            while (m < nears && sure_count_from(near[m].l, near[m].c, near[m].square, d, a, near_limit,
+                                                std::numeric_limits<double>::infinity()) != Sure::counted) {
+                ++m;
+            }
+            if (m < nears) {
+                before = near[m].object + 1;
+                continue;
+            }
         }
-        if (closed) continue;
         std::int32_t closer = -1;
         // No root beyond the sky's bound: the walk may stop there.
         const double to = sky_root_bound(k, hit.point);
         if (!grid_any_hit({hit.point, d}, near_limit, to, skip, &closer)) {
             open = double(wide(open) + c);
+            before = walked_open;
         } else if (closer >= 0 && object_kind(closer) == ObjectKind::sphere) {
+            before = closer + 1;
             // Tried first from here on, for this point and the next.
             bool known = false;
             for (int q = 0; q < nears && !known; ++q) known = near[q].object == closer;
             if (!known && nears < most_near + most_recent) near[nears++] = near_of(closer, hit.point);
             recent_closers[next_closer++ % most_recent] = closer;
+        } else {
+            before = 0;
         }
     }
     return all == 0 ? 1.0 : double(wide(open) / all);
