@@ -393,8 +393,14 @@ bool counts_any(const std::int32_t* objects, int count, Probe& probe, double fro
         if (skip.excludes(i)) continue;
         if (filed && ((object_kind(i) == ObjectKind::sphere && probe.surely_missed(i)) || probe.seen(i))) continue;
         // A root surely at or before `from`, or at or beyond `to`, counts
-        // nothing either.
-        if (surely_not_counted(i, probe.terms, from, to)) continue;
+        // nothing either; one surely between them counts without the exact
+        // test.
+        const Sure sure = sure_count(i, probe.terms, from, to);
+        if (sure == Sure::not_counted) continue;
+        if (sure == Sure::counted) {
+            which = i;
+            return true;
+        }
         const double value = object_root(i, probe.terms);
         if (from < value && value < to) {
             which = i;
