@@ -34,4 +34,6 @@ std::int32_t count_sky_directions() { return direction_count; }
 
 const Vec3& sky_direction(std::int32_t k) { return directions[std::size_t(k)]; }
 
+const Vec3* sky_directions() { return directions.data(); }
+
 }  // namespace molray

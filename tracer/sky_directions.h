@@ -21,4 +21,7 @@ std::int32_t count_sky_directions();
 /// length.
 const Vec3& sky_direction(std::int32_t k);
 
+/// The table itself: direction k at [k], for a loop over them all.
+const Vec3* sky_directions();
+
 }  // namespace molray

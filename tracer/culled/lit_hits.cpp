@@ -100,39 +100,49 @@ bool surely_closes(std::int32_t j, const Hit& hit, const Excluded& skip, const V
 // CulledSearch.ShadowsAndTheOpenSky* (tests/lit_shading_test.cpp,
 // tests/culling_test.cpp) hold the two equal.
 double culled_sky_share(const Hit& hit) {
-    Near near[most_near + most_recent];
-    int nears = 0;
     const Excluded skip = excluded_by(hit);
-    const std::int32_t objects = object_count();
-    for (const std::int32_t j : recent_closers) {
-        if (j >= 0 && j < objects && !skip.excludes(j) && object_kind(j) == ObjectKind::sphere) {
-            near[nears++] = near_of(j, hit.point);
-        }
-    }
-    const int recent = nears;
-    const GridObjects cell = grid_objects_at(hit.point);
-    for (int m = 0; m < cell.count && nears < most_near; ++m) {
-        const std::int32_t j = cell.objects[m];
-        if (skip.excludes(j) || object_kind(j) != ObjectKind::sphere) continue;
-        bool known = false;
-        for (int q = 0; q < recent && !known; ++q) known = near[q].object == j;
-        if (!known) near[nears++] = near_of(j, hit.point);
-    }
     Vec3 normal = hit.normal;
     normalize(normal);
     // The cosines first, and the cells of the directions above the surface
-    // asked for side by side.
+    // asked for side by side. The shading's dot product lies within a few
+    // units of 2^-53 of the plain one (both vectors of a length near 1, or
+    // the normal 0): a plain one below -2^-40 is surely not above 0, and its
+    // direction takes no part.
     const std::int32_t directions = count_sky_directions();
+    const Vec3* toward = sky_directions();
     double cosine[max_ao_samples];
     for (std::int32_t k = 0; k < directions; ++k) {
-        cosine[k] = dot(sky_direction(k), normal);
+        const Vec3& d = toward[k];
+        const double plain = d.x * normal.x + d.y * normal.y + d.z * normal.z;
+        cosine[k] = plain < -0x1p-40 ? plain : dot(d, normal);
         if (cosine[k] > 0 && closed_before[k] <= 0) fetch_sky_cell(k, hit.point);
     }
-    nears = useful_near(near, nears, normal);
+    // The near spheres, gathered when a direction first needs them.
+    Near near[most_near + most_recent];
+    int nears = -1;
+    const auto gather = [&] {
+        nears = 0;
+        const std::int32_t objects = object_count();
+        for (const std::int32_t j : recent_closers) {
+            if (j >= 0 && j < objects && !skip.excludes(j) && object_kind(j) == ObjectKind::sphere) {
+                near[nears++] = near_of(j, hit.point);
+            }
+        }
+        const int recent = nears;
+        const GridObjects cell = grid_objects_at(hit.point);
+        for (int m = 0; m < cell.count && nears < most_near; ++m) {
+            const std::int32_t j = cell.objects[m];
+            if (skip.excludes(j) || object_kind(j) != ObjectKind::sphere) continue;
+            bool known = false;
+            for (int q = 0; q < recent && !known; ++q) known = near[q].object == j;
+            if (!known) near[nears++] = near_of(j, hit.point);
+        }
+        nears = useful_near(near, nears, normal);
+    };
     double open = 0;
     double all = 0;
     for (std::int32_t k = 0; k < directions; ++k) {
-        const Vec3& d = sky_direction(k);
+        const Vec3& d = toward[k];
         const double c = cosine[k];
         if (!(c > 0)) continue;
         all = double(wide(all) + c);
@@ -145,6 +155,7 @@ double culled_sky_share(const Hit& hit) {
             continue;
         }
         if (before != walked_open) {
+            if (nears < 0) gather();
             int m = 0;
             while (m < nears && sure_count_from(near[m].l, near[m].c, near[m].square, d, a, near_limit,
                                                 std::numeric_limits<double>::infinity()) != Sure::counted) {
@@ -166,7 +177,7 @@ double culled_sky_share(const Hit& hit) {
             // Tried first from here on, for this point and the next.
             bool known = false;
             for (int q = 0; q < nears && !known; ++q) known = near[q].object == closer;
-            if (!known && nears < most_near + most_recent) near[nears++] = near_of(closer, hit.point);
+            if (nears >= 0 && !known && nears < most_near + most_recent) near[nears++] = near_of(closer, hit.point);
             recent_closers[next_closer++ % most_recent] = closer;
         } else {
             before = 0;
