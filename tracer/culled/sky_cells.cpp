@@ -86,8 +86,10 @@ void prepare_sky_cells(int threads) {
         const double r = std::fabs(sph_radius[std::size_t(j)]);
         ball = std::max(ball, std::sqrt(dot3(off, off)) + std::sqrt(r * r + kappa) + 2 * slack);
     }
-    // 2. Square grids across the ball, about four cells a sphere.
-    const double per_direction = std::min(4.0 * count + 64, double(most_values / std::size_t(directions)));
+    // 2. Square grids across the ball, about seven cells a sphere (fewer
+    //    walks for the directions the cells now prove open; more cost the
+    //    caches more than they save).
+    const double per_direction = std::min(7.0 * count + 64, double(most_values / std::size_t(directions)));
     sky.side = std::max(1, int(std::sqrt(per_direction)));
     sky.per = sky.side / (2 * ball + 2);
     sky.slack = slack;
@@ -108,11 +110,23 @@ void prepare_sky_cells(int threads) {
                 const double r = std::sqrt(sph_radius[std::size_t(j)] * sph_radius[std::size_t(j)] + kappa) + slack;
                 const double u = dot3(c, dir.e1), v = dot3(c, dir.e2);
                 const float far = std::nextafter(float(dot3(c, d) + ahead), INFINITY);
-                const int u_lo = cell_of(u - r - slack, dir.u0, sky.per, sky.side);
-                const int u_hi = cell_of(u + r + slack, dir.u0, sky.per, sky.side);
                 const int v_lo = cell_of(v - r - slack, dir.v0, sky.per, sky.side);
                 const int v_hi = cell_of(v + r + slack, dir.v0, sky.per, sky.side);
                 for (int iv = v_lo; iv <= v_hi; ++iv) {
+                    // Only the part of the row within the shadow's disc, of
+                    // radius r + slack: a shadow in the row lies at least
+                    // `off` from the centre's across the row, so within
+                    // sqrt((r + slack)^2 - off^2) along it. The band's edges
+                    // and `off` round by far less than the slack taken off.
+                    const double band_lo = iv == 0 ? -INFINITY : dir.v0 + iv / sky.per;
+                    const double band_hi = iv == sky.side - 1 ? INFINITY : dir.v0 + (iv + 1) / sky.per;
+                    const double off = std::max({0.0, band_lo - v, v - band_hi}) - slack;
+                    const double whole = (r + slack) * (r + slack);
+                    const double across = off > 0 ? whole - off * off : whole;
+                    if (!(across >= 0)) continue;
+                    const double half = std::sqrt(across);
+                    const int u_lo = cell_of(u - half - slack, dir.u0, sky.per, sky.side);
+                    const int u_hi = cell_of(u + half + slack, dir.u0, sky.per, sky.side);
                     float* row = reach + std::size_t(iv) * std::size_t(sky.side);
                     for (int iu = u_lo; iu <= u_hi; ++iu) row[iu] = std::max(row[iu], far);
                 }
