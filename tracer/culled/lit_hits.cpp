@@ -34,7 +34,6 @@ struct Near {
     std::int32_t object;
     Vec3 l;  // origin - centre
     double c, square;
-    double seen;  // r^2 / |l|^2: how much of the sky it can hide, roughly
 };
 constexpr int most_near = 64;
 constexpr int most_recent = 24;
@@ -46,13 +45,15 @@ Near near_of(std::int32_t j, IntPoint point) {
     const double r = sph_radius[std::size_t(j)];
     const Vec3 l = {double(point.x) - centre.x, double(point.y) - centre.y, double(point.z) - centre.z};
     const double ll = l.x * l.x + l.y * l.y + l.z * l.z;
-    return {j, l, ll - r * r, ll + r * r, r * r / ll};
+    return {j, l, ll - r * r, ll + r * r};
 }
 
 // Keeps, of the near spheres, those that may close a direction above the
-// surface, the largest in the sky first, so that a closed direction is
-// found in few tests. Leaving a sphere out, or trying it later, changes no
-// value: a direction that no sphere here closes goes to the search.
+// surface, in the order given: the recent closers first. Leaving a sphere
+// out, or trying it later, changes no value: a direction that no sphere here
+// closes goes to the search. (Ranking them by their share of the sky saved
+// fewer tests than the ranking cost, once each direction tries its own
+// closer of the point before first.)
 int useful_near(Near* near, int nears, const Vec3& normal) {
     int kept = 0;
     for (int m = 0; m < nears; ++m) {
@@ -64,12 +65,6 @@ int useful_near(Near* near, int nears, const Vec3& normal) {
         const double below = s.l.x * normal.x + s.l.y * normal.y + s.l.z * normal.z;
         if (below > 0 && below * below > 0.5 * (s.square - s.c) + 1e-6 * s.square) continue;
         near[kept++] = s;
-    }
-    for (int m = 1; m < kept; ++m) {
-        const Near s = near[m];
-        int q = m;
-        for (; q > 0 && near[q - 1].seen < s.seen; --q) near[q] = near[q - 1];
-        near[q] = s;
     }
     return kept;
 }
