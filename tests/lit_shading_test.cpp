@@ -450,6 +450,46 @@ TEST(SkyCells, EveryRootAboveTwoLiesBelowTheirBound) {
     EXPECT_GT(bounded, 0);
 }
 
+TEST(SkyCells, ARayThatGrazesASphereAheadIsNeverProvenOpen) {
+    // Spheres whose surface the ray from a hit point along a direction just
+    // touches, a little short of it or a little beyond, at every angle
+    // around the ray (the cells are square, the spheres' shadows round), near
+    // and far ahead, small and large: where the cells prove a direction open,
+    // the test of every sphere finds it open.
+    long long touched = 0, proven = 0;
+    for (unsigned seed = 1; seed <= 100; ++seed) {
+        SCOPED_TRACE(seed);
+        Dice dice(9700 + seed);
+        new_crowd(dice, 200, 150, 300, 10);
+        const std::int32_t s = dice.pick(num_spheres);
+        const IntPoint point = surface_point(dice, s);
+        prepare_sky_directions(1 + dice.pick(128));
+        for (int g = 0; g < 12; ++g) {
+            const Vec3& d = sky_direction(dice.pick(count_sky_directions()));
+            Vec3 across = {dice.range(-1, 1), dice.range(-1, 1), dice.range(-1, 1)};
+            const double along = dot(across, d);
+            across = {across.x - along * d.x, across.y - along * d.y, across.z - along * d.z};
+            normalize(across);
+            const double t = dice.chance(0.5) ? dice.range(3, 40) : dice.range(40, 400);
+            const double r = dice.chance(0.7) ? dice.range(0.5, 5) : dice.range(5, 40);
+            const double off = r * (1 + (dice.chance(0.5) ? -1 : 1) * dice.range(0, 1e-6));
+            add_sphere({point.x + t * d.x + off * across.x, point.y + t * d.y + off * across.y,
+                        point.z + t * d.z + off * across.z},
+                       r);
+        }
+        prepare_sky_cells(1 + int(seed % 3));
+        for (std::int32_t k = 0; k < count_sky_directions(); ++k) {
+            const bool is_open = !exhaustive_any_hit({point, sky_direction(k)}, 2.0, inf, Excluded{s});
+            touched += !is_open;
+            if (!sky_surely_open(k, point)) continue;
+            ++proven;
+            ASSERT_TRUE(is_open) << "direction " << k;
+        }
+    }
+    EXPECT_GT(touched, 0);
+    EXPECT_GT(proven, 0);
+}
+
 TEST(SureMiss, NeverLeavesOutAnObjectTheExactTestCounts) {
     // Spheres set on the ray's line at a root of about 2 or of about `to`,
     // tangent to it, and anywhere, of radii from 0 to large: wherever the
