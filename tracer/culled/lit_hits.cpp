@@ -106,11 +106,12 @@ double culled_sky_share(const Hit& hit) {
     const std::int32_t directions = count_sky_directions();
     const Vec3* toward = sky_directions();
     double cosine[max_ao_samples];
+    SkyCell cells[max_ao_samples];
     for (std::int32_t k = 0; k < directions; ++k) {
         const Vec3& d = toward[k];
         const double plain = d.x * normal.x + d.y * normal.y + d.z * normal.z;
         cosine[k] = plain < -0x1p-40 ? plain : dot(d, normal);
-        if (cosine[k] > 0 && closed_before[k] <= 0) fetch_sky_cell(k, hit.point);
+        if (cosine[k] > 0 && closed_before[k] <= 0) cells[k] = sky_cell(k, hit.point);
     }
     // The near spheres, gathered when a direction first needs them.
     Near near[most_near + most_recent];
@@ -143,8 +144,11 @@ double culled_sky_share(const Hit& hit) {
         all = double(wide(all) + c);
         const double a = d.x * d.x + d.y * d.y + d.z * d.z;
         std::int32_t& before = closed_before[k];
-        if (before > 0 && surely_closes(before - 1, hit, skip, d, a)) continue;
-        if (sky_surely_open(k, hit.point)) {
+        if (before > 0) {
+            if (surely_closes(before - 1, hit, skip, d, a)) continue;
+            cells[k] = sky_cell(k, hit.point);
+        }
+        if (sky_surely_open(cells[k])) {
             open = double(wide(open) + c);
             before = 0;
             continue;
@@ -163,7 +167,7 @@ double culled_sky_share(const Hit& hit) {
         }
         std::int32_t closer = -1;
         // No root beyond the sky's bound: the walk may stop there.
-        const double to = sky_root_bound(k, hit.point);
+        const double to = sky_root_bound(cells[k]);
         if (!grid_any_hit({hit.point, d}, near_limit, to, skip, &closer)) {
             open = double(wide(open) + c);
             before = walked_open;

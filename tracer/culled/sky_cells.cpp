@@ -136,47 +136,38 @@ void prepare_sky_cells(int threads) {
     sky.built = true;
 }
 
-bool sky_surely_open(std::int32_t k, IntPoint point) {
-    if (!sky.built) return false;
+SkyCell sky_cell(std::int32_t k, IntPoint point) {
+    if (!sky.built) return {nullptr, 0, false};
     const Direction& dir = sky.directions[std::size_t(k)];
     const Vec3 p = {double(point.x), double(point.y), double(point.z)};
     const double fu = (dot3(p, dir.e1) - dir.u0) * sky.per;
     const double fv = (dot3(p, dir.e2) - dir.v0) * sky.per;
-    if (!(fu == fu && fv == fv)) return false;
-    // Outside the grid lies no sphere's shadow.
-    if (fu < 0 || fv < 0 || fu >= sky.side || fv >= sky.side) return true;
+    const double along = dot3(p, dir.d);
+    if (!(fu == fu && fv == fv)) return {nullptr, along, false};
+    if (fu < 0 || fv < 0 || fu >= sky.side || fv >= sky.side) return {nullptr, along, true};
     const std::size_t cell = std::size_t(int(fv)) * std::size_t(sky.side) + std::size_t(int(fu));
-    const float reach = sky.reach[std::size_t(k) * std::size_t(sky.side) * std::size_t(sky.side) + cell];
-    return double(reach) < dot3(p, dir.d) + 2 - 2 * sky.slack;
+    const float* reach = sky.reach.data() + std::size_t(k) * std::size_t(sky.side) * std::size_t(sky.side) + cell;
+    __builtin_prefetch(reach);
+    return {reach, along, false};
 }
+
+bool sky_surely_open(const SkyCell& cell) {
+    // Outside the grid lies no sphere's shadow.
+    if (cell.outside) return true;
+    return cell.reach != nullptr && double(*cell.reach) < cell.along + 2 - 2 * sky.slack;
+}
+
+bool sky_surely_open(std::int32_t k, IntPoint point) { return sky_surely_open(sky_cell(k, point)); }
 
 // By the proof above, a root t > 2 has the cell's value at least
 // X.d + 2^-20 W >= P.d + t - 2^-46 W + 2^-20 W, so t lies below the value
 // less P.d; the plain P.d is within `slack` of the real one, and the
 // difference rounds by far less than another.
-double sky_root_bound(std::int32_t k, IntPoint point) {
-    constexpr double unknown = INFINITY;
-    if (!sky.built) return unknown;
-    const Direction& dir = sky.directions[std::size_t(k)];
-    const Vec3 p = {double(point.x), double(point.y), double(point.z)};
-    const double fu = (dot3(p, dir.e1) - dir.u0) * sky.per;
-    const double fv = (dot3(p, dir.e2) - dir.v0) * sky.per;
-    if (!(fu >= 0 && fv >= 0 && fu < sky.side && fv < sky.side)) return unknown;
-    const std::size_t cell = std::size_t(int(fv)) * std::size_t(sky.side) + std::size_t(int(fu));
-    const double reach = sky.reach[std::size_t(k) * std::size_t(sky.side) * std::size_t(sky.side) + cell];
-    if (!(reach > -INFINITY)) return unknown;
-    return reach - dot3(p, dir.d) + 4 * sky.slack;
+double sky_root_bound(const SkyCell& cell) {
+    if (cell.reach == nullptr || !(*cell.reach > -INFINITY)) return INFINITY;
+    return double(*cell.reach) - cell.along + 4 * sky.slack;
 }
 
-void fetch_sky_cell(std::int32_t k, IntPoint point) {
-    if (!sky.built) return;
-    const Direction& dir = sky.directions[std::size_t(k)];
-    const Vec3 p = {double(point.x), double(point.y), double(point.z)};
-    const double fu = (dot3(p, dir.e1) - dir.u0) * sky.per;
-    const double fv = (dot3(p, dir.e2) - dir.v0) * sky.per;
-    if (!(fu >= 0 && fv >= 0 && fu < sky.side && fv < sky.side)) return;
-    const std::size_t cell = std::size_t(int(fv)) * std::size_t(sky.side) + std::size_t(int(fu));
-    __builtin_prefetch(sky.reach.data() + std::size_t(k) * std::size_t(sky.side) * std::size_t(sky.side) + cell);
-}
+double sky_root_bound(std::int32_t k, IntPoint point) { return sky_root_bound(sky_cell(k, point)); }
 
 }  // namespace molray

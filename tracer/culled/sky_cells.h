@@ -20,18 +20,29 @@ void prepare_sky_cells(int threads = 1);
 /// Leaves every direction without cells.
 void clear_sky_cells();
 
-/// True only when no sphere can give the ray from `point` along direction k
-/// a root above 2: the centre of every sphere whose shadow may cover the
-/// point's lies less than 2 beyond it along the direction. False when that is not
-/// sure, or there are no cells.
+/// Where the ray from a point along direction k meets the cells, found
+/// once for the questions below: its cell's value (none when there are no
+/// cells, the point is not finite or its shadow falls outside the grid) and
+/// how far along the direction the point lies.
+struct SkyCell {
+    const float* reach;  // the cell's value, or nullptr
+    double along;
+    bool outside;  // the point's shadow lies outside the grid, where no sphere's shadow lies
+};
+/// The cell of direction k at `point`, asked of the memory at once, so that
+/// a point's directions wait for their cells side by side.
+SkyCell sky_cell(std::int32_t k, IntPoint point);
+
+/// True only when no sphere can give the ray from the point along the
+/// direction a root above 2: the centre of every sphere whose shadow may
+/// cover the point's lies less than 2 beyond it along the direction. False
+/// when that is not sure, or there are no cells.
+bool sky_surely_open(const SkyCell& cell);
 bool sky_surely_open(std::int32_t k, IntPoint point);
-/// A value that every root a sphere gives the ray from `point` along
-/// direction k lies below, when that root is above 2; infinity when the
-/// cells do not know one.
+/// A value that every root a sphere gives the ray from the point along the
+/// direction lies below, when that root is above 2; infinity when the cells
+/// do not know one.
+double sky_root_bound(const SkyCell& cell);
 double sky_root_bound(std::int32_t k, IntPoint point);
-/// Asks the memory for the cell that sky_surely_open(k, point) reads, so
-/// that a point's directions wait for their cells side by side; no answer
-/// depends on it.
-void fetch_sky_cell(std::int32_t k, IntPoint point);
 
 }  // namespace molray
