@@ -112,19 +112,25 @@ void prepare_sky_cells(int threads) {
                 const float far = std::nextafter(float(dot3(c, d) + ahead), INFINITY);
                 const int v_lo = cell_of(v - r - slack, dir.v0, sky.per, sky.side);
                 const int v_hi = cell_of(v + r + slack, dir.v0, sky.per, sky.side);
+                // A shadow over three rows or more: only the part of each
+                // row within its disc, of radius r + slack. A shadow in the
+                // row lies at least `off` from the centre's across the row,
+                // so within sqrt((r + slack)^2 - off^2) along it; the band's
+                // edges and `off` round by far less than the slack taken off.
+                // Over fewer rows the disc saves too little for its roots.
+                const bool round = v_hi - v_lo >= 2;
                 for (int iv = v_lo; iv <= v_hi; ++iv) {
-                    // Only the part of the row within the shadow's disc, of
-                    // radius r + slack: a shadow in the row lies at least
-                    // `off` from the centre's across the row, so within
-                    // sqrt((r + slack)^2 - off^2) along it. The band's edges
-                    // and `off` round by far less than the slack taken off.
-                    const double band_lo = iv == 0 ? -INFINITY : dir.v0 + iv / sky.per;
-                    const double band_hi = iv == sky.side - 1 ? INFINITY : dir.v0 + (iv + 1) / sky.per;
-                    const double off = std::max({0.0, band_lo - v, v - band_hi}) - slack;
-                    const double whole = (r + slack) * (r + slack);
-                    const double across = off > 0 ? whole - off * off : whole;
-                    if (!(across >= 0)) continue;
-                    const double half = std::sqrt(across);
+                    double half = r + slack;
+                    if (round) {
+                        const double band_lo = iv == 0 ? -INFINITY : dir.v0 + iv / sky.per;
+                        const double band_hi = iv == sky.side - 1 ? INFINITY : dir.v0 + (iv + 1) / sky.per;
+                        const double off = std::max({0.0, band_lo - v, v - band_hi}) - slack;
+                        if (off > 0) {
+                            const double across = half * half - off * off;
+                            if (!(across >= 0)) continue;
+                            half = std::sqrt(across);
+                        }
+                    }
                     const int u_lo = cell_of(u - half - slack, dir.u0, sky.per, sky.side);
                     const int u_hi = cell_of(u + half + slack, dir.u0, sky.per, sky.side);
                     float* row = reach + std::size_t(iv) * std::size_t(sky.side);
