@@ -96,6 +96,7 @@ void prepare_sky_cells(int threads) {
     sky.directions.resize(std::size_t(directions));
     const std::size_t cells = std::size_t(sky.side) * std::size_t(sky.side);
     sky.reach.assign(cells * std::size_t(directions), -INFINITY);
+    const double band = 1 / sky.per;  // a cell's side
     split_work(std::size_t(directions), threads, 1, [&](std::size_t begin, std::size_t end) {
         for (std::size_t k = begin; k < end; ++k) {
             Direction& dir = sky.directions[k];
@@ -112,18 +113,18 @@ void prepare_sky_cells(int threads) {
                 const float far = std::nextafter(float(dot3(c, d) + ahead), INFINITY);
                 const int v_lo = cell_of(v - r - slack, dir.v0, sky.per, sky.side);
                 const int v_hi = cell_of(v + r + slack, dir.v0, sky.per, sky.side);
-                // A shadow over three rows or more: only the part of each
+                // A shadow over four rows or more: only the part of each
                 // row within its disc, of radius r + slack. A shadow in the
                 // row lies at least `off` from the centre's across the row,
                 // so within sqrt((r + slack)^2 - off^2) along it; the band's
                 // edges and `off` round by far less than the slack taken off.
-                // Over fewer rows the disc saves too little for its roots.
-                const bool round = v_hi - v_lo >= 2;
+                // Over fewer rows the disc saves less than its roots cost.
+                const bool round = v_hi - v_lo >= 3;
                 for (int iv = v_lo; iv <= v_hi; ++iv) {
                     double half = r + slack;
                     if (round) {
-                        const double band_lo = iv == 0 ? -INFINITY : dir.v0 + iv / sky.per;
-                        const double band_hi = iv == sky.side - 1 ? INFINITY : dir.v0 + (iv + 1) / sky.per;
+                        const double band_lo = iv == 0 ? -INFINITY : dir.v0 + iv * band;
+                        const double band_hi = iv == sky.side - 1 ? INFINITY : dir.v0 + (iv + 1) * band;
                         const double off = std::max({0.0, band_lo - v, v - band_hi}) - slack;
                         if (off > 0) {
                             const double across = half * half - off * off;
