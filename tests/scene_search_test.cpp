@@ -214,7 +214,15 @@ TEST(ObjectGrid, RaysFromHitPointsGiveTheAnswersOfTheExhaustiveSearch) {
                 for (const double to : tos) {
                     const bool exhaustive = exhaustive_any_hit(ray, 2, to, skip);
                     blocked += exhaustive ? 1 : 0;
-                    ASSERT_EQ(grid_any_hit(ray, 2, to, skip), exhaustive) << ray_what << " to " << to;
+                    std::int32_t counted = -1;
+                    ASSERT_EQ(grid_any_hit(ray, 2, to, skip, &counted), exhaustive) << ray_what << " to " << to;
+                    // The object it names counts: not excluded, its exact
+                    // value strictly between the limits.
+                    if (!exhaustive) continue;
+                    ASSERT_GE(counted, 0) << ray_what;
+                    EXPECT_FALSE(skip.excludes(counted)) << ray_what;
+                    const double value = object_root(counted, ray);
+                    EXPECT_TRUE(2 < value && value < to) << ray_what << " object " << counted << " value " << value;
                 }
                 // Any bounds, behind the start too, and nothing excluded.
                 const double lo = dice.range(-30, 30), hi = lo + dice.range(0, 30);
