@@ -38,9 +38,10 @@ TEST(ParallelRay, StartsAtThePixelAndRunsStraightIn) {
     load_scene_defaults();
 }
 
-// Every pixel's hit, sphere and point, as the exhaustive search gives it.
-void expect_exhaustive_hits() {
-    prepare_parallel_search();
+// Every pixel's hit, sphere and point, as the exhaustive search gives it,
+// with the tiles built on `threads` threads.
+void expect_exhaustive_hits(int threads = 1) {
+    prepare_parallel_search(threads);
     const int columns = image_extent(width), rows = image_extent(height);
     std::vector<Hit> hits(static_cast<std::size_t>(columns));
     int shown = 0;
@@ -119,6 +120,51 @@ TEST(ParallelSearch, CrowdsAndSpheresAcrossTheStart) {
     testing::add_sphere({50, 50, 1100}, 30);    // behind it
     testing::add_sphere({200, 60, -400}, 120);  // across many tiles
     expect_exhaustive_hits();
+    load_scene_defaults();
+}
+
+// Enough spheres that the set-up splits every step among threads (the
+// discs, the depth order's sort and merges, the rows of tiles), crowded so
+// that each tile's list runs deep: the lists must come out nearest front
+// first whatever the parts, and equal fronts must not stop a pixel early.
+// Spheres across the image's edges and its rays' start, tiny and large
+// radii, whole centres and radii (rays tangent to a sphere), the same
+// sphere twice, and pairs at one depth mirrored about a column, whose roots
+// there are equal.
+TEST(ParallelSearch, CrowdsSetUpOnSeveralThreadsGiveTheHitsOfTheExhaustiveSearch) {
+    testing::Dice dice(11);
+    const double w = 47, h = 40;
+    testing::new_scene(w, h);
+    constexpr std::int32_t count = 13000;
+    testing::size_sphere_tables(count);
+    for (std::int32_t i = 0; i < count; ++i) {
+        const std::size_t k = std::size_t(i);
+        Vec3 c = {dice.range(-12, w + 12), dice.range(-12, h + 12), dice.range(-900, 1100)};
+        double r = dice.chance(0.1)    ? dice.range(0.01, 0.5)
+                   : dice.chance(0.01) ? dice.range(30, 90)
+                                       : dice.range(0.5, 7);
+        if (dice.chance(0.2)) {
+            c = {std::floor(c.x), std::floor(c.y), std::floor(c.z)};
+            r = std::ceil(r);
+        }
+        if (i > 0 && dice.chance(0.1)) {
+            const std::size_t before = std::size_t(dice.pick(i));
+            c = spherray[before].center;
+            r = sph_radius[before];
+            // Or mirrored about the nearest column on the other side, at
+            // the same depth.
+            if (dice.chance(0.5)) c.x = 2 * std::round(c.x) - c.x;
+        }
+        spherray[k].center = c;
+        spherray[k].color = {1, 0, 0};
+        sph_radius[k] = r;
+        n[k] = 100.0;
+        ks[k] = 0.9;
+    }
+    for (const int threads : {1, 3, 8}) {
+        SCOPED_TRACE(threads);
+        expect_exhaustive_hits(threads);
+    }
     load_scene_defaults();
 }
 
