@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "dice.h"
 #include "scene/scene.h"
 #include "scene_builder.h"
 #include "tracer/camera.h"
+#include "tracer/culled/depth_order.h"
 #include "tracer/culled/parallel_search.h"
 #include "tracer/intersection.h"
 #include "tracer/scene_search.h"
@@ -36,6 +38,42 @@ TEST(ParallelRay, StartsAtThePixelAndRunsStraightIn) {
     EXPECT_EQ(hit.object, 0);
     EXPECT_EQ(hit.point.z, -695);
     load_scene_defaults();
+}
+
+// The buckets' order is the one std::sort gives, on keys made to trip them:
+// equal bounds, neighbouring doubles, infinities, a range wider than the
+// largest double, one below the smallest normal, and all alike.
+TEST(DepthOrder, BucketsGiveTheOrderOfOneSort) {
+    testing::Dice dice(5);
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::vector<std::vector<double>> pools = {
+        {-3.5, 0, 2, 2, 7.25, 1e-300, -1e-300},
+        {-inf, inf, 1, 2, 3, 3},
+        {-1e308, 1e308, 0, 5},
+        {0x1p-1070, 0x1p-1072, 0, 0x1p-1074},
+        {42},
+        {1000, std::nextafter(1000.0, 2000.0), std::nextafter(1000.0, 0.0), 999, 1001},
+    };
+    for (const std::vector<double>& pool : pools) {
+        for (const int count : {0, 1, 2, 9, 1000}) {
+            std::vector<DepthKey> keys;
+            for (int i = 0; i < count; ++i) {
+                // Most from the pool, some at random between its members.
+                const double a = pool[std::size_t(dice.pick(int(pool.size())))];
+                const double b = pool[std::size_t(dice.pick(int(pool.size())))];
+                const double nearest = dice.chance(0.7) || !std::isfinite(a - b) ? a : a + (b - a) * dice.range(0, 1);
+                keys.push_back({nearest, std::int32_t(dice.pick(1 << 30))});
+            }
+            std::vector<DepthKey> expected = keys;
+            std::sort(expected.begin(), expected.end());
+            order_keys(keys, 4);
+            ASSERT_EQ(keys.size(), expected.size());
+            for (std::size_t k = 0; k < keys.size(); ++k) {
+                ASSERT_EQ(keys[k].nearest, expected[k].nearest) << count << " keys, at " << k;
+                ASSERT_EQ(keys[k].sphere, expected[k].sphere);
+            }
+        }
+    }
 }
 
 // Every pixel's hit, sphere and point, as the exhaustive search gives it,

@@ -1,6 +1,9 @@
 #include "tracer/culled/depth_order.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "scene/split_work.h"
 
@@ -10,6 +13,9 @@ namespace {
 
 // Keys below this are not worth a thread of their own.
 constexpr std::size_t thread_share = 4096;
+
+// From here on, the threads of sort_keys take less time than the buckets.
+constexpr std::size_t most_in_buckets = std::size_t{1} << 18;
 
 }  // namespace
 
@@ -45,6 +51,45 @@ void sort_keys(std::vector<DepthKey>& keys, int threads) {
         bounds.swap(joined);
         parts = pairs;
     }
+}
+
+void order_keys(std::vector<DepthKey>& keys, int threads) {
+    const std::size_t count = keys.size();
+    if (count < 2) return;
+    if (count > most_in_buckets) {
+        sort_keys(keys, threads);
+        return;
+    }
+    double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+    for (const DepthKey& key : keys) {
+        if (!std::isfinite(key.nearest)) continue;
+        lo = std::min(lo, key.nearest);
+        hi = std::max(hi, key.nearest);
+    }
+    // A bucket's number never decreases as the bound grows, each rounding
+    // of the subtraction and the product being monotonic and the scale
+    // positive or 0, so buckets in turn, each sorted, are in order. An
+    // infinite bound lands in the first or last one, and a range too wide
+    // for its width puts all in one.
+    const std::size_t buckets = count;
+    const double last = double(buckets - 1);
+    const double scale = hi > lo ? last / (hi - lo) : 0.0;
+    const auto bucket_of = [&](double nearest) {
+        const double v = (nearest - lo) * scale;
+        return !(v > 0) ? std::size_t{0} : v >= last ? buckets - 1 : std::size_t(v);
+    };
+    std::vector<std::uint32_t> first(buckets + 1, 0);
+    for (const DepthKey& key : keys) ++first[bucket_of(key.nearest) + 1];
+    for (std::size_t b = 0; b < buckets; ++b) first[b + 1] += first[b];
+    std::vector<DepthKey> ordered(count);
+    std::vector<std::uint32_t> filled(first.begin(), first.end() - 1);
+    for (const DepthKey& key : keys) ordered[filled[bucket_of(key.nearest)]++] = key;
+    for (std::size_t b = 0; b < buckets; ++b) {
+        if (first[b + 1] - first[b] > 1) {
+            std::sort(ordered.begin() + std::ptrdiff_t(first[b]), ordered.begin() + std::ptrdiff_t(first[b + 1]));
+        }
+    }
+    keys.swap(ordered);
 }
 
 }  // namespace molray

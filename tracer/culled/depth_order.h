@@ -23,4 +23,10 @@ struct DepthKey {
 /// the order is the one a single sort gives, for any number of threads.
 void sort_keys(std::vector<DepthKey>& keys, int threads);
 
+/// The same order, for keys of which no bound is not a number: by buckets
+/// of equal width over the finite bounds' range, each then sorted on its
+/// own, in about linear time on the calling thread; many keys go to
+/// sort_keys on `threads` threads.
+void order_keys(std::vector<DepthKey>& keys, int threads);
+
 }  // namespace molray

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "scene/numeric.h"
@@ -44,7 +45,10 @@ struct Tiles {
     int tile = 1;               // a tile's side, in pixels
     int across = 0, down = 0;   // tiles
     std::int16_t eye_z = 0;
-    std::vector<Disc> discs;             // by sphere: those of the spheres some pixel's ray may meet
+    // By sphere: those of the spheres some pixel's ray may meet, the others
+    // never read. Left uninitialised until the set-up's threads fill them,
+    // so that their pages are first touched side by side.
+    std::unique_ptr<Disc[]> discs;
     std::vector<std::uint32_t> first;    // tile t lists entries first[t] .. first[t + 1] - 1
     std::vector<std::uint32_t> entries;  // discs by tile, nearest front first
 } tiles;
@@ -106,43 +110,46 @@ void prepare_parallel_search(int threads) {
     g.across = (g.columns + g.tile - 1) / g.tile;
     g.down = (g.rows + g.tile - 1) / g.tile;
     g.eye_z = get_ray_origin().z;
-    // 2. Each sphere's disc and box, by index, and the depth order of those
-    //    that some ray may meet.
+    // 2. Each sphere's disc and box, by index; then the depth order of
+    //    those that some ray may meet.
     const std::size_t spheres = std::size_t(num_spheres);
-    g.discs.resize(spheres);
-    std::vector<Box> boxes(spheres);
-    std::vector<DepthKey> keys(spheres);
+    g.discs.reset(new Disc[spheres]);
+    const std::unique_ptr<Box[]> boxes(new Box[spheres]);
     split_work(spheres, threads, thread_share, [&](std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i) {
-            boxes[i] = disc_of(std::int32_t(i), g, g.discs[i]);
-            keys[i] = {boxes[i].x0 < 0 ? 0.0 : g.discs[i].nearest, std::int32_t(i)};
-        }
+        for (std::size_t i = begin; i < end; ++i) boxes[i] = disc_of(std::int32_t(i), g, g.discs[i]);
     });
-    std::erase_if(keys, [&](const DepthKey& key) { return boxes[std::size_t(key.sphere)].x0 < 0; });
-    sort_keys(keys, threads);
+    std::vector<DepthKey> keys;
+    keys.reserve(spheres);
+    for (std::size_t i = 0; i < spheres; ++i) {
+        if (boxes[i].x0 >= 0) keys.push_back({g.discs[i].nearest, std::int32_t(i)});
+    }
+    order_keys(keys, threads);
     // 3. Each tile's list, nearest front first, by filing the discs in the
-    //    depth order: no tile's list needs a sort of its own. Rows of tiles
-    //    side by side, each reading every box.
+    //    depth order: no tile's list needs a sort of its own. Their boxes
+    //    in that order first, so that the passes read them one after
+    //    another.
+    std::vector<Box> ranked;
+    ranked.reserve(keys.size());
+    for (const DepthKey& key : keys) ranked.push_back(boxes[std::size_t(key.sphere)]);
     const std::size_t tile_count = std::size_t(g.across) * std::size_t(g.down);
-    const int row_threads = keys.size() < thread_share ? 1 : threads;
-    const auto tiles_of = [&](const auto& file) {
-        split_work(std::size_t(g.down), row_threads, 1, [&](std::size_t begin, std::size_t end) {
-            const int top = int(begin), bottom = int(end);
-            for (const DepthKey& key : keys) {
-                const Box& b = boxes[std::size_t(key.sphere)];
-                for (int ty = std::max(b.y0, top); ty <= b.y1 && ty < bottom; ++ty) {
-                    const std::size_t row = std::size_t(ty) * std::size_t(g.across);
-                    for (int tx = b.x0; tx <= b.x1; ++tx) file(row + std::size_t(tx), key.sphere);
-                }
-            }
-        });
-    };
     g.first.assign(tile_count + 1, 0);
-    tiles_of([&](std::size_t tile, std::int32_t) { ++g.first[tile + 1]; });
+    for (const Box& b : ranked) {
+        for (int ty = b.y0; ty <= b.y1; ++ty) {
+            const std::size_t row = std::size_t(ty) * std::size_t(g.across) + 1;
+            for (int tx = b.x0; tx <= b.x1; ++tx) ++g.first[row + std::size_t(tx)];
+        }
+    }
     for (std::size_t k = 0; k < tile_count; ++k) g.first[k + 1] += g.first[k];
     g.entries.assign(g.first[tile_count], 0);
     std::vector<std::uint32_t> filled(g.first.begin(), g.first.end() - 1);
-    tiles_of([&](std::size_t tile, std::int32_t sphere) { g.entries[filled[tile]++] = std::uint32_t(sphere); });
+    for (std::size_t k = 0; k < ranked.size(); ++k) {
+        const Box& b = ranked[k];
+        const auto sphere = std::uint32_t(keys[k].sphere);
+        for (int ty = b.y0; ty <= b.y1; ++ty) {
+            const std::size_t row = std::size_t(ty) * std::size_t(g.across);
+            for (int tx = b.x0; tx <= b.x1; ++tx) g.entries[filled[row + std::size_t(tx)]++] = sphere;
+        }
+    }
 }
 
 namespace {
