@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "dice.h"
 #include "scene/scene.h"
 #include "scene_builder.h"
 #include "tracer/camera.h"
+#include "tracer/culled/depth_order.h"
 #include "tracer/culled/parallel_search.h"
 #include "tracer/intersection.h"
 #include "tracer/scene_search.h"
@@ -38,9 +40,46 @@ TEST(ParallelRay, StartsAtThePixelAndRunsStraightIn) {
     load_scene_defaults();
 }
 
-// Every pixel's hit, sphere and point, as the exhaustive search gives it.
-void expect_exhaustive_hits() {
-    prepare_parallel_search();
+// The buckets' order is the one std::sort gives, on keys made to trip them:
+// equal bounds, neighbouring doubles, infinities, a range wider than the
+// largest double, one below the smallest normal, and all alike.
+TEST(DepthOrder, BucketsGiveTheOrderOfOneSort) {
+    testing::Dice dice(5);
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::vector<std::vector<double>> pools = {
+        {-3.5, 0, 2, 2, 7.25, 1e-300, -1e-300},
+        {-inf, inf, 1, 2, 3, 3},
+        {-1e308, 1e308, 0, 5},
+        {0x1p-1070, 0x1p-1072, 0, 0x1p-1074},
+        {42},
+        {1000, std::nextafter(1000.0, 2000.0), std::nextafter(1000.0, 0.0), 999, 1001},
+    };
+    for (const std::vector<double>& pool : pools) {
+        for (const int count : {0, 1, 2, 9, 1000}) {
+            std::vector<DepthKey> keys;
+            for (int i = 0; i < count; ++i) {
+                // Most from the pool, some at random between its members.
+                const double a = pool[std::size_t(dice.pick(int(pool.size())))];
+                const double b = pool[std::size_t(dice.pick(int(pool.size())))];
+                const double nearest = dice.chance(0.7) || !std::isfinite(a - b) ? a : a + (b - a) * dice.range(0, 1);
+                keys.push_back({nearest, std::int32_t(dice.pick(1 << 30))});
+            }
+            std::vector<DepthKey> expected = keys;
+            std::sort(expected.begin(), expected.end());
+            order_keys(keys, 4);
+            ASSERT_EQ(keys.size(), expected.size());
+            for (std::size_t k = 0; k < keys.size(); ++k) {
+                ASSERT_EQ(keys[k].nearest, expected[k].nearest) << count << " keys, at " << k;
+                ASSERT_EQ(keys[k].sphere, expected[k].sphere);
+            }
+        }
+    }
+}
+
+// Every pixel's hit, sphere and point, as the exhaustive search gives it,
+// with the tiles built on `threads` threads.
+void expect_exhaustive_hits(int threads = 1) {
+    prepare_parallel_search(threads);
     const int columns = image_extent(width), rows = image_extent(height);
     std::vector<Hit> hits(static_cast<std::size_t>(columns));
     int shown = 0;
@@ -119,6 +158,51 @@ TEST(ParallelSearch, CrowdsAndSpheresAcrossTheStart) {
     testing::add_sphere({50, 50, 1100}, 30);    // behind it
     testing::add_sphere({200, 60, -400}, 120);  // across many tiles
     expect_exhaustive_hits();
+    load_scene_defaults();
+}
+
+// Enough spheres that the set-up splits every step among threads (the
+// discs, the depth order's sort and merges, the rows of tiles), crowded so
+// that each tile's list runs deep: the lists must come out nearest front
+// first whatever the parts, and equal fronts must not stop a pixel early.
+// Spheres across the image's edges and its rays' start, tiny and large
+// radii, whole centres and radii (rays tangent to a sphere), the same
+// sphere twice, and pairs at one depth mirrored about a column, whose roots
+// there are equal.
+TEST(ParallelSearch, CrowdsSetUpOnSeveralThreadsGiveTheHitsOfTheExhaustiveSearch) {
+    testing::Dice dice(11);
+    const double w = 47, h = 40;
+    testing::new_scene(w, h);
+    constexpr std::int32_t count = 13000;
+    testing::size_sphere_tables(count);
+    for (std::int32_t i = 0; i < count; ++i) {
+        const std::size_t k = std::size_t(i);
+        Vec3 c = {dice.range(-12, w + 12), dice.range(-12, h + 12), dice.range(-900, 1100)};
+        double r = dice.chance(0.1)    ? dice.range(0.01, 0.5)
+                   : dice.chance(0.01) ? dice.range(30, 90)
+                                       : dice.range(0.5, 7);
+        if (dice.chance(0.2)) {
+            c = {std::floor(c.x), std::floor(c.y), std::floor(c.z)};
+            r = std::ceil(r);
+        }
+        if (i > 0 && dice.chance(0.1)) {
+            const std::size_t before = std::size_t(dice.pick(i));
+            c = spherray[before].center;
+            r = sph_radius[before];
+            // Or mirrored about the nearest column on the other side, at
+            // the same depth.
+            if (dice.chance(0.5)) c.x = 2 * std::round(c.x) - c.x;
+        }
+        spherray[k].center = c;
+        spherray[k].color = {1, 0, 0};
+        sph_radius[k] = r;
+        n[k] = 100.0;
+        ks[k] = 0.9;
+    }
+    for (const int threads : {1, 3, 8}) {
+        SCOPED_TRACE(threads);
+        expect_exhaustive_hits(threads);
+    }
     load_scene_defaults();
 }
 

@@ -10,6 +10,7 @@
 #include "scene/view.h"
 #include "tracer/camera.h"
 #include "tracer/culled/culling_tables.h"
+#include "tracer/culled/depth_order.h"
 #include "tracer/culled/occlusion.h"
 #include "tracer/culled/row_spans.h"
 #include "tracer/culled/sphere_visibility.h"
@@ -74,58 +75,8 @@ RootTerms root_terms_of(std::size_t i, IntPoint origin) {
     return {parts.to_origin, parts.c, 0, 0};
 }
 
-// A sphere's place in the depth order.
-struct DepthKey {
-    double nearest;
-    std::int32_t sphere;
-    bool operator<(const DepthKey& o) const {
-        return nearest < o.nearest || (nearest == o.nearest && sphere < o.sphere);
-    }
-};
-
 // Items below this are not worth a thread of their own.
 constexpr std::size_t thread_share = 4096;
-
-// Sorts the keys on up to `threads` threads: parts side by side, then merged
-// two by two. No two keys are equal (each names its own sphere), so the order
-// is the one a single sort gives, for any number of threads.
-void sort_keys(std::vector<DepthKey>& keys, int threads) {
-    std::size_t parts = threads > 1 ? std::size_t(threads) : 1;
-    if (keys.size() / thread_share < parts) parts = keys.size() / thread_share;
-    if (parts <= 1) {
-        std::sort(keys.begin(), keys.end());
-        return;
-    }
-    std::vector<std::size_t> bounds(parts + 1);
-    for (std::size_t p = 0; p <= parts; ++p) bounds[p] = keys.size() * p / parts;
-    split_work(parts, threads, 1, [&](std::size_t begin, std::size_t end) {
-        for (std::size_t p = begin; p < end; ++p) {
-            std::sort(keys.begin() + std::ptrdiff_t(bounds[p]), keys.begin() + std::ptrdiff_t(bounds[p + 1]));
-        }
-    });
-    std::vector<DepthKey> merged(keys.size());
-    while (parts > 1) {
-        const std::size_t pairs = (parts + 1) / 2;
-        split_work(pairs, threads, 1, [&](std::size_t begin, std::size_t end) {
-            for (std::size_t q = begin; q < end; ++q) {
-                const auto from = keys.begin();
-                const std::size_t lo = bounds[2 * q], mid = bounds[std::min(2 * q + 1, parts)],
-                                  hi = bounds[std::min(2 * q + 2, parts)];
-                std::merge(from + std::ptrdiff_t(lo), from + std::ptrdiff_t(mid), from + std::ptrdiff_t(mid),
-                           from + std::ptrdiff_t(hi), merged.begin() + std::ptrdiff_t(lo));
-            }
-        });
-        keys.swap(merged);
-        std::vector<std::size_t> joined(pairs + 1);
-        for (std::size_t q = 0; q <= pairs; ++q) joined[q] = bounds[std::min(2 * q, parts)];
-        bounds.swap(joined);
-        parts = pairs;
-    }
-}
-
-}  // namespace
-
-namespace {
 
 // 1. The grid: at most grid_max tiles a side, each a power of two wide.
 void lay_grid(CullingTables& tables) {

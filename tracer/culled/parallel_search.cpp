@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "scene/numeric.h"
@@ -11,6 +12,7 @@
 #include "scene/view.h"
 #include "tracer/camera.h"
 #include "tracer/culled/bounded_shading.h"
+#include "tracer/culled/depth_order.h"
 #include "tracer/culled/point_colours.h"
 #include "tracer/intersection.h"
 #include "tracer/scene_search.h"
@@ -35,12 +37,18 @@ struct Disc {
 
 constexpr int most_tiles = 128;
 
+// Spheres below this are not worth a thread of their own.
+constexpr std::size_t thread_share = 4096;
+
 struct Tiles {
     int columns = 0, rows = 0;  // pixels
     int tile = 1;               // a tile's side, in pixels
     int across = 0, down = 0;   // tiles
     std::int16_t eye_z = 0;
-    std::vector<Disc> discs;             // the spheres some pixel's ray may meet
+    // By sphere: those of the spheres some pixel's ray may meet, the others
+    // never read. Left uninitialised until the set-up's threads fill them,
+    // so that their pages are first touched side by side.
+    std::unique_ptr<Disc[]> discs;
     std::vector<std::uint32_t> first;    // tile t lists entries first[t] .. first[t + 1] - 1
     std::vector<std::uint32_t> entries;  // discs by tile, nearest front first
 } tiles;
@@ -49,7 +57,51 @@ const Vec3 down_z = {0, 0, -1};
 
 }  // namespace
 
+namespace {
+
+// The tiles a disc's box covers, or none (x0 = -1) for a sphere no ray meets.
+struct Box {
+    int x0, x1, y0, y1;
+};
+
+// Sphere i's disc and its box of tiles: a pixel beside it by one more than
+// its radius could still meet it by the roundings of the root, but no pixel
+// farther.
+Box disc_of(std::int32_t i, const Tiles& g, Disc& disc) {
+    const Vec3& c = *sph_cptr[std::size_t(i)];
+    const double r = std::fabs(sph_radius[std::size_t(i)]);
+    const Box none = {-1, -1, -1, -1};
+    // A sphere of no finite place or size has no positive root: the root
+    // is -1, -inf or not a number.
+    if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(c.z) || !std::isfinite(r)) return none;
+    const double depth = double(g.eye_z) - c.z;  // the root of the centre's plane
+    // The computed root is the exact one within the roundings of the
+    // squares and the root of the discriminant: about 2e-8 of the depth
+    // at most, far below this margin.
+    const double margin = 1e-6 * (std::fabs(depth) + r + 1);
+    if (depth + r + margin < 0) return none;  // wholly behind the rays' start
+    const double nearest = depth - r - margin;
+    const double slack = 1e-12 * (depth * depth + 2 * r * r + 1);
+    const double lo_x = std::floor(c.x - r - 1), hi_x = std::ceil(c.x + r + 1);
+    const double lo_y = std::floor(c.y - r - 1), hi_y = std::ceil(c.y + r + 1);
+    if (hi_x < 0 || hi_y < 0 || lo_x >= g.columns || lo_y >= g.rows) return none;
+    const int x0 = int(std::max(0.0, lo_x)) / g.tile, y0 = int(std::max(0.0, lo_y)) / g.tile;
+    const int x1 = int(std::min(double(g.columns - 1), hi_x)) / g.tile;
+    const int y1 = int(std::min(double(g.rows - 1), hi_y)) / g.tile;
+    // The exact discriminant, lz lz - ((lx lx + ly ly + lz lz) - r r),
+    // each step rounded, lies within a few units in the last place of
+    // lz lz + r r (+ dx dx + dy dy, at most r r + 1 where the reach
+    // test lets a pixel through) of r r - dx dx - dy dy in plain
+    // doubles: bounded generously.
+    const double disc_slack = 1e-14 * (depth * depth + 3 * r * r + 2 * r + 1);
+    disc = {nearest, c.x, c.y, r * r + slack, c.z, sph_radius[std::size_t(i)], depth, r * r, disc_slack, i};
+    return {x0, x1, y0, y1};
+}
+
+}  // namespace
+
 void prepare_parallel_search(int threads) {
+    // 1. The grid of tiles.
     Tiles& g = tiles;
     g.columns = image_extent(width);
     g.rows = image_extent(height);
@@ -58,74 +110,46 @@ void prepare_parallel_search(int threads) {
     g.across = (g.columns + g.tile - 1) / g.tile;
     g.down = (g.rows + g.tile - 1) / g.tile;
     g.eye_z = get_ray_origin().z;
-    const double eye = g.eye_z;
-    // Each sphere's disc, with the tiles its box covers: a pixel beside it
-    // by one more than its radius could still meet it by the roundings of
-    // the root, but no pixel farther.
-    struct Box {
-        int x0, x1, y0, y1;
-    };
-    std::vector<Disc>& discs = g.discs;
-    discs.clear();
-    std::vector<Box> boxes;
-    discs.reserve(std::size_t(num_spheres));
-    boxes.reserve(std::size_t(num_spheres));
-    for (std::int32_t i = 0; i < num_spheres; ++i) {
-        const Vec3& c = *sph_cptr[std::size_t(i)];
-        const double r = std::fabs(sph_radius[std::size_t(i)]);
-        // A sphere of no finite place or size has no positive root: the root
-        // is -1, -inf or not a number.
-        if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(c.z) || !std::isfinite(r)) continue;
-        const double depth = eye - c.z;  // the root of the centre's plane
-        // The computed root is the exact one within the roundings of the
-        // squares and the root of the discriminant: about 2e-8 of the depth
-        // at most, far below this margin.
-        const double margin = 1e-6 * (std::fabs(depth) + r + 1);
-        if (depth + r + margin < 0) continue;  // wholly behind the rays' start
-        const double nearest = depth - r - margin;
-        const double slack = 1e-12 * (depth * depth + 2 * r * r + 1);
-        const double lo_x = std::floor(c.x - r - 1), hi_x = std::ceil(c.x + r + 1);
-        const double lo_y = std::floor(c.y - r - 1), hi_y = std::ceil(c.y + r + 1);
-        if (hi_x < 0 || hi_y < 0 || lo_x >= g.columns || lo_y >= g.rows) continue;
-        const int x0 = int(std::max(0.0, lo_x)) / g.tile, y0 = int(std::max(0.0, lo_y)) / g.tile;
-        const int x1 = int(std::min(double(g.columns - 1), hi_x)) / g.tile;
-        const int y1 = int(std::min(double(g.rows - 1), hi_y)) / g.tile;
-        // The exact discriminant, lz lz - ((lx lx + ly ly + lz lz) - r r),
-        // each step rounded, lies within a few units in the last place of
-        // lz lz + r r (+ dx dx + dy dy, at most r r + 1 where the reach
-        // test lets a pixel through) of r r - dx dx - dy dy in plain
-        // doubles: bounded generously.
-        const double disc_slack = 1e-14 * (depth * depth + 3 * r * r + 2 * r + 1);
-        discs.push_back(
-            {nearest, c.x, c.y, r * r + slack, c.z, sph_radius[std::size_t(i)], depth, r * r, disc_slack, i});
-        boxes.push_back({x0, x1, y0, y1});
+    // 2. Each sphere's disc and box, by index; then the depth order of
+    //    those that some ray may meet.
+    const std::size_t spheres = std::size_t(num_spheres);
+    g.discs.reset(new Disc[spheres]);
+    const std::unique_ptr<Box[]> boxes(new Box[spheres]);
+    split_work(spheres, threads, thread_share, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) boxes[i] = disc_of(std::int32_t(i), g, g.discs[i]);
+    });
+    std::vector<DepthKey> keys;
+    keys.reserve(spheres);
+    for (std::size_t i = 0; i < spheres; ++i) {
+        if (boxes[i].x0 >= 0) keys.push_back({g.discs[i].nearest, std::int32_t(i)});
     }
+    order_keys(keys, threads);
+    // 3. Each tile's list, nearest front first, by filing the discs in the
+    //    depth order: no tile's list needs a sort of its own. Their boxes
+    //    in that order first, so that the passes read them one after
+    //    another.
+    std::vector<Box> ranked;
+    ranked.reserve(keys.size());
+    for (const DepthKey& key : keys) ranked.push_back(boxes[std::size_t(key.sphere)]);
     const std::size_t tile_count = std::size_t(g.across) * std::size_t(g.down);
     g.first.assign(tile_count + 1, 0);
-    for (const Box& b : boxes) {
+    for (const Box& b : ranked) {
         for (int ty = b.y0; ty <= b.y1; ++ty) {
-            for (int tx = b.x0; tx <= b.x1; ++tx)
-                ++g.first[std::size_t(ty) * std::size_t(g.across) + std::size_t(tx) + 1];
+            const std::size_t row = std::size_t(ty) * std::size_t(g.across) + 1;
+            for (int tx = b.x0; tx <= b.x1; ++tx) ++g.first[row + std::size_t(tx)];
         }
     }
     for (std::size_t k = 0; k < tile_count; ++k) g.first[k + 1] += g.first[k];
     g.entries.assign(g.first[tile_count], 0);
     std::vector<std::uint32_t> filled(g.first.begin(), g.first.end() - 1);
-    for (std::size_t d = 0; d < discs.size(); ++d) {
-        const Box& b = boxes[d];
+    for (std::size_t k = 0; k < ranked.size(); ++k) {
+        const Box& b = ranked[k];
+        const auto sphere = std::uint32_t(keys[k].sphere);
         for (int ty = b.y0; ty <= b.y1; ++ty) {
-            for (int tx = b.x0; tx <= b.x1; ++tx) {
-                g.entries[filled[std::size_t(ty) * std::size_t(g.across) + std::size_t(tx)]++] = std::uint32_t(d);
-            }
+            const std::size_t row = std::size_t(ty) * std::size_t(g.across);
+            for (int tx = b.x0; tx <= b.x1; ++tx) g.entries[filled[row + std::size_t(tx)]++] = sphere;
         }
     }
-    // Each tile's list in order on its own, so tiles side by side.
-    split_work(tile_count, threads, 256, [&](std::size_t begin, std::size_t end) {
-        for (std::size_t k = begin; k < end; ++k) {
-            std::sort(g.entries.begin() + g.first[k], g.entries.begin() + g.first[k + 1],
-                      [&](std::uint32_t a, std::uint32_t b) { return discs[a].nearest < discs[b].nearest; });
-        }
-    });
 }
 
 namespace {

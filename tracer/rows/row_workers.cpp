@@ -160,6 +160,15 @@ void work() {
     struct Ending {
         ~Ending() { end_tracing_thread(); }
     } ending;
+    // A thread's first allocation or free makes the allocator map an arena
+    // of its own. A worker whose rows allocate nothing (the parallel rays'
+    // rows) would do that only as it ends, freeing its start-up record,
+    // when every worker ends at once and each map waits for the others':
+    // about 0.1 ms a thread on the writer's way out. Here the threads start
+    // one after another. The pointer passes through a volatile, so that the
+    // pair is not left out.
+    void* volatile first = std::malloc(1);
+    std::free(first);
     MeanRows mean_rows;
     try {
         prepare_tracing_thread();
