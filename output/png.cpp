@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <bit>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -199,8 +200,53 @@ void filter_pixels(std::uint8_t filter, const std::uint8_t* pixels, const std::u
     }
 }
 
+// Each byte of `x` less the same byte of `y`, modulo 256, and blue and red
+// swapped: for two pixels of four bytes held in a word, least significant
+// byte first.
+inline std::uint64_t filtered_pair(std::uint64_t x, std::uint64_t y) {
+    constexpr std::uint64_t high = 0x8080808080808080u;
+    const std::uint64_t d = ((x | high) - (y & ~high)) ^ ((x ^ ~y) & high);
+    constexpr std::uint64_t green_alpha = 0xff00ff00ff00ff00u, blue = 0x000000ff000000ffu;
+    return (d & green_alpha) | (d >> 16 & blue) | (d & blue) << 16;
+}
+
+// filter_pixels<4>, two pixels a step: the alpha rows are a third longer
+// than those without, and this pass over them a third cheaper. Little-endian
+// only, as the words' byte order is.
+void filter_pixel_pairs(std::uint8_t filter, const std::uint8_t* pixels, const std::uint8_t* above, std::uint8_t* out) {
+    const std::size_t pairs = row_bytes / 8;
+    std::uint64_t left = 0;  // the pixel before the pair, in the high half
+    for (std::size_t k = 0; k < pairs; ++k) {
+        std::uint64_t x, y;
+        std::memcpy(&x, pixels + 8 * k, 8);
+        if (filter == filter_up) {
+            std::memcpy(&y, above + 8 * k, 8);
+        } else {
+            y = x << 32 | left >> 32;
+            left = x;
+        }
+        const std::uint64_t d = filtered_pair(x, y);
+        std::memcpy(out + 8 * k, &d, 8);
+    }
+    if (row_bytes % 8 != 0) {
+        // An odd pixel at the end, read as the low half of a pair.
+        const std::size_t i = 8 * pairs;
+        std::uint32_t x32, y32;
+        std::memcpy(&x32, pixels + i, 4);
+        if (filter == filter_up) {
+            std::memcpy(&y32, above + i, 4);
+        } else {
+            y32 = std::uint32_t(left >> 32);
+        }
+        const auto d = std::uint32_t(filtered_pair(x32, y32));
+        std::memcpy(out + i, &d, 4);
+    }
+}
+
 void filter_row(std::uint8_t filter, const std::uint8_t* pixels, const std::uint8_t* above, std::uint8_t* out) {
-    if (with_alpha) {
+    if (with_alpha && std::endian::native == std::endian::little) {
+        filter_pixel_pairs(filter, pixels, above, out);
+    } else if (with_alpha) {
         filter_pixels<4>(filter, pixels, above, out);
     } else {
         filter_pixels<3>(filter, pixels, above, out);
