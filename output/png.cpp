@@ -259,21 +259,49 @@ const std::uint8_t* pixels_of(const Band& band, int r) {
 
 const std::uint8_t* above_of(const Band& band, int r) { return r == 0 ? band.above.data() : pixels_of(band, r - 1); }
 
+// A row of alpha pixels filtered by `filter` for the trial alone: its
+// colour bytes only, red, green, blue. Alpha changes only at the edges of
+// what is drawn, where it is large whichever the filter; left in, it tells
+// the trial less about the colours, which make most of the file.
+void trial_colours(std::uint8_t filter, const std::uint8_t* pixels, const std::uint8_t* above, std::uint8_t* out) {
+    std::uint8_t red = 0, green = 0, blue = 0;  // of the pixel to the left, or above
+    for (std::size_t i = 0, o = 0; i < row_bytes; i += 4, o += 3) {
+        if (filter == filter_up) {
+            blue = above[i];
+            green = above[i + 1];
+            red = above[i + 2];
+        }
+        out[o] = std::uint8_t(pixels[i + 2] - red);
+        out[o + 1] = std::uint8_t(pixels[i + 1] - green);
+        out[o + 2] = std::uint8_t(pixels[i] - blue);
+        if (filter == filter_sub) {
+            blue = pixels[i];
+            green = pixels[i + 1];
+            red = pixels[i + 2];
+        }
+    }
+}
+
 // The filter of a whole band: Sub or Up, whichever a trial compression of
-// its middle rows makes the smaller.
+// its middle rows makes the smaller (of their colours, with alpha).
 std::uint8_t band_filter(const Band& band, Deflater& deflater) {
     int count = band.count / trial_share;
     if (count < 1) count = 1;
     const int first = (band.count - count) / 2;
-    const std::size_t length = std::size_t(count) * (row_bytes + 1);
+    const std::size_t trial_row = with_alpha ? row_bytes / 4 * 3 : row_bytes;
+    const std::size_t length = std::size_t(count) * (trial_row + 1);
     deflater.sample.resize(length);
     std::size_t sizes[2] = {0, 0};
     const std::uint8_t filters[2] = {filter_sub, filter_up};
     for (int f = 0; f < 2; ++f) {
         for (int r = 0; r < count; ++r) {
-            std::uint8_t* out = deflater.sample.data() + std::size_t(r) * (row_bytes + 1);
+            std::uint8_t* out = deflater.sample.data() + std::size_t(r) * (trial_row + 1);
             out[0] = filters[f];
-            filter_row(filters[f], pixels_of(band, first + r), above_of(band, first + r), out + 1);
+            if (with_alpha) {
+                trial_colours(filters[f], pixels_of(band, first + r), above_of(band, first + r), out + 1);
+            } else {
+                filter_row(filters[f], pixels_of(band, first + r), above_of(band, first + r), out + 1);
+            }
         }
         sizes[f] = deflater.trial_size(deflater.sample.data(), length);
     }

@@ -256,13 +256,36 @@ TEST_F(PngWriter, EachBandTakesTheFilterThatCompressesItSmaller) {
                 y >= rows.rows / 2 ? noise[i] : std::uint8_t(i / 3 * step + 40 * (i % 3));
         }
     }
+    // The same colours with alpha, opaque but for a column of background at
+    // each side: bands of 131 rows of 4 bytes a pixel, each taking the filter
+    // its colours compress smaller by.
+    const std::size_t columns = std::size_t(rows.columns);
+    std::vector<std::uint8_t> rgba(4 * columns * std::size_t(rows.rows));
+    for (std::size_t p = 0; p < columns * std::size_t(rows.rows); ++p) {
+        const bool edge = p % columns == 0 || p % columns == columns - 1;
+        for (std::size_t k = 0; k < 3; ++k) rgba[4 * p + k] = edge ? std::uint8_t(9 * k) : rows.bytes[3 * p + k];
+        rgba[4 * p + 3] = edge ? 0 : 255;
+    }
     for (int threads : {1, 3}) {
-        SCOPED_TRACE(threads);
-        const std::string data = zlib_inflated(png_of(rows, threads));
-        const std::size_t row = 1 + 3 * std::size_t(rows.columns);
-        ASSERT_EQ(data.size(), row * std::size_t(rows.rows));
-        for (int k = 0; k < 174; ++k) EXPECT_EQ(data[std::size_t(k) * row], 2) << "Up, file row " << k;
-        for (int k = rows.rows - 174; k < rows.rows; ++k) EXPECT_EQ(data[std::size_t(k) * row], 1) << "Sub, row " << k;
+        for (const bool alpha : {false, true}) {
+            SCOPED_TRACE(std::to_string(threads) + (alpha ? " threads, alpha" : " threads"));
+            const std::string png = written([&] {
+                ASSERT_TRUE(begin_png(rows.columns, rows.rows, threads, alpha));
+                for (int k = 0; k < rows.rows; ++k) {
+                    const std::size_t y = std::size_t(scene_row(png_row_order, k, rows.rows));
+                    ASSERT_TRUE(write_png_row(alpha ? rgba.data() + 4 * columns * y : rows.row(int(y))));
+                }
+                ASSERT_TRUE(finish_png());
+            });
+            const std::string data = zlib_inflated(png);
+            const std::size_t row = 1 + (alpha ? 4 : 3) * columns;
+            const int band = alpha ? 131 : 174;
+            ASSERT_EQ(data.size(), row * std::size_t(rows.rows));
+            for (int k = 0; k < band; ++k) EXPECT_EQ(data[std::size_t(k) * row], 2) << "Up, file row " << k;
+            for (int k = rows.rows - band; k < rows.rows; ++k) {
+                EXPECT_EQ(data[std::size_t(k) * row], 1) << "Sub, row " << k;
+            }
+        }
     }
 }
 
