@@ -45,6 +45,7 @@ constexpr int trial_share = 10;
 // all threads have work from early on, each long enough for its matches.
 constexpr std::size_t band_bytes = std::size_t{1} << 19;
 constexpr int max_threads = 64;
+constexpr int alpha_bands_a_compressor = 10;
 // What the compressors and the bands they work on may hold, whatever the
 // width and the thread count, as the rows in flight have a budget of their
 // own: a compressor costs its two compressors (libdeflate 1.14: 653 KiB at
@@ -460,6 +461,16 @@ bool begin(int columns, int rows, int threads, bool alpha) {
     // two sets of threads take turns on the cores and the run is slower.
     int count = threads < 1 ? 1 : (threads + 1) / 2;
     if (count > max_threads) count = max_threads;
+    // A band of alpha rows takes longer to compress than one of the same
+    // bytes without, and in a large image the compressors set the pace: cut
+    // finer, so that each has several bands to the end and the last ones are
+    // short, though not so fine that restarting each band costs much. A
+    // small image, whose few bands take little time, keeps them whole.
+    if (alpha && count > 1 && rows / band_rows >= 2 * count) {
+        const int shared = rows / (alpha_bands_a_compressor * count);
+        const int least = int(band_bytes / 4 / (row_bytes + 1));
+        band_rows = std::min(band_rows, std::max({shared, least, 1}));
+    }
     const long band_count = (long(rows) + band_rows - 1) / band_rows;
     if (count > band_count) count = int(band_count);
     const std::size_t band_length = std::size_t(band_rows) * (row_bytes + 1);

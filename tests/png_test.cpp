@@ -257,8 +257,8 @@ TEST_F(PngWriter, EachBandTakesTheFilterThatCompressesItSmaller) {
         }
     }
     // The same colours with alpha, opaque but for a column of background at
-    // each side: bands of 131 rows of 4 bytes a pixel, each taking the filter
-    // its colours compress smaller by.
+    // each side: bands of at most 131 rows of 4 bytes a pixel (fewer on
+    // threads), each taking the filter its colours compress smaller by.
     const std::size_t columns = std::size_t(rows.columns);
     std::vector<std::uint8_t> rgba(4 * columns * std::size_t(rows.rows));
     for (std::size_t p = 0; p < columns * std::size_t(rows.rows); ++p) {
