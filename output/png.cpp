@@ -45,7 +45,8 @@ constexpr int trial_share = 10;
 // all threads have work from early on, each long enough for its matches.
 constexpr std::size_t band_bytes = std::size_t{1} << 19;
 constexpr int max_threads = 64;
-constexpr int alpha_bands_a_compressor = 10;
+constexpr int alpha_large_image_bands = 16;
+constexpr int alpha_image_bands = 80;
 // What the compressors and the bands they work on may hold, whatever the
 // width and the thread count, as the rows in flight have a budget of their
 // own: a compressor costs its two compressors (libdeflate 1.14: 653 KiB at
@@ -463,11 +464,13 @@ bool begin(int columns, int rows, int threads, bool alpha) {
     if (count > max_threads) count = max_threads;
     // A band of alpha rows takes longer to compress than one of the same
     // bytes without, and in a large image the compressors set the pace: cut
-    // finer, so that each has several bands to the end and the last ones are
-    // short, though not so fine that restarting each band costs much. A
-    // small image, whose few bands take little time, keeps them whole.
-    if (alpha && count > 1 && rows / band_rows >= 2 * count) {
-        const int shared = rows / (alpha_bands_a_compressor * count);
+    // finer, so that each of the compressors of a machine of some 16 cores
+    // has several bands to the end and the last ones are short, though not
+    // so fine that restarting each band costs much. A small image, whose few
+    // bands take little time, keeps them whole. The bands, and so the bytes,
+    // are the same for any number of threads.
+    if (alpha && rows / band_rows >= alpha_large_image_bands) {
+        const int shared = rows / alpha_image_bands;
         const int least = int(band_bytes / 4 / (row_bytes + 1));
         band_rows = std::min(band_rows, std::max({shared, least, 1}));
     }

@@ -334,6 +334,7 @@ TEST_F(PngWriter, AlphaRowsDecodeToTheirPixels) {
         {"bands_on_one_thread", 700, 500, 1},
         {"bands_on_threads", 1000, 1100, 3},
         {"few_rows_a_band", 60000, 7, 2},
+        {"large_image_cut_finer", 1000, 2200, 8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -354,14 +355,20 @@ TEST_F(PngWriter, AlphaRowsDecodeToTheirPixels) {
                 pixel[3] = opaque ? 255 : 0;
             }
         }
-        const std::string png = written([&] {
-            ASSERT_TRUE(begin_png(c.columns, c.rows, c.threads, true));
-            for (int k = 0; k < c.rows; ++k) {
-                const int y = scene_row(png_row_order, k, c.rows);
-                ASSERT_TRUE(write_png_row(bytes.data() + std::size_t(y) * row));
-            }
-            ASSERT_TRUE(finish_png());
-        });
+        const auto png_on = [&](int threads) {
+            return written([&] {
+                ASSERT_TRUE(begin_png(c.columns, c.rows, threads, true));
+                for (int k = 0; k < c.rows; ++k) {
+                    const int y = scene_row(png_row_order, k, c.rows);
+                    ASSERT_TRUE(write_png_row(bytes.data() + std::size_t(y) * row));
+                }
+                ASSERT_TRUE(finish_png());
+            });
+        };
+        const std::string png = png_on(c.threads);
+        if (c.threads > 1) {
+            EXPECT_TRUE(png_on(1) == png) << "the same bytes on one thread";
+        }
         ASSERT_GE(png.size(), 29u);
         EXPECT_EQ(png.substr(24, 5), std::string("\x08\x06\0\0\0", 5)) << "8 bits, RGBA, not interlaced";
         std::string expected;
