@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <bit>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -44,6 +45,8 @@ constexpr int trial_share = 10;
 // all threads have work from early on, each long enough for its matches.
 constexpr std::size_t band_bytes = std::size_t{1} << 19;
 constexpr int max_threads = 64;
+constexpr int alpha_large_image_bands = 16;
+constexpr int alpha_image_bands = 80;
 // What the compressors and the bands they work on may hold, whatever the
 // width and the thread count, as the rows in flight have a budget of their
 // own: a compressor costs its two compressors (libdeflate 1.14: 653 KiB at
@@ -199,8 +202,53 @@ void filter_pixels(std::uint8_t filter, const std::uint8_t* pixels, const std::u
     }
 }
 
+// Each byte of `x` less the same byte of `y`, modulo 256, and blue and red
+// swapped: for two pixels of four bytes held in a word, least significant
+// byte first.
+inline std::uint64_t filtered_pair(std::uint64_t x, std::uint64_t y) {
+    constexpr std::uint64_t high = 0x8080808080808080u;
+    const std::uint64_t d = ((x | high) - (y & ~high)) ^ ((x ^ ~y) & high);
+    constexpr std::uint64_t green_alpha = 0xff00ff00ff00ff00u, blue = 0x000000ff000000ffu;
+    return (d & green_alpha) | (d >> 16 & blue) | (d & blue) << 16;
+}
+
+// filter_pixels<4>, two pixels a step: the alpha rows are a third longer
+// than those without, and this pass over them a third cheaper. Little-endian
+// only, as the words' byte order is.
+void filter_pixel_pairs(std::uint8_t filter, const std::uint8_t* pixels, const std::uint8_t* above, std::uint8_t* out) {
+    const std::size_t pairs = row_bytes / 8;
+    std::uint64_t left = 0;  // the pixel before the pair, in the high half
+    for (std::size_t k = 0; k < pairs; ++k) {
+        std::uint64_t x, y;
+        std::memcpy(&x, pixels + 8 * k, 8);
+        if (filter == filter_up) {
+            std::memcpy(&y, above + 8 * k, 8);
+        } else {
+            y = x << 32 | left >> 32;
+            left = x;
+        }
+        const std::uint64_t d = filtered_pair(x, y);
+        std::memcpy(out + 8 * k, &d, 8);
+    }
+    if (row_bytes % 8 != 0) {
+        // An odd pixel at the end, read as the low half of a pair.
+        const std::size_t i = 8 * pairs;
+        std::uint32_t x32, y32;
+        std::memcpy(&x32, pixels + i, 4);
+        if (filter == filter_up) {
+            std::memcpy(&y32, above + i, 4);
+        } else {
+            y32 = std::uint32_t(left >> 32);
+        }
+        const auto d = std::uint32_t(filtered_pair(x32, y32));
+        std::memcpy(out + i, &d, 4);
+    }
+}
+
 void filter_row(std::uint8_t filter, const std::uint8_t* pixels, const std::uint8_t* above, std::uint8_t* out) {
-    if (with_alpha) {
+    if (with_alpha && std::endian::native == std::endian::little) {
+        filter_pixel_pairs(filter, pixels, above, out);
+    } else if (with_alpha) {
         filter_pixels<4>(filter, pixels, above, out);
     } else {
         filter_pixels<3>(filter, pixels, above, out);
@@ -213,21 +261,49 @@ const std::uint8_t* pixels_of(const Band& band, int r) {
 
 const std::uint8_t* above_of(const Band& band, int r) { return r == 0 ? band.above.data() : pixels_of(band, r - 1); }
 
+// A row of alpha pixels filtered by `filter` for the trial alone: its
+// colour bytes only, red, green, blue. Alpha changes only at the edges of
+// what is drawn, where it is large whichever the filter; left in, it tells
+// the trial less about the colours, which make most of the file.
+void trial_colours(std::uint8_t filter, const std::uint8_t* pixels, const std::uint8_t* above, std::uint8_t* out) {
+    std::uint8_t red = 0, green = 0, blue = 0;  // of the pixel to the left, or above
+    for (std::size_t i = 0, o = 0; i < row_bytes; i += 4, o += 3) {
+        if (filter == filter_up) {
+            blue = above[i];
+            green = above[i + 1];
+            red = above[i + 2];
+        }
+        out[o] = std::uint8_t(pixels[i + 2] - red);
+        out[o + 1] = std::uint8_t(pixels[i + 1] - green);
+        out[o + 2] = std::uint8_t(pixels[i] - blue);
+        if (filter == filter_sub) {
+            blue = pixels[i];
+            green = pixels[i + 1];
+            red = pixels[i + 2];
+        }
+    }
+}
+
 // The filter of a whole band: Sub or Up, whichever a trial compression of
-// its middle rows makes the smaller.
+// its middle rows makes the smaller (of their colours, with alpha).
 std::uint8_t band_filter(const Band& band, Deflater& deflater) {
     int count = band.count / trial_share;
     if (count < 1) count = 1;
     const int first = (band.count - count) / 2;
-    const std::size_t length = std::size_t(count) * (row_bytes + 1);
+    const std::size_t trial_row = with_alpha ? row_bytes / 4 * 3 : row_bytes;
+    const std::size_t length = std::size_t(count) * (trial_row + 1);
     deflater.sample.resize(length);
     std::size_t sizes[2] = {0, 0};
     const std::uint8_t filters[2] = {filter_sub, filter_up};
     for (int f = 0; f < 2; ++f) {
         for (int r = 0; r < count; ++r) {
-            std::uint8_t* out = deflater.sample.data() + std::size_t(r) * (row_bytes + 1);
+            std::uint8_t* out = deflater.sample.data() + std::size_t(r) * (trial_row + 1);
             out[0] = filters[f];
-            filter_row(filters[f], pixels_of(band, first + r), above_of(band, first + r), out + 1);
+            if (with_alpha) {
+                trial_colours(filters[f], pixels_of(band, first + r), above_of(band, first + r), out + 1);
+            } else {
+                filter_row(filters[f], pixels_of(band, first + r), above_of(band, first + r), out + 1);
+            }
         }
         sizes[f] = deflater.trial_size(deflater.sample.data(), length);
     }
@@ -386,6 +462,18 @@ bool begin(int columns, int rows, int threads, bool alpha) {
     // two sets of threads take turns on the cores and the run is slower.
     int count = threads < 1 ? 1 : (threads + 1) / 2;
     if (count > max_threads) count = max_threads;
+    // A band of alpha rows takes longer to compress than one of the same
+    // bytes without, and in a large image the compressors set the pace: cut
+    // finer, so that each of the compressors of a machine of some 16 cores
+    // has several bands to the end and the last ones are short, though not
+    // so fine that restarting each band costs much. A small image, whose few
+    // bands take little time, keeps them whole. The bands, and so the bytes,
+    // are the same for any number of threads.
+    if (alpha && rows / band_rows >= alpha_large_image_bands) {
+        const int shared = rows / alpha_image_bands;
+        const int least = int(band_bytes / 4 / (row_bytes + 1));
+        band_rows = std::min(band_rows, std::max({shared, least, 1}));
+    }
     const long band_count = (long(rows) + band_rows - 1) / band_rows;
     if (count > band_count) count = int(band_count);
     const std::size_t band_length = std::size_t(band_rows) * (row_bytes + 1);

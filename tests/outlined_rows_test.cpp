@@ -3,6 +3,8 @@
 // order, the mean and alpha of the smoothed pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "scene/scene.h"
 #include "scene_builder.h"
 #include "tracer/depth_range.h"
+#include "tracer/rows/antialias.h"
 #include "tracer/rows/outline.h"
 #include "tracer/rows/row_workers.h"
 #include "tracer/rows/trace_row.h"
@@ -82,6 +85,35 @@ std::vector<std::uint8_t> from_the_workers(int threads, int mean_of, bool alpha,
     }
     stop_row_workers();
     return handed;
+}
+
+// An unsmoothed row with alpha: each pixel's three bytes as traced, and 255
+// where it shows something, by the spheres or by the opaque marks, else 0;
+// the last pixel of a row too, and rows of one and two pixels.
+TEST(AlphaRows, EachPixelKeepsItsBytesAndGetsItsAlpha) {
+    for (const std::size_t columns : {1, 2, 3, 8, 13}) {
+        SCOPED_TRACE(std::to_string(columns) + " columns");
+        std::vector<std::uint8_t> traced(3 * columns), opaque(columns);
+        std::vector<std::int32_t> spheres(columns);
+        std::vector<std::uint8_t> expected;
+        for (std::size_t x = 0; x < columns; ++x) {
+            for (int k = 0; k < 3; ++k) traced[3 * x + std::size_t(k)] = std::uint8_t(250 - 17 * x - 5 * k);
+            const bool shown = x % 3 != 1;
+            spheres[x] = shown ? std::int32_t(x * 1000) : -1;
+            opaque[x] = shown ? std::uint8_t(1 + x) : 0;
+            expected.insert(expected.end(), traced.begin() + std::ptrdiff_t(3 * x),
+                            traced.begin() + std::ptrdiff_t(3 * x + 3));
+            expected.push_back(shown ? 255 : 0);
+        }
+        std::vector<std::uint8_t> bytes(4 * columns + 1, 77);
+        add_alpha(traced.data(), spheres.data(), nullptr, columns, bytes.data());
+        EXPECT_EQ(bytes.back(), 77) << "nothing past the row";
+        bytes.pop_back();
+        EXPECT_EQ(bytes, expected) << "by the spheres";
+        std::fill(bytes.begin(), bytes.end(), 77);
+        add_alpha(traced.data(), nullptr, opaque.data(), columns, bytes.data());
+        EXPECT_EQ(bytes, expected) << "by the marks";
+    }
 }
 
 TEST(OutlinedRows, BandsGiveTheRuleOverTheWholeImage) {

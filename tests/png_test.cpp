@@ -256,13 +256,36 @@ TEST_F(PngWriter, EachBandTakesTheFilterThatCompressesItSmaller) {
                 y >= rows.rows / 2 ? noise[i] : std::uint8_t(i / 3 * step + 40 * (i % 3));
         }
     }
+    // The same colours with alpha, opaque but for a column of background at
+    // each side: bands of at most 131 rows of 4 bytes a pixel (fewer on
+    // threads), each taking the filter its colours compress smaller by.
+    const std::size_t columns = std::size_t(rows.columns);
+    std::vector<std::uint8_t> rgba(4 * columns * std::size_t(rows.rows));
+    for (std::size_t p = 0; p < columns * std::size_t(rows.rows); ++p) {
+        const bool edge = p % columns == 0 || p % columns == columns - 1;
+        for (std::size_t k = 0; k < 3; ++k) rgba[4 * p + k] = edge ? std::uint8_t(9 * k) : rows.bytes[3 * p + k];
+        rgba[4 * p + 3] = edge ? 0 : 255;
+    }
     for (int threads : {1, 3}) {
-        SCOPED_TRACE(threads);
-        const std::string data = zlib_inflated(png_of(rows, threads));
-        const std::size_t row = 1 + 3 * std::size_t(rows.columns);
-        ASSERT_EQ(data.size(), row * std::size_t(rows.rows));
-        for (int k = 0; k < 174; ++k) EXPECT_EQ(data[std::size_t(k) * row], 2) << "Up, file row " << k;
-        for (int k = rows.rows - 174; k < rows.rows; ++k) EXPECT_EQ(data[std::size_t(k) * row], 1) << "Sub, row " << k;
+        for (const bool alpha : {false, true}) {
+            SCOPED_TRACE(std::to_string(threads) + (alpha ? " threads, alpha" : " threads"));
+            const std::string png = written([&] {
+                ASSERT_TRUE(begin_png(rows.columns, rows.rows, threads, alpha));
+                for (int k = 0; k < rows.rows; ++k) {
+                    const std::size_t y = std::size_t(scene_row(png_row_order, k, rows.rows));
+                    ASSERT_TRUE(write_png_row(alpha ? rgba.data() + 4 * columns * y : rows.row(int(y))));
+                }
+                ASSERT_TRUE(finish_png());
+            });
+            const std::string data = zlib_inflated(png);
+            const std::size_t row = 1 + (alpha ? 4 : 3) * columns;
+            const int band = alpha ? 131 : 174;
+            ASSERT_EQ(data.size(), row * std::size_t(rows.rows));
+            for (int k = 0; k < band; ++k) EXPECT_EQ(data[std::size_t(k) * row], 2) << "Up, file row " << k;
+            for (int k = rows.rows - band; k < rows.rows; ++k) {
+                EXPECT_EQ(data[std::size_t(k) * row], 1) << "Sub, row " << k;
+            }
+        }
     }
 }
 
@@ -311,6 +334,7 @@ TEST_F(PngWriter, AlphaRowsDecodeToTheirPixels) {
         {"bands_on_one_thread", 700, 500, 1},
         {"bands_on_threads", 1000, 1100, 3},
         {"few_rows_a_band", 60000, 7, 2},
+        {"large_image_cut_finer", 1000, 2200, 8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -331,14 +355,20 @@ TEST_F(PngWriter, AlphaRowsDecodeToTheirPixels) {
                 pixel[3] = opaque ? 255 : 0;
             }
         }
-        const std::string png = written([&] {
-            ASSERT_TRUE(begin_png(c.columns, c.rows, c.threads, true));
-            for (int k = 0; k < c.rows; ++k) {
-                const int y = scene_row(png_row_order, k, c.rows);
-                ASSERT_TRUE(write_png_row(bytes.data() + std::size_t(y) * row));
-            }
-            ASSERT_TRUE(finish_png());
-        });
+        const auto png_on = [&](int threads) {
+            return written([&] {
+                ASSERT_TRUE(begin_png(c.columns, c.rows, threads, true));
+                for (int k = 0; k < c.rows; ++k) {
+                    const int y = scene_row(png_row_order, k, c.rows);
+                    ASSERT_TRUE(write_png_row(bytes.data() + std::size_t(y) * row));
+                }
+                ASSERT_TRUE(finish_png());
+            });
+        };
+        const std::string png = png_on(c.threads);
+        if (c.threads > 1) {
+            EXPECT_TRUE(png_on(1) == png) << "the same bytes on one thread";
+        }
         ASSERT_GE(png.size(), 29u);
         EXPECT_EQ(png.substr(24, 5), std::string("\x08\x06\0\0\0", 5)) << "8 bits, RGBA, not interlaced";
         std::string expected;

@@ -1,5 +1,8 @@
 #include "tracer/rows/antialias.h"
 
+#include <bit>
+#include <cstring>
+
 #include "scene/pixel_byte.h"
 #include "scene/scene.h"
 #include "tracer/rows/trace_row.h"
@@ -63,14 +66,40 @@ void finish_mean(const std::uint32_t* sums, int mean_of, bool alpha, std::size_t
     }
 }
 
-void add_alpha(const std::uint8_t* traced, const std::int32_t* spheres, const std::uint8_t* opaque, std::size_t columns,
-               std::uint8_t* bytes) {
-    for (std::size_t x = 0; x < columns; ++x) {
-        const bool shown = opaque != nullptr ? opaque[x] != 0 : spheres[x] != -1;
+namespace {
+
+// A pixel's three colour bytes and its alpha at once: on a little-endian
+// machine four bytes read from the traced row hold the pixel's three in
+// their low three, and the fourth, the next pixel's, is replaced; the last
+// pixel, which has no next, goes byte by byte. `shown(x)` says whether
+// pixel x is opaque.
+template <typename Shown>
+void widen(const std::uint8_t* traced, std::size_t columns, std::uint8_t* bytes, Shown shown) {
+    std::size_t x = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; x + 1 < columns; ++x) {
+            std::uint32_t word;
+            std::memcpy(&word, traced + 3 * x, sizeof word);
+            word = (word & 0x00ffffffu) | (shown(x) ? 0xff000000u : 0u);
+            std::memcpy(bytes + 4 * x, &word, sizeof word);
+        }
+    }
+    for (; x < columns; ++x) {
         bytes[4 * x] = traced[3 * x];
         bytes[4 * x + 1] = traced[3 * x + 1];
         bytes[4 * x + 2] = traced[3 * x + 2];
-        bytes[4 * x + 3] = shown ? 255 : 0;
+        bytes[4 * x + 3] = shown(x) ? 255 : 0;
+    }
+}
+
+}  // namespace
+
+void add_alpha(const std::uint8_t* traced, const std::int32_t* spheres, const std::uint8_t* opaque, std::size_t columns,
+               std::uint8_t* bytes) {
+    if (opaque != nullptr) {
+        widen(traced, columns, bytes, [opaque](std::size_t x) { return opaque[x] != 0; });
+    } else {
+        widen(traced, columns, bytes, [spheres](std::size_t x) { return spheres[x] != -1; });
     }
 }
 
