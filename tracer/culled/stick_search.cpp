@@ -6,6 +6,7 @@
 #include <span>
 
 #include "tracer/camera.h"
+#include "tracer/culled/plain_stick.h"
 #include "tracer/culled/stick_tiles.h"
 #include "tracer/cylinder.h"
 #include "tracer/objects.h"
@@ -19,15 +20,33 @@ namespace {
 // What one pixel of the batch knows of its ray, each part worked out when a
 // stick first needs it: the exact ray, the direction in plain doubles for
 // the quick test, where the sphere the search found lies along the ray, and
-// the nearest stick so far.
+// the nearest stick so far: its exact root (`exact`), or the plain one,
+// whose exact tt lies in [best_lo, best_hi].
 struct PixelRay {
     Ray ray;
     Vec3 d;
-    bool built, aimed, placed;
+    bool built, aimed, placed, exact;
     double sphere_near, sphere_far;
-    double best, best_s;
+    double best, best_s, best_lo, best_hi;
+    PlainStickRoot plain;
     std::int32_t index;
 };
+
+// The pixel's exact ray: primary_ray's, with the row's shared parts.
+void build_ray(PixelRay& p, int x, const RowAim& aim, IntPoint origin) {
+    if (p.built) return;
+    p.ray = {origin, aimed_direction(std::int16_t(x), aim)};
+    p.built = true;
+}
+
+// The exact root of stick `object` for the pixel's ray (built) in place of
+// the plain one, which bounds it.
+void make_exact(PixelRay& p) {
+    const StickRoot root = object_stick_root(p.index, p.ray);
+    p.best = p.best_lo = p.best_hi = root.tt;
+    p.best_s = root.s;
+    p.exact = true;
+}
 
 // Its integer point is within a unit of the real one on each axis, but says
 // nothing when held at the 16-bit limits.
@@ -132,15 +151,16 @@ void narrow_to_reach(const Vec3& u, const Vec3& w, double reach, double dy, doub
 
 }  // namespace
 
-int nearer_sticks(std::int16_t y, int x0, int count, Hit* hits, Hit* sticks) {
+int nearer_sticks(std::int16_t y, int x0, int count, Hit* hits, Hit* sticks, double* normal_error) {
     const IntPoint origin = get_ray_origin();
     // Only what says that nothing is known yet is set.
     PixelRay pixels[shade_batch];
     for (int j = 0; j < count; ++j) {
         PixelRay& p = pixels[j];
         p.built = p.aimed = p.placed = false;
+        p.exact = true;
         p.sphere_near = p.sphere_far = INFINITY;
-        p.best = -1.0;
+        p.best = p.best_lo = p.best_hi = -1.0;
         p.index = -1;
     }
     const RowAim aim = row_aim(y);
@@ -169,6 +189,7 @@ int nearer_sticks(std::int16_t y, int x0, int count, Hit* hits, Hit* sticks) {
                 : (std::fabs(bond_radius) + 4 * blur + 1e-6 * (std::fabs(bond_radius) + 2 * largest + 1)) * (1 + 1e-6);
         // The exact root's parts, once a ray of the batch needs them.
         StickParts exact{};
+        double inverse_uu = 0;
         bool parted = false;
         double first = 0, last = 0;
         stick_columns(terms, y, first, last);
@@ -181,30 +202,52 @@ int nearer_sticks(std::int16_t y, int x0, int count, Hit* hits, Hit* sticks) {
             if (!p.placed) place_sphere(p, hits[x - x0], origin);
             // Surely behind the sphere, or behind a stick already found,
             // wherever the ray meets it.
-            if (terms.closest > p.sphere_far || (p.index != -1 && terms.closest > p.best)) continue;
+            if (terms.closest > p.sphere_far || (p.index != -1 && terms.closest > p.best_hi)) continue;
             if (!p.aimed) {
+                // The direction in plain doubles, within plain_direction_error
+                // of the exact one on each component.
                 p.d = {double(x) - viewer.x, double(y) - viewer.y, -viewer.z};
-                const double length = std::sqrt(p.d.x * p.d.x + p.d.y * p.d.y + p.d.z * p.d.z);
-                p.d = {p.d.x / length, p.d.y / length, p.d.z / length};
+                const double inverse = 1 / std::sqrt(p.d.x * p.d.x + p.d.y * p.d.y + p.d.z * p.d.z);
+                p.d = {p.d.x * inverse, p.d.y * inverse, p.d.z * inverse};
                 p.aimed = true;
-            }
-            double near = 0, far = 0;
-            if (!stick_may_meet(terms, u, w, p.d, near, far)) continue;
-            if (near > p.sphere_far || (p.index != -1 && near > p.best)) continue;
-            if (!p.built) {
-                // primary_ray's, with the row's shared parts.
-                p.ray = {origin, aimed_direction(std::int16_t(x), aim)};
-                p.built = true;
             }
             if (!parted) {
                 exact = stick_parts(a, b, bond_radius, origin);
+                inverse_uu = 1 / exact.uu;
                 parted = true;
             }
+            // A sure miss or hit in plain doubles, a hit taken where its
+            // bounds and those of the nearest so far settle which is nearer;
+            // else exactly.
+            PlainStickRoot plain{};
+            const PlainVerdict verdict = plain_stick_root(exact, inverse_uu, p.d, plain_direction_error, plain);
+            if (verdict == PlainVerdict::miss) continue;
+            if (verdict == PlainVerdict::hit) {
+                const double lo = plain.tt - plain.tt_error, hi = plain.tt + plain.tt_error;
+                if (lo > p.sphere_far || (p.index != -1 && lo > p.best_hi)) continue;
+                if (p.index == -1 || hi < p.best_lo) {
+                    p.plain = plain;
+                    p.best = plain.tt;
+                    p.best_s = plain.s;
+                    p.best_lo = lo;
+                    p.best_hi = hi;
+                    p.index = object;
+                    p.exact = false;
+                    continue;
+                }
+            }
+            build_ray(p, x, aim, origin);
             const StickRoot root = stick_root_from(exact, p.ray.dir);
+            if (!(root.tt > 0)) continue;
+            if (!p.exact) {
+                if (root.tt > p.best_hi) continue;
+                if (!(root.tt < p.best_lo)) make_exact(p);
+            }
             if (nearer(root.tt, object, p.best, p.index)) {
-                p.best = root.tt;
+                p.best = p.best_lo = p.best_hi = root.tt;
                 p.best_s = root.s;
                 p.index = object;
+                p.exact = true;
             }
         }
     };
@@ -231,19 +274,46 @@ int nearer_sticks(std::int16_t y, int x0, int count, Hit* hits, Hit* sticks) {
     int found = 0;
     for (int j = 0; j < count; ++j) {
         sticks[j].object = -1;
+        if (normal_error != nullptr) normal_error[j] = 0;
         PixelRay& p = pixels[j];
         if (p.index == -1) continue;
         // The sphere's own value, as the definition compares it, unless the
         // stick is surely nearer: the stick, of the higher index, wins a tie.
+        // A plain root is made exact only where the sphere's lies within
+        // its bounds.
         const std::int32_t sphere = hits[j].object;
-        if (sphere != -1 && !(p.best < p.sphere_near) && !nearer(p.best, p.index, object_root(sphere, p.ray), sphere)) {
-            continue;
+        if (!p.exact && (sphere != -1 && !(p.best_hi < p.sphere_near))) build_ray(p, x0 + j, aim, origin);
+        if (sphere != -1 && !(p.best_hi < p.sphere_near)) {
+            const double value = object_root(sphere, p.ray);
+            if (!p.exact && !(p.best_hi < value) && !(p.best_lo > value)) make_exact(p);
+            if (p.exact ? !nearer(p.best, p.index, value, sphere) : p.best_lo > value) continue;
         }
-        sticks[j] = stick_hit(p.ray, p.index, {p.best, p.best_s});
         hits[j].object = -1;
         ++found;
+        if (!p.exact && normal_error != nullptr) {
+            const Bond& bond = bond_of(p.index);
+            const Vec3& end_a = *sph_cptr[std::size_t(bond.i)];
+            const Vec3& end_b = *sph_cptr[std::size_t(bond.j)];
+            Hit& hit = sticks[j];
+            bool second = false;
+            if (plain_stick_hit(end_a, end_b, origin, p.d, plain_direction_error, p.plain, hit.point, hit.normal,
+                                second, normal_error[j])) {
+                hit.object = p.index;
+                hit.material = second ? bond.j : bond.i;
+                continue;
+            }
+            normal_error[j] = 0;
+        }
+        build_ray(p, x0 + j, aim, origin);
+        if (!p.exact) make_exact(p);
+        sticks[j] = stick_hit(p.ray, p.index, {p.best, p.best_s});
     }
     return found;
+}
+
+Hit exact_stick_hit(std::int16_t y, int x, std::int32_t object) {
+    const Ray ray = {get_ray_origin(), aimed_direction(std::int16_t(x), row_aim(y))};
+    return stick_hit(ray, object, object_stick_root(object, ray));
 }
 
 }  // namespace molray

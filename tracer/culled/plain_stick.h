@@ -1,0 +1,164 @@
+// A stick's root and hit for an eye's ray in plain doubles, with a bound on
+// how far each lies from the exact one's (stick_root_from and stick_hit in
+// tracer/cylinder.h and tracer/objects.h), so that the search and the
+// shading take the exact wide-format evaluation only where the plain value
+// lies within its bound of a decision.
+//
+// The bound. With U = 2^-53 and the exact root's stored parts (u, w, uu,
+// wu, qc) shared: each step below is a handful of roundings in either
+// computation (of U in plain doubles, of 2^-64 in the wide format and U for
+// the double each named value is stored as) of at most the size of its
+// terms, and the parts that differ enter each step through the first-order
+// terms written out and their product. du, dw and dd, dot products of three
+// terms, differ by at most 4.1 U of the sum of their terms' magnitudes
+// (taken as 6 U). qa = uu dd - du du, qb = uu dw - du wu and disc = qb qb -
+// qa qc each add 4 U of their terms' magnitudes to what their inputs carry.
+// The square root of disc moves by at most the difference of the discs over
+// its root, with one rounding each. tt = (-qb - root) / qa, one rounding of
+// the difference and one of the quotient in each, moves by the difference of
+// the numerators and of qa over qa less its bound. s = (wu + tt du) / uu and
+// the points on the ray and on the axis likewise. Each bound is then taken
+// twice over, far above the roundings of the bounds themselves. Every value
+// is kept in 2^-400 .. 2^400 or the exact evaluation decides, so that
+// nothing underflows where the bound counts on relative roundings.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+#include "scene/scene.h"
+#include "tracer/cylinder.h"
+
+namespace molray {
+
+/// A stick's root for a ray, in plain doubles: the exact tt lies within
+/// tt_error of tt, the exact s within s_error of s.
+struct PlainStickRoot {
+    double tt, tt_error;
+    double s, s_error;
+};
+
+/// What the plain evaluation shows of the exact one: a miss, a hit within
+/// the bounds, or neither (the exact evaluation decides).
+enum class PlainVerdict : std::uint8_t { miss, hit, unsure };
+
+namespace plain_stick_detail {
+
+constexpr double unit = 0x1p-53;
+constexpr double low = 0x1p-400, high = 0x1p400;
+
+inline bool in_range(double v) { return v >= low && v <= high; }
+
+}  // namespace plain_stick_detail
+
+/// The bound on each component of the unit direction of the primary ray of
+/// pixel (x, y) taken in plain doubles as (x - v.x, y - v.y, -v.z) times the
+/// reciprocal of its length, v the eye, from aimed_direction's: each part
+/// of the offset is one rounding apart (two in the wide format's), the
+/// length a few, the quotient two: within 10 U of the component's share of
+/// the length, at most 1.
+inline constexpr double plain_direction_error = 16 * plain_stick_detail::unit;
+
+/// What stick_root_from(k, d_exact) gives, from `d` within `d_error` of
+/// d_exact on each component (d_exact of unit length, but for roundings),
+/// and 1 / k.uu within a rounding: a miss, or a hit bounded by `root`, or
+/// unsure.
+inline PlainVerdict plain_stick_root(const StickParts& k, double inverse_uu, const Vec3& d, double d_error,
+                                     PlainStickRoot& root) {
+    using namespace plain_stick_detail;
+    const Vec3& u = k.u;
+    const Vec3& w = k.w;
+    const double du = d.x * u.x + d.y * u.y + d.z * u.z;
+    const double du_size = std::fabs(d.x * u.x) + std::fabs(d.y * u.y) + std::fabs(d.z * u.z);
+    const double dw = d.x * w.x + d.y * w.y + d.z * w.z;
+    const double dw_size = std::fabs(d.x * w.x) + std::fabs(d.y * w.y) + std::fabs(d.z * w.z);
+    const double dd = d.x * d.x + d.y * d.y + d.z * d.z;
+    const double d_sum = std::fabs(d.x) + std::fabs(d.y) + std::fabs(d.z);
+    const double du_error = 6 * unit * du_size + d_error * (std::fabs(u.x) + std::fabs(u.y) + std::fabs(u.z));
+    const double dw_error = 6 * unit * dw_size + d_error * (std::fabs(w.x) + std::fabs(w.y) + std::fabs(w.z));
+    const double dd_error = 6 * unit * dd + (2 * d_sum + 3 * d_error) * d_error;
+    const double uu = k.uu, wu = k.wu, qc = k.qc;
+    const double qa = uu * dd - du * du;
+    const double qa_error = uu * dd_error + (2 * std::fabs(du) + du_error) * du_error + 4 * unit * (uu * dd + du * du);
+    // NaN fails every test, and is left to the exact evaluation.
+    if (qa + qa_error <= 0) return PlainVerdict::miss;
+    const double qb = uu * dw - du * wu;
+    const double qb_error = uu * dw_error + std::fabs(wu) * du_error + 4 * unit * (uu * dw_size + std::fabs(du * wu));
+    const double disc = qb * qb - qa * qc;
+    const double disc_error = (2 * std::fabs(qb) + qb_error) * qb_error + std::fabs(qc) * qa_error +
+                              4 * unit * (qb * qb + std::fabs(qa * qc));
+    if (disc + disc_error < 0) return PlainVerdict::miss;
+    // qa surely positive and far from its bound; disc too, so that its root
+    // moves by little.
+    if (!(in_range(uu) && in_range(qa) && qa > 4 * qa_error && in_range(disc) && disc > 4 * disc_error)) {
+        return PlainVerdict::unsure;
+    }
+    const double r = std::sqrt(disc);
+    // One division for both quotients: 1 / qa = r / (r qa), each a few
+    // roundings from the quotient, and 1 / (qa - qa_error) < 4/3 of 1 / qa.
+    const double inverse = 1 / (r * qa);
+    const double inverse_qa = r * inverse * (1 + 4 * unit);
+    const double r_error = disc_error * inverse * qa * 1.001 + 3 * unit * r;
+    const double tt = (-qb - r) * (r * inverse);
+    const double tt_error =
+        2 * ((qb_error + r_error + std::fabs(tt) * qa_error) * inverse_qa * 1.34 + 6 * unit * std::fabs(tt));
+    const double s = (wu + tt * du) * inverse_uu;
+    const double s_error = 2 * ((std::fabs(du) * tt_error + (std::fabs(tt) + tt_error) * du_error +
+                                 4 * unit * (std::fabs(wu) + std::fabs(tt * du))) *
+                                    inverse_uu * (1 + 4 * unit) +
+                                6 * unit * std::fabs(s));
+    if (!(tt_error < high)) return PlainVerdict::unsure;
+    if (tt + tt_error <= 0 || s + s_error < 0 || s - s_error > 1) return PlainVerdict::miss;
+    if (!(tt - tt_error > 0 && s - s_error >= 0 && s + s_error <= 1)) return PlainVerdict::unsure;
+    root = {tt, tt_error, s, s_error};
+    return PlainVerdict::hit;
+}
+
+/// The hit of the eye's ray from `origin` along `d` (within `d_error` of
+/// the exact direction on each component) on the stick from `a` to `b` at
+/// the plain `root`, where it is sure: the integer point of the exact hit,
+/// the side of the middle it lies on (`second`, s > 0.5), and a normal
+/// within `normal_error` of the exact one (the distance of the two
+/// vectors), less than 2^-21 of its length. False where the exact hit must
+/// be made: a point near a whole number or the 16-bit limits, s near 0.5,
+/// or a normal less sure.
+inline bool plain_stick_hit(const Vec3& a, const Vec3& b, IntPoint origin, const Vec3& d, double d_error,
+                            const PlainStickRoot& root, IntPoint& point, Vec3& normal, bool& second,
+                            double& normal_error) {
+    using namespace plain_stick_detail;
+    if (!(std::fabs(root.s - 0.5) > root.s_error)) return false;
+    second = root.s > 0.5;
+    const double tt = root.tt, s = root.s;
+    const double o[3] = {double(origin.x), double(origin.y), double(origin.z)};
+    const double dir[3] = {d.x, d.y, d.z};
+    const double from[3] = {a.x, a.y, a.z};
+    const double u[3] = {b.x - a.x, b.y - a.y, b.z - a.z};
+    const double tt_reach = root.tt_error + std::fabs(tt) * d_error;  // times a component of d, bounds its move
+    double along[3], spread = 0;
+    std::int16_t whole[3];
+    for (int i = 0; i < 3; ++i) {
+        const double on_ray = o[i] + tt * dir[i];
+        const double ray_size = std::fabs(o[i]) + std::fabs(tt * dir[i]) + tt_reach * (std::fabs(dir[i]) + 1);
+        const double ray_move = root.tt_error * std::fabs(dir[i]) + (std::fabs(tt) + root.tt_error) * d_error;
+        const double ray_error = 2 * (ray_move + 3 * unit * ray_size);
+        const double lo = on_ray - ray_error, hi = on_ray + ray_error;
+        // Truncation never decreases, so equal ends give the whole interval's.
+        if (!(lo > -32768.0 && hi < 32767.0 && std::trunc(lo) == std::trunc(hi))) return false;
+        whole[i] = std::int16_t(std::trunc(on_ray));
+        // The axis's point, from u (b - a rounded once here, in the exact
+        // one rounded twice: two roundings apart).
+        const double on_axis = from[i] + s * u[i];
+        const double axis_size = std::fabs(from[i]) + std::fabs(s * u[i]) + root.s_error * std::fabs(u[i]);
+        along[i] = on_ray - on_axis;
+        spread += 2 * (ray_move + root.s_error * std::fabs(u[i]) + 4 * unit * (ray_size + axis_size + std::fabs(u[i])) +
+                       3 * unit * std::fabs(along[i]));
+    }
+    const double length2 = along[0] * along[0] + along[1] * along[1] + along[2] * along[2];
+    if (!(length2 >= low && length2 <= high && spread * spread <= 0x1p-42 * length2)) return false;
+    point = {whole[0], whole[1], whole[2]};
+    normal = {along[0], along[1], along[2]};
+    normal_error = spread;
+    return true;
+}
+
+}  // namespace molray
