@@ -47,9 +47,13 @@ RowScan& thread_row_scan() {
 
 }  // namespace
 
-void prepare_culled_thread() { size_row_scan(thread_row_scan()); }
+void prepare_culled_thread() {
+    size_row_scan(thread_row_scan());
+    prepare_stick_thread();
+}
 
 void end_culled_thread() {
+    end_stick_thread();
     delete row_scan;
     row_scan = nullptr;
 }
@@ -60,7 +64,10 @@ void prepare_culled_image(int threads) {
     prepare_culling(threads);
     prepare_bounded_search(threads);
     prepare_bounded_shading();
-    if (!bonds.empty()) prepare_stick_tiles();
+    if (!bonds.empty()) {
+        prepare_stick_tiles();
+        prepare_stick_search();
+    }
 }
 
 namespace {

@@ -142,9 +142,10 @@ inline bool plain_stick_hit(const Vec3& a, const Vec3& b, IntPoint origin, const
         const double ray_move = root.tt_error * std::fabs(dir[i]) + (std::fabs(tt) + root.tt_error) * d_error;
         const double ray_error = 2 * (ray_move + 3 * unit * ray_size);
         const double lo = on_ray - ray_error, hi = on_ray + ray_error;
-        // Truncation never decreases, so equal ends give the whole interval's.
-        if (!(lo > -32768.0 && hi < 32767.0 && std::trunc(lo) == std::trunc(hi))) return false;
-        whole[i] = std::int16_t(std::trunc(on_ray));
+        // Truncation (a conversion, in range) never decreases, so equal ends
+        // give the whole interval's.
+        if (!(lo > -32768.0 && hi < 32767.0 && int(lo) == int(hi))) return false;
+        whole[i] = std::int16_t(int(on_ray));
         // The axis's point, from u (b - a rounded once here, in the exact
         // one rounded twice: two roundings apart).
         const double on_axis = from[i] + s * u[i];

@@ -89,8 +89,21 @@ void place_sphere(PixelRay& p, const Hit& hit, IntPoint origin) {
 // rounding of u, w and D moves the line and the axis by a few units in the
 // last place of |w| (below 2^24 where box_of trusts the bound), far inside
 // the 1e-6 of reach.
-void narrow_to_reach(const Vec3& u, const Vec3& w, double reach, double dy, double dz, int& from, int& to) {
-    if (from > to || !(reach < 0x1p30)) return;
+//
+// The terms of F that are the stick's alone are worked out once (reach_terms),
+// those of the row at each row.
+struct ReachTerms {
+    Vec3 u, w;
+    double uu, wu, wu_size, qr, mr, slope_b, size_b, lead;
+    bool narrows;  // F concave by far more than its rounding: the columns can be narrowed
+};
+
+ReachTerms reach_terms(const Vec3& u, const Vec3& w, double reach) {
+    ReachTerms t{};
+    t.u = u;
+    t.w = w;
+    t.narrows = false;
+    if (!(reach < 0x1p30)) return t;
     const double uu = u.x * u.x + u.y * u.y + u.z * u.z;
     const double wu = w.x * u.x + w.y * u.y + w.z * u.z;
     const double wu_size = std::fabs(w.x * u.x) + std::fabs(w.y * u.y) + std::fabs(w.z * u.z);
@@ -102,7 +115,16 @@ void narrow_to_reach(const Vec3& u, const Vec3& w, double reach, double dy, doub
     const double size_b = std::fabs(uu * w.x) + std::fabs(u.x) * wu_size;
     const double lead = slope_b * slope_b - (uu - u.x * u.x) * qr;
     const double lead_size = size_b * size_b + (uu + u.x * u.x) * mr;
-    if (!(lead < -1e-10 * lead_size) || !(qr > 0)) return;
+    t = {u, w, uu, wu, wu_size, qr, mr, slope_b, size_b, lead, lead < -1e-10 * lead_size && qr > 0};
+    return t;
+}
+
+void narrow_to_reach(const ReachTerms& t, double dy, double dz, int& from, int& to) {
+    if (from > to || !t.narrows) return;
+    const Vec3& u = t.u;
+    const Vec3& w = t.w;
+    const double uu = t.uu, wu = t.wu, wu_size = t.wu_size, qr = t.qr, mr = t.mr, slope_b = t.slope_b,
+                 size_b = t.size_b, lead = t.lead;
     const double vx = viewer.x;
     // F and F' at column x, with the sizes of their terms.
     const auto at = [&](double x, double& f, double& f_size, double& slope, double& slope_size) {
@@ -149,7 +171,76 @@ void narrow_to_reach(const Vec3& u, const Vec3& w, double reach, double dy, doub
     if (hi <= to && hi > -0x1p16 && outside(hi, -1.0)) to = std::min(to, int(hi) - 1);
 }
 
+// What the search takes of a stick that is the same for every eye's ray:
+// its reach's terms, the exact root's parts and 1 / uu.
+struct StickConstants {
+    std::int32_t k;
+    unsigned image;
+    ReachTerms reach;
+    StickParts exact;
+    double inverse_uu;
+};
+
+StickConstants make_constants(std::int32_t k, IntPoint origin) {
+    const Bond& bond = bonds[std::size_t(k)];
+    const Vec3& a = *sph_cptr[std::size_t(bond.i)];
+    const Vec3& b = *sph_cptr[std::size_t(bond.j)];
+    const Vec3 u = {b.x - a.x, b.y - a.y, b.z - a.z};
+    const Vec3 w = {double(origin.x) - a.x, double(origin.y) - a.y, double(origin.z) - a.z};
+    // At least box_of's bound on how far from the axis an exact hit's ray
+    // may pass; none where box_of trusts none.
+    const Vec3 wb = {w.x - u.x, w.y - u.y, w.z - u.z};
+    const double blur = std::sqrt(64 * 0x1p-53 * (std::max(dot(w, w), dot(wb, wb)) + bond_radius * bond_radius));
+    const double largest =
+        std::max({std::fabs(a.x), std::fabs(a.y), std::fabs(a.z), std::fabs(b.x), std::fabs(b.y), std::fabs(b.z)});
+    const double reach =
+        !(blur <= 1.0)
+            ? INFINITY
+            : (std::fabs(bond_radius) + 4 * blur + 1e-6 * (std::fabs(bond_radius) + 2 * largest + 1)) * (1 + 1e-6);
+    StickConstants c{};
+    c.k = k;
+    c.reach = reach_terms(u, w, reach);
+    c.exact = stick_parts(a, b, bond_radius, origin);
+    c.inverse_uu = 1 / c.exact.uu;
+    return c;
+}
+
+// Each thread keeps the constants of the sticks it met last, a slot a
+// stick by its index: the rows of a band meet the same few sticks batch
+// after batch. Sized once, before the thread's first row; a thread
+// without one works them out at each use.
+constexpr std::size_t constant_slots = 512;
+thread_local constinit StickConstants* constants_kept = nullptr;
+thread_local constinit StickConstants constants_now{};
+unsigned stick_image = 0;
+
+const StickConstants& stick_constants(std::int32_t k, IntPoint origin) {
+    if (constants_kept == nullptr) {
+        constants_now = make_constants(k, origin);
+        return constants_now;
+    }
+    StickConstants& slot = constants_kept[std::size_t(k) % constant_slots];
+    if (slot.k != k || slot.image != stick_image) {
+        slot = make_constants(k, origin);
+        slot.image = stick_image;
+    }
+    return slot;
+}
+
 }  // namespace
+
+void prepare_stick_search() { ++stick_image; }
+
+void prepare_stick_thread() {
+    if (constants_kept != nullptr) return;
+    constants_kept = new StickConstants[constant_slots];
+    for (std::size_t i = 0; i < constant_slots; ++i) constants_kept[i].k = -1;
+}
+
+void end_stick_thread() {
+    delete[] constants_kept;
+    constants_kept = nullptr;
+}
 
 int nearer_sticks(std::int16_t y, int x0, int count, Hit* hits, Hit* sticks, double* normal_error) {
     const IntPoint origin = get_ray_origin();
@@ -171,32 +262,24 @@ int nearer_sticks(std::int16_t y, int x0, int count, Hit* hits, Hit* sticks, dou
     const auto test = [&](std::int32_t k) {
         const StickBox& box = stick_box(k);
         if (y < box.y0 || y > box.y1) return;
+        // The columns of the box, then of the flat bound, before the
+        // narrowing to the reach, which costs more.
+        int from = std::max(x0, int(box.x0)), to = std::min(x1, int(box.x1));
+        if (from > to) return;
         const StickTerms& terms = stick_terms(k);
-        const Bond& bond = bonds[std::size_t(k)];
-        const Vec3& a = *sph_cptr[std::size_t(bond.i)];
-        const Vec3& b = *sph_cptr[std::size_t(bond.j)];
-        const Vec3 u = {b.x - a.x, b.y - a.y, b.z - a.z};
-        const Vec3 w = {double(origin.x) - a.x, double(origin.y) - a.y, double(origin.z) - a.z};
-        // At least box_of's bound on how far from the axis an exact hit's
-        // ray may pass; none where box_of trusts none.
-        const Vec3 wb = {w.x - u.x, w.y - u.y, w.z - u.z};
-        const double blur = std::sqrt(64 * 0x1p-53 * (std::max(dot(w, w), dot(wb, wb)) + bond_radius * bond_radius));
-        const double largest =
-            std::max({std::fabs(a.x), std::fabs(a.y), std::fabs(a.z), std::fabs(b.x), std::fabs(b.y), std::fabs(b.z)});
-        const double reach =
-            !(blur <= 1.0)
-                ? INFINITY
-                : (std::fabs(bond_radius) + 4 * blur + 1e-6 * (std::fabs(bond_radius) + 2 * largest + 1)) * (1 + 1e-6);
-        // The exact root's parts, once a ray of the batch needs them.
-        StickParts exact{};
-        double inverse_uu = 0;
-        bool parted = false;
         double first = 0, last = 0;
         stick_columns(terms, y, first, last);
-        int from = std::max({x0, int(box.x0), first > x0 ? int(std::ceil(std::min(first, 32768.0))) : x0});
-        int to = std::min({x1, int(box.x1), last < x1 ? int(std::floor(std::max(last, -32769.0))) : x1});
-        narrow_to_reach(u, w, reach, double(y) - viewer.y, -viewer.z, from, to);
-        const std::int32_t object = num_spheres + k;
+        from = std::max(from, first > x0 ? int(std::ceil(std::min(first, 32768.0))) : x0);
+        to = std::min(to, last < x1 ? int(std::floor(std::max(last, -32769.0))) : x1);
+        if (from > to) return;
+        const StickConstants& c = stick_constants(k, origin);
+        narrow_to_reach(c.reach, double(y) - viewer.y, -viewer.z, from, to);
+        if (from > to) return;
+        // The pixels left, each aimed; then their plain roots one after
+        // another, whose square roots and divisions overlap; then what each
+        // shows.
+        int listed[shade_batch];
+        int left = 0;
         for (int x = from; x <= to; ++x) {
             PixelRay& p = pixels[x - x0];
             if (!p.placed) place_sphere(p, hits[x - x0], origin);
@@ -211,16 +294,26 @@ int nearer_sticks(std::int16_t y, int x0, int count, Hit* hits, Hit* sticks, dou
                 p.d = {p.d.x * inverse, p.d.y * inverse, p.d.z * inverse};
                 p.aimed = true;
             }
-            if (!parted) {
-                exact = stick_parts(a, b, bond_radius, origin);
-                inverse_uu = 1 / exact.uu;
-                parted = true;
-            }
+            listed[left++] = x;
+        }
+        if (left == 0) return;
+        const StickParts& exact = c.exact;
+        const double inverse_uu = c.inverse_uu;
+        PlainStickRoot plains[shade_batch];
+        PlainVerdict verdicts[shade_batch];
+        for (int i = 0; i < left; ++i) {
+            verdicts[i] =
+                plain_stick_root(exact, inverse_uu, pixels[listed[i] - x0].d, plain_direction_error, plains[i]);
+        }
+        const std::int32_t object = num_spheres + k;
+        for (int i = 0; i < left; ++i) {
+            const int x = listed[i];
+            PixelRay& p = pixels[x - x0];
             // A sure miss or hit in plain doubles, a hit taken where its
             // bounds and those of the nearest so far settle which is nearer;
             // else exactly.
-            PlainStickRoot plain{};
-            const PlainVerdict verdict = plain_stick_root(exact, inverse_uu, p.d, plain_direction_error, plain);
+            const PlainVerdict verdict = verdicts[i];
+            const PlainStickRoot& plain = plains[i];
             if (verdict == PlainVerdict::miss) continue;
             if (verdict == PlainVerdict::hit) {
                 const double lo = plain.tt - plain.tt_error, hi = plain.tt + plain.tt_error;
