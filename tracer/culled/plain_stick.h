@@ -59,31 +59,47 @@ inline bool in_range(double v) { return v >= low && v <= high; }
 /// the length, at most 1.
 inline constexpr double plain_direction_error = 16 * plain_stick_detail::unit;
 
-/// What stick_root_from(k, d_exact) gives, from `d` within `d_error` of
-/// d_exact on each component (d_exact of unit length, but for roundings),
-/// and 1 / k.uu within a rounding: a miss, or a hit bounded by `root`, or
-/// unsure.
-inline PlainVerdict plain_stick_root(const StickParts& k, double inverse_uu, const Vec3& d, double d_error,
-                                     PlainStickRoot& root) {
+/// The bounds of a stick's first steps that hold for every direction of
+/// components at most 1 (up to roundings) within `d_error` of an exact one:
+/// the sizes of du and dw, |du| and dd taken at their largest.
+struct PlainStickBounds {
+    double du_error, qa_error, qb_error;
+};
+inline PlainStickBounds plain_stick_bounds(const StickParts& k, double d_error) {
+    using namespace plain_stick_detail;
+    const double most = 1 + 1e-12;  // a component of d, its length
+    const double u_sum = std::fabs(k.u.x) + std::fabs(k.u.y) + std::fabs(k.u.z);
+    const double w_sum = std::fabs(k.w.x) + std::fabs(k.w.y) + std::fabs(k.w.z);
+    const double u_length = std::sqrt(k.uu) * most;
+    const double du_error = (6 * unit * most + d_error) * u_sum;
+    const double dw_error = (6 * unit * most + d_error) * w_sum;
+    const double dd_error = 6 * unit * most * most + (2 * 1.7321 * most + 3 * d_error) * d_error;
+    const double uu = k.uu, wu = std::fabs(k.wu);
+    PlainStickBounds bounds{};
+    bounds.du_error = du_error;
+    bounds.qa_error = uu * dd_error + (2 * u_length * most + du_error) * du_error + 8 * unit * uu * most * most;
+    bounds.qb_error = uu * dw_error + wu * du_error + 4 * unit * most * (uu * w_sum + u_sum * wu);
+    return bounds;
+}
+
+/// What stick_root_from(k, d_exact) gives, from `d` within the d_error of
+/// `bounds` of d_exact on each component (d_exact of unit length, but for
+/// roundings), and 1 / k.uu within a rounding: a miss, or a hit bounded by
+/// `root`, or unsure.
+inline PlainVerdict plain_stick_root(const StickParts& k, double inverse_uu, const PlainStickBounds& bounds,
+                                     const Vec3& d, PlainStickRoot& root) {
     using namespace plain_stick_detail;
     const Vec3& u = k.u;
     const Vec3& w = k.w;
     const double du = d.x * u.x + d.y * u.y + d.z * u.z;
-    const double du_size = std::fabs(d.x * u.x) + std::fabs(d.y * u.y) + std::fabs(d.z * u.z);
     const double dw = d.x * w.x + d.y * w.y + d.z * w.z;
-    const double dw_size = std::fabs(d.x * w.x) + std::fabs(d.y * w.y) + std::fabs(d.z * w.z);
     const double dd = d.x * d.x + d.y * d.y + d.z * d.z;
-    const double d_sum = std::fabs(d.x) + std::fabs(d.y) + std::fabs(d.z);
-    const double du_error = 6 * unit * du_size + d_error * (std::fabs(u.x) + std::fabs(u.y) + std::fabs(u.z));
-    const double dw_error = 6 * unit * dw_size + d_error * (std::fabs(w.x) + std::fabs(w.y) + std::fabs(w.z));
-    const double dd_error = 6 * unit * dd + (2 * d_sum + 3 * d_error) * d_error;
+    const double du_error = bounds.du_error, qa_error = bounds.qa_error, qb_error = bounds.qb_error;
     const double uu = k.uu, wu = k.wu, qc = k.qc;
     const double qa = uu * dd - du * du;
-    const double qa_error = uu * dd_error + (2 * std::fabs(du) + du_error) * du_error + 4 * unit * (uu * dd + du * du);
     // NaN fails every test, and is left to the exact evaluation.
     if (qa + qa_error <= 0) return PlainVerdict::miss;
     const double qb = uu * dw - du * wu;
-    const double qb_error = uu * dw_error + std::fabs(wu) * du_error + 4 * unit * (uu * dw_size + std::fabs(du * wu));
     const double disc = qb * qb - qa * qc;
     const double disc_error = (2 * std::fabs(qb) + qb_error) * qb_error + std::fabs(qc) * qa_error +
                               4 * unit * (qb * qb + std::fabs(qa * qc));

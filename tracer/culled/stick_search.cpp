@@ -119,8 +119,16 @@ ReachTerms reach_terms(const Vec3& u, const Vec3& w, double reach) {
     return t;
 }
 
-void narrow_to_reach(const ReachTerms& t, double dy, double dz, int& from, int& to) {
-    if (from > to || !t.narrows) return;
+// What narrowing the columns finds of row y (of offset dy, dz from the
+// eye): columns lo and hi, and whether F is surely below 0 beyond each.
+struct RowReach {
+    double lo, hi;
+    bool before_lo, after_hi;
+};
+
+RowReach row_reach(const ReachTerms& t, double dy, double dz) {
+    RowReach row = {0, 0, false, false};
+    if (!t.narrows) return row;
     const Vec3& u = t.u;
     const Vec3& w = t.w;
     const double uu = t.uu, wu = t.wu, wu_size = t.wu_size, qr = t.qr, mr = t.mr, slope_b = t.slope_b,
@@ -165,10 +173,17 @@ void narrow_to_reach(const ReachTerms& t, double dy, double dz, int& from, int& 
         at(x, f, f_size, slope, slope_size);
         return f < -1e-10 * f_size && side * slope > 1e-10 * slope_size;
     };
+    row = {lo, hi, outside(lo, 1.0), outside(hi, -1.0)};
+    return row;
+}
+
+// The columns from .. to narrowed by the row's reach.
+void narrow_to_reach(const RowReach& row, int& from, int& to) {
     // Beyond the columns there is nothing to narrow; a column past 2^16 is
     // not trusted to convert.
-    if (lo >= from && lo < 0x1p16 && outside(lo, 1.0)) from = std::max(from, int(lo) + 1);
-    if (hi <= to && hi > -0x1p16 && outside(hi, -1.0)) to = std::min(to, int(hi) - 1);
+    if (from > to) return;
+    if (row.before_lo && row.lo >= from && row.lo < 0x1p16) from = std::max(from, int(row.lo) + 1);
+    if (row.after_hi && row.hi <= to && row.hi > -0x1p16) to = std::min(to, int(row.hi) - 1);
 }
 
 // What the search takes of a stick that is the same for every eye's ray:
@@ -177,8 +192,11 @@ struct StickConstants {
     std::int32_t k;
     unsigned image;
     ReachTerms reach;
+    int row;  // the row whose reach is kept, or -1
+    RowReach row_reach;
     StickParts exact;
     double inverse_uu;
+    PlainStickBounds bounds;
 };
 
 StickConstants make_constants(std::int32_t k, IntPoint origin) {
@@ -199,9 +217,11 @@ StickConstants make_constants(std::int32_t k, IntPoint origin) {
             : (std::fabs(bond_radius) + 4 * blur + 1e-6 * (std::fabs(bond_radius) + 2 * largest + 1)) * (1 + 1e-6);
     StickConstants c{};
     c.k = k;
+    c.row = -1;
     c.reach = reach_terms(u, w, reach);
     c.exact = stick_parts(a, b, bond_radius, origin);
     c.inverse_uu = 1 / c.exact.uu;
+    c.bounds = plain_stick_bounds(c.exact, plain_direction_error);
     return c;
 }
 
@@ -214,7 +234,7 @@ thread_local constinit StickConstants* constants_kept = nullptr;
 thread_local constinit StickConstants constants_now{};
 unsigned stick_image = 0;
 
-const StickConstants& stick_constants(std::int32_t k, IntPoint origin) {
+StickConstants& stick_constants(std::int32_t k, IntPoint origin) {
     if (constants_kept == nullptr) {
         constants_now = make_constants(k, origin);
         return constants_now;
@@ -272,8 +292,12 @@ int nearer_sticks(std::int16_t y, int x0, int count, Hit* hits, Hit* sticks, dou
         from = std::max(from, first > x0 ? int(std::ceil(std::min(first, 32768.0))) : x0);
         to = std::min(to, last < x1 ? int(std::floor(std::max(last, -32769.0))) : x1);
         if (from > to) return;
-        const StickConstants& c = stick_constants(k, origin);
-        narrow_to_reach(c.reach, double(y) - viewer.y, -viewer.z, from, to);
+        StickConstants& c = stick_constants(k, origin);
+        if (c.row != y) {
+            c.row_reach = row_reach(c.reach, double(y) - viewer.y, -viewer.z);
+            c.row = y;
+        }
+        narrow_to_reach(c.row_reach, from, to);
         if (from > to) return;
         // The pixels left, each aimed; then their plain roots one after
         // another, whose square roots and divisions overlap; then what each
@@ -302,8 +326,7 @@ int nearer_sticks(std::int16_t y, int x0, int count, Hit* hits, Hit* sticks, dou
         PlainStickRoot plains[shade_batch];
         PlainVerdict verdicts[shade_batch];
         for (int i = 0; i < left; ++i) {
-            verdicts[i] =
-                plain_stick_root(exact, inverse_uu, pixels[listed[i] - x0].d, plain_direction_error, plains[i]);
+            verdicts[i] = plain_stick_root(exact, inverse_uu, c.bounds, pixels[listed[i] - x0].d, plains[i]);
         }
         const std::int32_t object = num_spheres + k;
         for (int i = 0; i < left; ++i) {
