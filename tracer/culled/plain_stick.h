@@ -59,6 +59,13 @@ inline bool in_range(double v) { return v >= low && v <= high; }
 /// the length, at most 1.
 inline constexpr double plain_direction_error = 16 * plain_stick_detail::unit;
 
+/// That direction, for the eye `eye`.
+inline Vec3 plain_direction(const Vec3& eye, int x, int y) {
+    const Vec3 d = {double(x) - eye.x, double(y) - eye.y, -eye.z};
+    const double inverse = 1 / std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    return {d.x * inverse, d.y * inverse, d.z * inverse};
+}
+
 /// The bounds of a stick's first steps that hold for every direction of
 /// components at most 1 (up to roundings) within `d_error` of an exact one:
 /// the sizes of du and dw, |du| and dd taken at their largest.

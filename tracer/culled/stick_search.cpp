@@ -313,9 +313,7 @@ int nearer_sticks(std::int16_t y, int x0, int count, Hit* hits, Hit* sticks, dou
             if (!p.aimed) {
                 // The direction in plain doubles, within plain_direction_error
                 // of the exact one on each component.
-                p.d = {double(x) - viewer.x, double(y) - viewer.y, -viewer.z};
-                const double inverse = 1 / std::sqrt(p.d.x * p.d.x + p.d.y * p.d.y + p.d.z * p.d.z);
-                p.d = {p.d.x * inverse, p.d.y * inverse, p.d.z * inverse};
+                p.d = plain_direction(viewer, x, y);
                 p.aimed = true;
             }
             listed[left++] = x;
