@@ -423,9 +423,9 @@ TEST(CulledSearch, PixelsOnTheEdgeOfASticksSilhouetteGiveTheBytesOfTheExhaustive
 // Where the sticks' roots and hits in plain doubles meet a decision: sticks
 // across a pixel's ray whose front lies on a whole depth there, or whose
 // middle (where the colour changes from one atom's to the other's) lies on
-// it, joined to spheres of two colours; long thin sticks and thick short
-// ones; some seen end on; with fog in half the scenes, whose bytes take
-// the depth too.
+// it, joined to spheres of two colours; spheres entered by the ray where
+// it meets a stick; long thin sticks and thick short ones; some seen end
+// on; with fog in half the scenes, whose bytes take the depth too.
 TEST(CulledSearch, SticksOnWholeDepthsAndOnTheirMiddlesGiveTheBytesOfTheExhaustiveSearch) {
     for (unsigned seed = 1; seed <= 40; ++seed) {
         Dice dice(13000 + seed);
@@ -463,6 +463,16 @@ TEST(CulledSearch, SticksOnWholeDepthsAndOnTheirMiddlesGiveTheBytesOfTheExhausti
             const std::int32_t i = add_sphere(a, rc * dice.range(1.0, 2.5), {1, 0.2, 0.2});
             const std::int32_t j = add_sphere(b, rc * dice.range(1.0, 2.5), {0.2, 0.3, 1});
             bonds.push_back({i, j});
+            if (k % 3 == 2) {
+                // A sphere whose surface the ray enters where it meets the
+                // stick: the two roots tie but for rounding.
+                const Vec3 hit = {eye.x + t * ray.x, eye.y + t * ray.y, eye.z + t * ray.z};
+                Vec3 m = {-ray.x + dice.range(-0.5, 0.5), -ray.y + dice.range(-0.5, 0.5), -ray.z};
+                const double m_length = std::sqrt(m.x * m.x + m.y * m.y + m.z * m.z);
+                const double radius = rc * dice.range(0.5, 3);
+                m = {m.x / m_length * radius, m.y / m_length * radius, m.z / m_length * radius};
+                add_sphere({hit.x - m.x, hit.y - m.y, hit.z - m.z}, radius, {0.3, 1, 0.3});
+            }
         }
         size_work_tables();
         expect_same_pixels("whole seed " + std::to_string(seed));

@@ -19,6 +19,7 @@
 #include "tracer/culled/bounded_shading.h"
 #include "tracer/culled/plain_stick.h"
 #include "tracer/cylinder.h"
+#include "tracer/intersection.h"
 #include "tracer/objects.h"
 #include "tracer/shading.h"
 
@@ -148,6 +149,48 @@ TEST(PlainStick, SureRootsAndHitsHoldTheExactOnes) {
     EXPECT_GT(edges.hits_left, 0);
     EXPECT_GT(tally.sure, 10 * tally.unsure) << tally.unsure << " unsure";
     EXPECT_GT(tally.hits_made, 10 * tally.hits_left) << tally.hits_left << " hits left";
+    load_scene_defaults();
+}
+
+// Spheres on a pixel's ray, as the stick search weighs a sphere's root
+// against a stick's: the ray through the centre, at its edge (a tangent,
+// less or more by a few units in the last place) and between, small and
+// large, near and far. Whatever the plain root calls sure holds the exact
+// root within its bound, and every ray well inside a sphere is sure.
+TEST(PlainStick, SureSphereRootsHoldTheExactOnes) {
+    Dice dice(47);
+    long sure = 0, inside = 0, inside_sure = 0;
+    constexpr double across[] = {0.0, 0.5, 0.9, 1 - 1e-9, 1 - 1e-14, 1.0, 1 + 1e-14};
+    for (int round = 0; round < 50000; ++round) {
+        new_scene(double(1 + dice.pick(4000)), double(1 + dice.pick(4000)));
+        if (dice.chance(0.2)) viewer.z = dice.range(5, 200);
+        const int x = dice.pick(int(width)), y = dice.pick(int(height));
+        const IntPoint origin = get_ray_origin();
+        const Vec3 o = {double(origin.x), double(origin.y), double(origin.z)};
+        const Vec3 ray = unit_of({x - viewer.x, y - viewer.y, -viewer.z});
+        const double radius = dice.chance(0.5) ? dice.range(0.01, 2) : dice.range(2, 200);
+        const double t = dice.range(0.1, 1.6) * viewer.z + radius;
+        const Vec3 side = unit_of(cross(ray, {dice.range(-1, 1), dice.range(-1, 1), dice.range(-1, 1)}));
+        const bool well_inside = dice.chance(0.3);
+        const double distance = radius * (well_inside ? dice.range(0, 0.8) : across[dice.pick(7)]);
+        const Vec3 centre = plus(plus(o, ray, t), side, distance);
+        const Vec3 d_exact = aimed_direction(std::int16_t(x), row_aim(std::int16_t(y)));
+        const SphereTerms terms = sphere_terms(centre, radius, origin);
+        const double exact = sphere_root(direction_square(d_exact), terms.to_origin, terms.c, d_exact);
+        double root = 0, root_error = 0;
+        const bool is_sure =
+            plain_sphere_root(terms, plain_direction(viewer, x, y), plain_direction_error, root, root_error);
+        if (well_inside && radius >= 1 && radius * viewer.z >= 200) {
+            ++inside;
+            if (is_sure) ++inside_sure;
+        }
+        if (!is_sure) continue;
+        ++sure;
+        ASSERT_NE(exact, -1.0) << "round " << round;
+        ASSERT_LE(std::fabs(exact - root), root_error) << "round " << round;
+    }
+    EXPECT_GT(sure, 0);
+    EXPECT_GT(inside_sure, inside * 99 / 100) << inside_sure << " of " << inside;
     load_scene_defaults();
 }
 

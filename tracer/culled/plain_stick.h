@@ -28,6 +28,7 @@
 
 #include "scene/scene.h"
 #include "tracer/cylinder.h"
+#include "tracer/intersection.h"
 
 namespace molray {
 
@@ -135,6 +136,34 @@ inline PlainVerdict plain_stick_root(const StickParts& k, double inverse_uu, con
     if (!(tt - tt_error > 0 && s - s_error >= 0 && s + s_error <= 1)) return PlainVerdict::unsure;
     root = {tt, tt_error, s, s_error};
     return PlainVerdict::hit;
+}
+
+/// The root that sphere_root(direction_square(d_exact), k.to_origin, k.c,
+/// d_exact) gives, from `d` within `d_error` of d_exact on each component
+/// (of unit length, but for roundings), where the ray surely meets the
+/// sphere: within root_error of root. False where the exact root must be taken
+/// (a miss, or a ray too near the sphere's edge). The same steps and bounds
+/// as the stick's: b = l.d and a = d.d differ as du and dd do, disc = b b - a
+/// c adds 4 U of its terms' magnitudes, and the root as tt does.
+inline bool plain_sphere_root(const SphereTerms& k, const Vec3& d, double d_error, double& root, double& root_error) {
+    using namespace plain_stick_detail;
+    const Vec3& l = k.to_origin;
+    const double b = l.x * d.x + l.y * d.y + l.z * d.z;
+    const double l_sum = std::fabs(l.x) + std::fabs(l.y) + std::fabs(l.z);
+    const double most = 1 + 1e-12;
+    const double b_error = (6 * unit * most + d_error) * l_sum;
+    const double a = d.x * d.x + d.y * d.y + d.z * d.z;
+    const double a_error = 6 * unit * most * most + (2 * 1.7321 * most + 3 * d_error) * d_error;
+    const double c = k.c;
+    const double disc = b * b - a * c;
+    const double disc_error =
+        (2 * std::fabs(b) + b_error) * b_error + std::fabs(c) * a_error + 4 * unit * (b * b + std::fabs(a * c));
+    if (!(in_range(a) && a > 4 * a_error && in_range(disc) && disc > 4 * disc_error)) return false;
+    const double r = std::sqrt(disc);
+    const double r_error = disc_error / r * 1.001 + 3 * unit * r;
+    root = (-b - r) / a;
+    root_error = 2 * ((b_error + r_error + std::fabs(root) * a_error) / (a - a_error) + 4 * unit * std::fabs(root));
+    return root_error < high;
 }
 
 /// The hit of the eye's ray from `origin` along `d` (within `d_error` of

@@ -396,8 +396,19 @@ int nearer_sticks(std::int16_t y, int x0, int count, Hit* hits, Hit* sticks, dou
         // A plain root is made exact only where the sphere's lies within
         // its bounds.
         const std::int32_t sphere = hits[j].object;
-        if (!p.exact && (sphere != -1 && !(p.best_hi < p.sphere_near))) build_ray(p, x0 + j, aim, origin);
-        if (sphere != -1 && !(p.best_hi < p.sphere_near)) {
+        bool sphere_behind = sphere == -1 || p.best_hi < p.sphere_near;
+        if (!sphere_behind && !p.exact) {
+            // The sphere's root in plain doubles first, where it is sure.
+            double value = 0, value_error = 0;
+            const SphereTerms terms =
+                sphere_terms(*sph_cptr[std::size_t(sphere)], sph_radius[std::size_t(sphere)], origin);
+            if (plain_sphere_root(terms, p.d, plain_direction_error, value, value_error)) {
+                if (p.best_lo > value + value_error) continue;
+                sphere_behind = p.best_hi < value - value_error;
+            }
+            if (!sphere_behind) build_ray(p, x0 + j, aim, origin);
+        }
+        if (!sphere_behind) {
             const double value = object_root(sphere, p.ray);
             if (!p.exact && !(p.best_hi < value) && !(p.best_lo > value)) make_exact(p);
             if (p.exact ? !nearer(p.best, p.index, value, sphere) : p.best_lo > value) continue;
