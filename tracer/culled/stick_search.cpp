@@ -32,10 +32,10 @@ struct PixelRay {
     std::int32_t index;
 };
 
-// The pixel's exact ray: primary_ray's, with the row's shared parts.
-void build_ray(PixelRay& p, int x, const RowAim& aim, IntPoint origin) {
+// The pixel's exact ray: primary_ray's.
+void build_ray(PixelRay& p, int x, std::int16_t y, IntPoint origin) {
     if (p.built) return;
-    p.ray = {origin, aimed_direction(std::int16_t(x), aim)};
+    p.ray = {origin, aimed_direction(std::int16_t(x), row_aim(y))};
     p.built = true;
 }
 
@@ -274,7 +274,6 @@ int nearer_sticks(std::int16_t y, int x0, int count, Hit* hits, Hit* sticks, dou
         p.best = p.best_lo = p.best_hi = -1.0;
         p.index = -1;
     }
-    const RowAim aim = row_aim(y);
     const int x1 = x0 + count - 1;
     // Stick by stick over the pixels it may show: a batch lies in one or
     // two tiles, whose lists are merged in their order, and the sticks
@@ -350,7 +349,7 @@ int nearer_sticks(std::int16_t y, int x0, int count, Hit* hits, Hit* sticks, dou
                     continue;
                 }
             }
-            build_ray(p, x, aim, origin);
+            build_ray(p, x, y, origin);
             const StickRoot root = stick_root_from(exact, p.ray.dir);
             if (!(root.tt > 0)) continue;
             if (!p.exact) {
@@ -406,7 +405,7 @@ int nearer_sticks(std::int16_t y, int x0, int count, Hit* hits, Hit* sticks, dou
                 if (p.best_lo > value + value_error) continue;
                 sphere_behind = p.best_hi < value - value_error;
             }
-            if (!sphere_behind) build_ray(p, x0 + j, aim, origin);
+            if (!sphere_behind) build_ray(p, x0 + j, y, origin);
         }
         if (!sphere_behind) {
             const double value = object_root(sphere, p.ray);
@@ -429,7 +428,7 @@ int nearer_sticks(std::int16_t y, int x0, int count, Hit* hits, Hit* sticks, dou
             }
             normal_error[j] = 0;
         }
-        build_ray(p, x0 + j, aim, origin);
+        build_ray(p, x0 + j, y, origin);
         if (!p.exact) make_exact(p);
         sticks[j] = stick_hit(p.ray, p.index, {p.best, p.best_s});
     }
