@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <span>
+#include <type_traits>
 
 #include "tracer/camera.h"
 #include "tracer/culled/plain_stick.h"
@@ -227,9 +229,13 @@ StickConstants make_constants(std::int32_t k, IntPoint origin) {
 
 // Each thread keeps the constants of the sticks it met last, a slot a
 // stick by its index: the rows of a band meet the same few sticks batch
-// after batch. Sized once, before the thread's first row; a thread
-// without one works them out at each use.
+// after batch. Made once, before the thread's first row, of zeros that
+// no image's number matches (image 0 is none), so that a small image
+// touches only the slots it uses; a thread without them works the
+// constants out at each use.
 constexpr std::size_t constant_slots = 512;
+static_assert(std::is_trivially_copyable_v<StickConstants> &&
+              std::is_trivially_default_constructible_v<StickConstants>);
 thread_local constinit StickConstants* constants_kept = nullptr;
 thread_local constinit StickConstants constants_now{};
 unsigned stick_image = 0;
@@ -249,16 +255,17 @@ StickConstants& stick_constants(std::int32_t k, IntPoint origin) {
 
 }  // namespace
 
-void prepare_stick_search() { ++stick_image; }
+void prepare_stick_search() {
+    if (++stick_image == 0) ++stick_image;
+}
 
 void prepare_stick_thread() {
     if (constants_kept != nullptr) return;
-    constants_kept = new StickConstants[constant_slots];
-    for (std::size_t i = 0; i < constant_slots; ++i) constants_kept[i].k = -1;
+    constants_kept = static_cast<StickConstants*>(std::calloc(constant_slots, sizeof(StickConstants)));
 }
 
 void end_stick_thread() {
-    delete[] constants_kept;
+    std::free(constants_kept);
     constants_kept = nullptr;
 }
 
