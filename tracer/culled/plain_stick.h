@@ -90,52 +90,92 @@ inline PlainStickBounds plain_stick_bounds(const StickParts& k, double d_error) 
     return bounds;
 }
 
-/// What stick_root_from(k, d_exact) gives, from `d` within the d_error of
-/// `bounds` of d_exact on each component (d_exact of unit length, but for
-/// roundings), and 1 / k.uu within a rounding: a miss, or a hit bounded by
-/// `root`, or unsure.
-inline PlainVerdict plain_stick_root(const StickParts& k, double inverse_uu, const PlainStickBounds& bounds,
-                                     const Vec3& d, PlainStickRoot& root) {
+/// The most directions plain_stick_roots takes at once.
+inline constexpr int plain_stick_lanes = 16;
+
+/// What stick_root_from(k, d_exact) gives for `count` (at most
+/// plain_stick_lanes) directions side by side, d = (x[i], y[i], z[i])
+/// within the d_error of `bounds` of d_exact on each component (d_exact of
+/// unit length, but for roundings), with 1 / k.uu within a rounding:
+/// verdicts[i] a miss, or a hit bounded by roots[i], or unsure. The
+/// arithmetic first, for all of them, without a branch, so that their
+/// square roots and divisions go two at a time; then the verdicts.
+inline void plain_stick_roots(const StickParts& k, double inverse_uu, const PlainStickBounds& bounds, int count,
+                              const double* x, const double* y, const double* z, PlainStickRoot* roots,
+                              PlainVerdict* verdicts) {
     using namespace plain_stick_detail;
     const Vec3& u = k.u;
     const Vec3& w = k.w;
-    const double du = d.x * u.x + d.y * u.y + d.z * u.z;
-    const double dw = d.x * w.x + d.y * w.y + d.z * w.z;
-    const double dd = d.x * d.x + d.y * d.y + d.z * d.z;
     const double du_error = bounds.du_error, qa_error = bounds.qa_error, qb_error = bounds.qb_error;
     const double uu = k.uu, wu = k.wu, qc = k.qc;
-    const double qa = uu * dd - du * du;
-    // NaN fails every test, and is left to the exact evaluation.
-    if (qa + qa_error <= 0) return PlainVerdict::miss;
-    const double qb = uu * dw - du * wu;
-    const double disc = qb * qb - qa * qc;
-    const double disc_error = (2 * std::fabs(qb) + qb_error) * qb_error + std::fabs(qc) * qa_error +
-                              4 * unit * (qb * qb + std::fabs(qa * qc));
-    if (disc + disc_error < 0) return PlainVerdict::miss;
-    // qa surely positive and far from its bound; disc too, so that its root
-    // moves by little.
-    if (!(in_range(uu) && in_range(qa) && qa > 4 * qa_error && in_range(disc) && disc > 4 * disc_error)) {
-        return PlainVerdict::unsure;
+    double qas[plain_stick_lanes], discs[plain_stick_lanes], disc_errors[plain_stick_lanes];
+    double tts[plain_stick_lanes], tt_errors[plain_stick_lanes], ss[plain_stick_lanes], s_errors[plain_stick_lanes];
+    if (count > plain_stick_lanes) count = plain_stick_lanes;
+    for (int i = 0; i < count; ++i) {
+        const double du = x[i] * u.x + y[i] * u.y + z[i] * u.z;
+        const double dw = x[i] * w.x + y[i] * w.y + z[i] * w.z;
+        const double dd = x[i] * x[i] + y[i] * y[i] + z[i] * z[i];
+        const double qa = uu * dd - du * du;
+        const double qb = uu * dw - du * wu;
+        const double disc = qb * qb - qa * qc;
+        const double disc_error = (2 * std::fabs(qb) + qb_error) * qb_error + std::fabs(qc) * qa_error +
+                                  4 * unit * (qb * qb + std::fabs(qa * qc));
+        // Where disc and qa are at least 2^-400 (where the verdict counts on
+        // them), 2^-1000 more is below half a unit in their last place:
+        // the same doubles. Elsewhere anything positive serves.
+        const double r = std::sqrt(std::fabs(disc) + 0x1p-1000);
+        const double a = std::fabs(qa) + 0x1p-1000;
+        // One division for both quotients: 1 / qa = r / (r qa), each a few
+        // roundings from the quotient, and 1 / (qa - qa_error) < 4/3 of 1 / qa.
+        const double inverse = 1 / (r * a);
+        const double inverse_qa = r * inverse * (1 + 4 * unit);
+        const double r_error = disc_error * inverse * a * 1.001 + 3 * unit * r;
+        const double tt = (-qb - r) * (r * inverse);
+        const double tt_error =
+            2 * ((qb_error + r_error + std::fabs(tt) * qa_error) * inverse_qa * 1.34 + 6 * unit * std::fabs(tt));
+        const double s = (wu + tt * du) * inverse_uu;
+        const double s_error = 2 * ((std::fabs(du) * tt_error + (std::fabs(tt) + tt_error) * du_error +
+                                     4 * unit * (std::fabs(wu) + std::fabs(tt * du))) *
+                                        inverse_uu * (1 + 4 * unit) +
+                                    6 * unit * std::fabs(s));
+        qas[i] = qa;
+        discs[i] = disc;
+        disc_errors[i] = disc_error;
+        tts[i] = tt;
+        tt_errors[i] = tt_error;
+        ss[i] = s;
+        s_errors[i] = s_error;
     }
-    const double r = std::sqrt(disc);
-    // One division for both quotients: 1 / qa = r / (r qa), each a few
-    // roundings from the quotient, and 1 / (qa - qa_error) < 4/3 of 1 / qa.
-    const double inverse = 1 / (r * qa);
-    const double inverse_qa = r * inverse * (1 + 4 * unit);
-    const double r_error = disc_error * inverse * qa * 1.001 + 3 * unit * r;
-    const double tt = (-qb - r) * (r * inverse);
-    const double tt_error =
-        2 * ((qb_error + r_error + std::fabs(tt) * qa_error) * inverse_qa * 1.34 + 6 * unit * std::fabs(tt));
-    const double s = (wu + tt * du) * inverse_uu;
-    const double s_error = 2 * ((std::fabs(du) * tt_error + (std::fabs(tt) + tt_error) * du_error +
-                                 4 * unit * (std::fabs(wu) + std::fabs(tt * du))) *
-                                    inverse_uu * (1 + 4 * unit) +
-                                6 * unit * std::fabs(s));
-    if (!(tt_error < high)) return PlainVerdict::unsure;
-    if (tt + tt_error <= 0 || s + s_error < 0 || s - s_error > 1) return PlainVerdict::miss;
-    if (!(tt - tt_error > 0 && s - s_error >= 0 && s + s_error <= 1)) return PlainVerdict::unsure;
-    root = {tt, tt_error, s, s_error};
-    return PlainVerdict::hit;
+    for (int i = 0; i < count; ++i) {
+        const double qa = qas[i], disc = discs[i], disc_error = disc_errors[i];
+        const double tt = tts[i], tt_error = tt_errors[i], s = ss[i], s_error = s_errors[i];
+        PlainVerdict& verdict = verdicts[i];
+        verdict = PlainVerdict::unsure;
+        // NaN fails every test, and is left to the exact evaluation.
+        if (qa + qa_error <= 0 || disc + disc_error < 0) {
+            verdict = PlainVerdict::miss;
+            continue;
+        }
+        // qa surely positive and far from its bound; disc too, so that its
+        // root moves by little.
+        if (!(in_range(uu) && in_range(qa) && qa > 4 * qa_error && in_range(disc) && disc > 4 * disc_error)) continue;
+        if (!(tt_error < high)) continue;
+        if (tt + tt_error <= 0 || s + s_error < 0 || s - s_error > 1) {
+            verdict = PlainVerdict::miss;
+            continue;
+        }
+        if (!(tt - tt_error > 0 && s - s_error >= 0 && s + s_error <= 1)) continue;
+        roots[i] = {tt, tt_error, s, s_error};
+        verdict = PlainVerdict::hit;
+    }
+}
+
+/// The same for one direction `d`.
+inline PlainVerdict plain_stick_root(const StickParts& k, double inverse_uu, const PlainStickBounds& bounds,
+                                     const Vec3& d, PlainStickRoot& root) {
+    PlainVerdict verdict = PlainVerdict::unsure;
+    plain_stick_roots(k, inverse_uu, bounds, 1, &d.x, &d.y, &d.z, &root, &verdict);
+    return verdict;
 }
 
 /// The root that sphere_root(direction_square(d_exact), k.to_origin, k.c,

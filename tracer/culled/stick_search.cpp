@@ -269,6 +269,8 @@ void end_stick_thread() {
     constants_kept = nullptr;
 }
 
+static_assert(shade_batch <= plain_stick_lanes);
+
 int nearer_sticks(std::int16_t y, int x0, int count, Hit* hits, Hit* sticks, double* normal_error) {
     const IntPoint origin = get_ray_origin();
     // Only what says that nothing is known yet is set.
@@ -329,9 +331,14 @@ int nearer_sticks(std::int16_t y, int x0, int count, Hit* hits, Hit* sticks, dou
         const double inverse_uu = c.inverse_uu;
         PlainStickRoot plains[shade_batch];
         PlainVerdict verdicts[shade_batch];
+        double along_x[shade_batch], along_y[shade_batch], along_z[shade_batch];
         for (int i = 0; i < left; ++i) {
-            verdicts[i] = plain_stick_root(exact, inverse_uu, c.bounds, pixels[listed[i] - x0].d, plains[i]);
+            const Vec3& d = pixels[listed[i] - x0].d;
+            along_x[i] = d.x;
+            along_y[i] = d.y;
+            along_z[i] = d.z;
         }
+        plain_stick_roots(exact, inverse_uu, c.bounds, left, along_x, along_y, along_z, plains, verdicts);
         const std::int32_t object = num_spheres + k;
         for (int i = 0; i < left; ++i) {
             const int x = listed[i];
