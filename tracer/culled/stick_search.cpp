@@ -34,6 +34,17 @@ struct PixelRay {
     std::int32_t index;
 };
 
+// std::ceil and std::floor of a value within the 16-bit range and a bit,
+// by the conversion, which truncates.
+int ceiling(double v) {
+    const int whole = int(v);
+    return whole < v ? whole + 1 : whole;
+}
+int flooring(double v) {
+    const int whole = int(v);
+    return whole > v ? whole - 1 : whole;
+}
+
 // The pixel's exact ray: primary_ray's.
 void build_ray(PixelRay& p, int x, std::int16_t y, IntPoint origin) {
     if (p.built) return;
@@ -297,8 +308,8 @@ int nearer_sticks(std::int16_t y, int x0, int count, Hit* hits, Hit* sticks, dou
         const StickTerms& terms = stick_terms(k);
         double first = 0, last = 0;
         stick_columns(terms, y, first, last);
-        from = std::max(from, first > x0 ? int(std::ceil(std::min(first, 32768.0))) : x0);
-        to = std::min(to, last < x1 ? int(std::floor(std::max(last, -32769.0))) : x1);
+        from = std::max(from, first > x0 ? ceiling(std::min(first, 32768.0)) : x0);
+        to = std::min(to, last < x1 ? flooring(std::max(last, -32769.0)) : x1);
         if (from > to) return;
         StickConstants& c = stick_constants(k, origin);
         if (c.row != y) {
