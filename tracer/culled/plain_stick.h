@@ -67,6 +67,19 @@ inline Vec3 plain_direction(const Vec3& eye, int x, int y) {
     return {d.x * inverse, d.y * inverse, d.z * inverse};
 }
 
+/// The same for the `count` pixels of row y from column x0, side by side:
+/// the same doubles, their roots and divisions two at a time.
+inline void plain_directions(const Vec3& eye, int x0, int y, int count, double* x, double* y_part, double* z) {
+    const double dy = double(y) - eye.y, dz = -eye.z;
+    for (int j = 0; j < count; ++j) {
+        const double dx = double(x0 + j) - eye.x;
+        const double inverse = 1 / std::sqrt(dx * dx + dy * dy + dz * dz);
+        x[j] = dx * inverse;
+        y_part[j] = dy * inverse;
+        z[j] = dz * inverse;
+    }
+}
+
 /// The bounds of a stick's first steps that hold for every direction of
 /// components at most 1 (up to roundings) within `d_error` of an exact one:
 /// the sizes of du and dw, |du| and dd taken at their largest.

@@ -27,7 +27,7 @@ namespace {
 struct PixelRay {
     Ray ray;
     Vec3 d;
-    bool built, aimed, placed, exact;
+    bool built, placed, exact;
     double sphere_near, sphere_far;
     double best, best_s, best_lo, best_hi;
     PlainStickRoot plain;
@@ -288,13 +288,15 @@ int nearer_sticks(std::int16_t y, int x0, int count, Hit* hits, Hit* sticks, dou
     PixelRay pixels[shade_batch];
     for (int j = 0; j < count; ++j) {
         PixelRay& p = pixels[j];
-        p.built = p.aimed = p.placed = false;
+        p.built = p.placed = false;
         p.exact = true;
         p.sphere_near = p.sphere_far = INFINITY;
         p.best = p.best_lo = p.best_hi = -1.0;
         p.index = -1;
     }
     const int x1 = x0 + count - 1;
+    double aim_x[shade_batch], aim_y[shade_batch], aim_z[shade_batch];
+    bool aimed = false;
     // Stick by stick over the pixels it may show: a batch lies in one or
     // two tiles, whose lists are merged in their order, and the sticks
     // every pixel tests.
@@ -329,25 +331,27 @@ int nearer_sticks(std::int16_t y, int x0, int count, Hit* hits, Hit* sticks, dou
             // Surely behind the sphere, or behind a stick already found,
             // wherever the ray meets it.
             if (terms.closest > p.sphere_far || (p.index != -1 && terms.closest > p.best_hi)) continue;
-            if (!p.aimed) {
-                // The direction in plain doubles, within plain_direction_error
-                // of the exact one on each component.
-                p.d = plain_direction(viewer, x, y);
-                p.aimed = true;
-            }
             listed[left++] = x;
         }
         if (left == 0) return;
+        if (!aimed) {
+            // The batch's directions in plain doubles, within
+            // plain_direction_error of the exact ones on each component, all
+            // at once.
+            plain_directions(viewer, x0, y, count, aim_x, aim_y, aim_z);
+            for (int j = 0; j < count; ++j) pixels[j].d = {aim_x[j], aim_y[j], aim_z[j]};
+            aimed = true;
+        }
         const StickParts& exact = c.exact;
         const double inverse_uu = c.inverse_uu;
         PlainStickRoot plains[shade_batch];
         PlainVerdict verdicts[shade_batch];
         double along_x[shade_batch], along_y[shade_batch], along_z[shade_batch];
         for (int i = 0; i < left; ++i) {
-            const Vec3& d = pixels[listed[i] - x0].d;
-            along_x[i] = d.x;
-            along_y[i] = d.y;
-            along_z[i] = d.z;
+            const int j = listed[i] - x0;
+            along_x[i] = aim_x[j];
+            along_y[i] = aim_y[j];
+            along_z[i] = aim_z[j];
         }
         plain_stick_roots(exact, inverse_uu, c.bounds, left, along_x, along_y, along_z, plains, verdicts);
         const std::int32_t object = num_spheres + k;
