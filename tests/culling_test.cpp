@@ -420,6 +420,66 @@ TEST(CulledSearch, PixelsOnTheEdgeOfASticksSilhouetteGiveTheBytesOfTheExhaustive
     load_scene_defaults();
 }
 
+// Where the sticks' roots and hits in plain doubles meet a decision: sticks
+// across a pixel's ray whose front lies on a whole depth there, or whose
+// middle (where the colour changes from one atom's to the other's) lies on
+// it, joined to spheres of two colours; spheres entered by the ray where
+// it meets a stick; long thin sticks and thick short ones; some seen end
+// on; with fog in half the scenes, whose bytes take the depth too.
+TEST(CulledSearch, SticksOnWholeDepthsAndOnTheirMiddlesGiveTheBytesOfTheExhaustiveSearch) {
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        Dice dice(13000 + seed);
+        new_scene(double(40 + dice.pick(60)), double(30 + dice.pick(50)));
+        if (seed % 3 == 0) viewer.z = dice.range(20, 200);
+        style = Style::ball_and_stick;
+        if (seed % 2 == 0) fog_percent = 1 + dice.pick(100);
+        constexpr double radii[] = {0.3, 1.5, 4.0, 9.0};
+        bond_radius = radii[seed % 4];
+        const double rc = bond_radius;
+        const Vec3 eye = {std::trunc(viewer.x), std::trunc(viewer.y), std::trunc(viewer.z)};
+        bonds.clear();
+        for (int k = 0; k < 10; ++k) {
+            const double px = dice.pick(int(width)), py = dice.pick(int(height));
+            Vec3 ray = {px - viewer.x, py - viewer.y, -viewer.z};
+            const double ray_length = std::sqrt(ray.x * ray.x + ray.y * ray.y + ray.z * ray.z);
+            ray = {ray.x / ray_length, ray.y / ray_length, ray.z / ray_length};
+            // Across the ray: along a row, along a column, or anywhere square to it.
+            Vec3 u = k % 3 == 0 ? Vec3{1, 0, 0} : k % 3 == 1 ? Vec3{0, 1, 0} : Vec3{dice.range(-1, 1), 1, 0};
+            const double along_ray = u.x * ray.x + u.y * ray.y + u.z * ray.z;
+            u = {u.x - along_ray * ray.x, u.y - along_ray * ray.y, u.z - along_ray * ray.z};
+            const double u_length = std::sqrt(u.x * u.x + u.y * u.y + u.z * u.z);
+            u = {u.x / u_length, u.y / u_length, u.z / u_length};
+            if (k == 9) u = ray;  // end on
+            // The front at a whole depth on the ray: the axis rc beyond it.
+            const double depth = std::round(eye.z - dice.range(0.3, 1.5) * viewer.z);
+            const double t = (depth - eye.z) / ray.z;
+            const Vec3 centre = {eye.x + (t + rc) * ray.x, eye.y + (t + rc) * ray.y, eye.z + (t + rc) * ray.z};
+            const double length = k % 4 == 0 ? dice.range(100, 400) : dice.range(2 * rc + 1, 6 * rc + 20);
+            // The middle on the ray, or a little to either side.
+            const double middle = k % 2 == 0 ? 0.5 : dice.range(0.2, 0.8);
+            const Vec3 a = {centre.x - middle * length * u.x, centre.y - middle * length * u.y,
+                            centre.z - middle * length * u.z};
+            const Vec3 b = {a.x + length * u.x, a.y + length * u.y, a.z + length * u.z};
+            const std::int32_t i = add_sphere(a, rc * dice.range(1.0, 2.5), {1, 0.2, 0.2});
+            const std::int32_t j = add_sphere(b, rc * dice.range(1.0, 2.5), {0.2, 0.3, 1});
+            bonds.push_back({i, j});
+            if (k % 3 == 2) {
+                // A sphere whose surface the ray enters where it meets the
+                // stick: the two roots tie but for rounding.
+                const Vec3 hit = {eye.x + t * ray.x, eye.y + t * ray.y, eye.z + t * ray.z};
+                Vec3 m = {-ray.x + dice.range(-0.5, 0.5), -ray.y + dice.range(-0.5, 0.5), -ray.z};
+                const double m_length = std::sqrt(m.x * m.x + m.y * m.y + m.z * m.z);
+                const double radius = rc * dice.range(0.5, 3);
+                m = {m.x / m_length * radius, m.y / m_length * radius, m.z / m_length * radius};
+                add_sphere({hit.x - m.x, hit.y - m.y, hit.z - m.z}, radius, {0.3, 1, 0.3});
+            }
+        }
+        size_work_tables();
+        expect_same_pixels("whole seed " + std::to_string(seed));
+    }
+    load_scene_defaults();
+}
+
 // A pixel meets the sticks of its tile nearest first: crossing sticks, the
 // nearer one listed first or last, and a bond listed twice, whose equal
 // roots go to the higher index, each in both orders of the merged tiles.

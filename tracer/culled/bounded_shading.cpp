@@ -60,6 +60,7 @@ struct Material {
     double ks;
     int power;    // the exponent, a whole number
     Color bound;  // how far the two colours can differ
+    Color size;   // the sum the bound is a share of (see margin)
     bool served;
 };
 // A molecule has few materials, however many spheres: each different one is
@@ -86,13 +87,18 @@ std::size_t hash_of(const MaterialKey& key) {
     return std::size_t(h ^ (h >> 29));
 }
 
-// Replaces v by its unit vector; false for a length too near 0 or infinity.
-bool to_unit(Vec3& v) {
+// Replaces v by its unit vector, with the reciprocal of its length within
+// a few roundings; false for a length too near 0 or infinity.
+bool to_unit(Vec3& v, double& inverse) {
     const double square = v.x * v.x + v.y * v.y + v.z * v.z;
     if (!(square >= shortest && square <= longest)) return false;
-    const double inverse = 1.0 / std::sqrt(square);
+    inverse = 1.0 / std::sqrt(square);
     v = {v.x * inverse, v.y * inverse, v.z * inverse};
     return true;
+}
+bool to_unit(Vec3& v) {
+    double inverse = 0;
+    return to_unit(v, inverse);
 }
 
 double plain_dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
@@ -137,14 +143,16 @@ bool byte_settled(double c, double bound) {
     return p_lo <= p_hi && byte_of_product(p_lo) == byte_of_product(p_hi);
 }
 
-double margin(double ambient_c, double kd_c, double specular, double power, double Color::*part) {
+double margin_size(double ambient_c, double kd_c, double specular, double power, double Color::*part) {
     double m = std::fabs(ambient_c * kd_c);
     for (int k = 0; k < num_in_use; ++k) {
         const double weight = std::fabs(lights_in_use[std::size_t(k)].weight.*part);
         m += weight * (std::fabs(specular) * (power + 2) + std::fabs(kd_c) + 1);
     }
-    return slack * m + shortest;
+    return m;
 }
+
+double margin(double size) { return slack * size + shortest; }
 
 }  // namespace
 
@@ -195,9 +203,10 @@ void prepare_bounded_shading() {
                    std::trunc(exponent) == exponent;
         if (m.served) {
             m.power = int(exponent);
-            m.bound = {margin(ambient_l.r, m.kd.r, m.ks, exponent, &Color::r),
-                       margin(ambient_l.g, m.kd.g, m.ks, exponent, &Color::g),
-                       margin(ambient_l.b, m.kd.b, m.ks, exponent, &Color::b)};
+            m.size = {margin_size(ambient_l.r, m.kd.r, m.ks, exponent, &Color::r),
+                      margin_size(ambient_l.g, m.kd.g, m.ks, exponent, &Color::g),
+                      margin_size(ambient_l.b, m.kd.b, m.ks, exponent, &Color::b)};
+            m.bound = {margin(m.size.r), margin(m.size.g), margin(m.size.b)};
         }
         if (2 * materials.size() > slots.size()) {
             // Twice the slots, each material in its place again.
@@ -212,7 +221,7 @@ void prepare_bounded_shading() {
 }
 
 void bounded_colours(IntPoint origin, const Hit* hits, int count, Color* colours, bool* settled,
-                     const std::uint8_t* hidden, const double* sky) {
+                     const std::uint8_t* hidden, const double* sky, const double* normal_error) {
     // Step by step for all the hits, each step for every hit before the
     // next: the roots and divisions of different hits then overlap. A hit
     // that fails a step goes on with numbers that are not used.
@@ -220,10 +229,16 @@ void bounded_colours(IntPoint origin, const Hit* hits, int count, Color* colours
     const Material* of[shade_batch];
     Vec3 normal[shade_batch], to_eye[shade_batch];
     Color sum[shade_batch];
+    double turn[shade_batch];  // how far the unit normal may lie from the exact hit's
     for (int u = 0; u < count; ++u) {
         of[u] = &materials[material_index[std::size_t(material_of(hits[u]))]];
         normal[u] = hits[u].normal;
-        settled[u] = of[u]->served && to_unit(normal[u]);
+        double inverse = 0;
+        settled[u] = of[u]->served && to_unit(normal[u], inverse);
+        // Two vectors e apart, the first of length l, have unit vectors
+        // within 2 e / l of each other.
+        turn[u] = normal_error != nullptr ? 2.02 * normal_error[u] * inverse : 0.0;
+        if (!(turn[u] <= 0x1p-20)) settled[u] = false;
     }
     // A power of 0 is 1 whatever the specular cosine, so then neither it nor
     // the way to the eye is needed.
@@ -266,6 +281,16 @@ void bounded_colours(IntPoint origin, const Hit* hits, int count, Color* colours
     for (int u = 0; u < count; ++u) {
         if (!settled[u]) continue;
         const Material& m = *of[u];
+        // A normal whose unit vector lies within e of the exact one's moves
+        // each diffuse cosine by e, the mirror direction and so each
+        // specular cosine by 4 e (and its square), and the power of n by
+        // 4.1 n e, for e at most 2^-20: the colour by less than 8 e of the
+        // sum the bound is a share of.
+        Color bound = m.bound;
+        if (turn[u] > 0) {
+            const double e = 8 * turn[u];
+            bound = {bound.r + e * m.size.r, bound.g + e * m.size.g, bound.b + e * m.size.b};
+        }
         // The share of the sky, from 0 to 1, moves the ambient term by a
         // rounding or two of its own size, well within the bound.
         const double a = sky != nullptr ? sky[u] : 1.0;
@@ -282,13 +307,13 @@ void bounded_colours(IntPoint origin, const Hit* hits, int count, Color* colours
             if (f > 1) f = 1;
             const double g = 1 - f;
             Color fogged_c;
-            settled[u] = fogged_byte_settled(c.r, m.bound.r, f, g, background.r, fogged_c.r) &&
-                         fogged_byte_settled(c.g, m.bound.g, f, g, background.g, fogged_c.g) &&
-                         fogged_byte_settled(c.b, m.bound.b, f, g, background.b, fogged_c.b);
+            settled[u] = fogged_byte_settled(c.r, bound.r, f, g, background.r, fogged_c.r) &&
+                         fogged_byte_settled(c.g, bound.g, f, g, background.g, fogged_c.g) &&
+                         fogged_byte_settled(c.b, bound.b, f, g, background.b, fogged_c.b);
             if (settled[u]) colours[u] = fogged_c;
             continue;
         }
-        settled[u] = byte_settled(c.r, m.bound.r) && byte_settled(c.g, m.bound.g) && byte_settled(c.b, m.bound.b);
+        settled[u] = byte_settled(c.r, bound.r) && byte_settled(c.g, bound.g) && byte_settled(c.b, bound.b);
         if (settled[u]) colours[u] = c;
     }
 }

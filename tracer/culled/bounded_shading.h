@@ -26,8 +26,11 @@ void prepare_bounded_shading();
 /// With `hidden`, bit k of hidden[u] leaves out the k-th light that
 /// prepare_shading kept for hits[u]; with `sky`, the ambient term of
 /// hits[u] is weighed by sky[u] (from 0 to 1): the colour of get_lit_cont
-/// for those shadows and that share of the sky.
+/// for those shadows and that share of the sky. With `normal_error`, the
+/// normal of hits[u] may lie within normal_error[u] of the exact hit's (a
+/// distance, below 2^-21 of its length), and the bound grows to hold it.
 void bounded_colours(IntPoint origin, const Hit* hits, int count, Color* colours, bool* settled,
-                     const std::uint8_t* hidden = nullptr, const double* sky = nullptr);
+                     const std::uint8_t* hidden = nullptr, const double* sky = nullptr,
+                     const double* normal_error = nullptr);
 
 }  // namespace molray

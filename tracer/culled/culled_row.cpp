@@ -20,6 +20,7 @@
 #include "tracer/culled/stick_search.h"
 #include "tracer/culled/stick_tiles.h"
 #include "tracer/intersection.h"
+#include "tracer/lit_shading.h"
 #include "tracer/shading.h"
 
 namespace molray {
@@ -46,9 +47,13 @@ RowScan& thread_row_scan() {
 
 }  // namespace
 
-void prepare_culled_thread() { size_row_scan(thread_row_scan()); }
+void prepare_culled_thread() {
+    size_row_scan(thread_row_scan());
+    prepare_stick_thread();
+}
 
 void end_culled_thread() {
+    end_stick_thread();
     delete row_scan;
     row_scan = nullptr;
 }
@@ -59,7 +64,10 @@ void prepare_culled_image(int threads) {
     prepare_culling(threads);
     prepare_bounded_search(threads);
     prepare_bounded_shading();
-    if (!bonds.empty()) prepare_stick_tiles();
+    if (!bonds.empty()) {
+        prepare_stick_tiles();
+        prepare_stick_search();
+    }
 }
 
 namespace {
@@ -107,13 +115,17 @@ void shade_batch_runs(const Hit* hits, int batch_size, BatchRuns& runs, ShadedPo
 // exactly, over the bytes the spheres' pass wrote (none where `bytes` is
 // null, as for the rows an outline only looks at), and the sticks shown with
 // their depths.
-void shade_sticks(const Hit* sticks, int batch_size, std::uint8_t* bytes, std::int32_t* objects, std::int16_t* depths) {
+void shade_sticks(const Hit* sticks, const double* normal_error, std::int16_t y, int batch_x, int batch_size,
+                  std::uint8_t* bytes, std::int32_t* objects, std::int16_t* depths) {
     Hit shown[shade_batch];
-    int at[shade_batch];
+    double errors[shade_batch];
+    int at[shade_batch], columns[shade_batch];
     int count = 0;
     for (int j = 0; j < batch_size; ++j) {
         if (sticks[j].object == -1) continue;
         shown[count] = sticks[j];
+        errors[count] = normal_error != nullptr ? normal_error[j] : 0.0;
+        columns[count] = batch_x + j;
         at[count++] = j;
     }
     for (int u = 0; u < count; ++u) {
@@ -125,7 +137,7 @@ void shade_sticks(const Hit* sticks, int batch_size, std::uint8_t* bytes, std::i
     // share a colour by their integer point: no memo, but the bounded
     // shading serves its normal as it serves a sphere's.
     Color colours[shade_batch];
-    shade_new_points(pixel_origin, shown, count, colours);
+    shade_stick_points(pixel_origin, shown, errors, y, columns, count, colours);
     for (int u = 0; u < count; ++u) put_pixel_bytes(pixel_bytes(colours[u]), bytes + 3 * at[u]);
 }
 
@@ -147,6 +159,9 @@ void trace_row_culled(std::int16_t y, std::uint8_t* bytes, std::int32_t* spheres
     PointKey last_key = no_key;
     std::uint32_t last_pixel = background_pixel;
     const bool with_sticks = !bonds.empty();
+    // Shadows and the sky start from the exact hit, so there a stick's hit
+    // is made exact at once.
+    const bool plain_normals = !lit_shading_on();
     start_row_scan(y, scan);
     while (next_row_segment(scan, x0, x1, candidates, count)) {
         if (count == 0) {
@@ -163,9 +178,12 @@ void trace_row_culled(std::int16_t y, std::uint8_t* bytes, std::int32_t* spheres
                 for (int batch_x = x0; batch_x < x1; batch_x += shade_batch) {
                     const int batch_size = x1 - batch_x < shade_batch ? x1 - batch_x : shade_batch;
                     Hit none[shade_batch], sticks[shade_batch];
+                    double normal_error[shade_batch];
                     for (int j = 0; j < batch_size; ++j) none[j].object = -1;
-                    if (nearer_sticks(y, batch_x, batch_size, none, sticks) > 0) {
-                        shade_sticks(sticks, batch_size, bytes != nullptr ? bytes + 3 * batch_x : nullptr,
+                    if (nearer_sticks(y, batch_x, batch_size, none, sticks, plain_normals ? normal_error : nullptr) >
+                        0) {
+                        shade_sticks(sticks, plain_normals ? normal_error : nullptr, y, batch_x, batch_size,
+                                     bytes != nullptr ? bytes + 3 * batch_x : nullptr,
                                      spheres != nullptr ? spheres + batch_x : nullptr,
                                      depths != nullptr ? depths + batch_x : nullptr);
                     }
@@ -186,7 +204,9 @@ void trace_row_culled(std::int16_t y, std::uint8_t* bytes, std::int32_t* spheres
             // Where a stick comes nearer, its pixel is a miss to the spheres'
             // shading and memo, and shaded on its own after them.
             Hit sticks[shade_batch];
-            const bool stick_shown = with_sticks && nearer_sticks(y, batch_x, batch_size, hits, sticks) > 0;
+            double normal_error[shade_batch];
+            const bool stick_shown = with_sticks && nearer_sticks(y, batch_x, batch_size, hits, sticks,
+                                                                  plain_normals ? normal_error : nullptr) > 0;
             // A pixel that hit the same integer point of the same sphere as
             // one traced before on this thread has the colour already, most
             // often the pixel just before it, as near spheres are seen at
@@ -204,7 +224,8 @@ void trace_row_culled(std::int16_t y, std::uint8_t* bytes, std::int32_t* spheres
                 for (int j = 0; j < batch_size; ++j) depths[batch_x + j] = hits[j].point.z;
             }
             if (stick_shown) {
-                shade_sticks(sticks, batch_size, bytes != nullptr ? bytes + 3 * batch_x : nullptr,
+                shade_sticks(sticks, plain_normals ? normal_error : nullptr, y, batch_x, batch_size,
+                             bytes != nullptr ? bytes + 3 * batch_x : nullptr,
                              spheres != nullptr ? spheres + batch_x : nullptr,
                              depths != nullptr ? depths + batch_x : nullptr);
             }

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <span>
+#include <type_traits>
 
 #include "tracer/camera.h"
+#include "tracer/culled/plain_stick.h"
 #include "tracer/culled/stick_tiles.h"
 #include "tracer/cylinder.h"
 #include "tracer/objects.h"
@@ -19,15 +22,44 @@ namespace {
 // What one pixel of the batch knows of its ray, each part worked out when a
 // stick first needs it: the exact ray, the direction in plain doubles for
 // the quick test, where the sphere the search found lies along the ray, and
-// the nearest stick so far.
+// the nearest stick so far: its exact root (`exact`), or the plain one,
+// whose exact tt lies in [best_lo, best_hi].
 struct PixelRay {
     Ray ray;
     Vec3 d;
-    bool built, aimed, placed;
+    bool built, placed, exact;
     double sphere_near, sphere_far;
-    double best, best_s;
+    double best, best_s, best_lo, best_hi;
+    PlainStickRoot plain;
     std::int32_t index;
 };
+
+// std::ceil and std::floor of a value within the 16-bit range and a bit,
+// by the conversion, which truncates.
+int ceiling(double v) {
+    const int whole = int(v);
+    return whole < v ? whole + 1 : whole;
+}
+int flooring(double v) {
+    const int whole = int(v);
+    return whole > v ? whole - 1 : whole;
+}
+
+// The pixel's exact ray: primary_ray's.
+void build_ray(PixelRay& p, int x, std::int16_t y, IntPoint origin) {
+    if (p.built) return;
+    p.ray = {origin, aimed_direction(std::int16_t(x), row_aim(y))};
+    p.built = true;
+}
+
+// The exact root of stick `object` for the pixel's ray (built) in place of
+// the plain one, which bounds it.
+void make_exact(PixelRay& p) {
+    const StickRoot root = object_stick_root(p.index, p.ray);
+    p.best = p.best_lo = p.best_hi = root.tt;
+    p.best_s = root.s;
+    p.exact = true;
+}
 
 // Its integer point is within a unit of the real one on each axis, but says
 // nothing when held at the 16-bit limits.
@@ -70,8 +102,21 @@ void place_sphere(PixelRay& p, const Hit& hit, IntPoint origin) {
 // rounding of u, w and D moves the line and the axis by a few units in the
 // last place of |w| (below 2^24 where box_of trusts the bound), far inside
 // the 1e-6 of reach.
-void narrow_to_reach(const Vec3& u, const Vec3& w, double reach, double dy, double dz, int& from, int& to) {
-    if (from > to || !(reach < 0x1p30)) return;
+//
+// The terms of F that are the stick's alone are worked out once (reach_terms),
+// those of the row at each row.
+struct ReachTerms {
+    Vec3 u, w;
+    double uu, wu, wu_size, qr, mr, slope_b, size_b, lead;
+    bool narrows;  // F concave by far more than its rounding: the columns can be narrowed
+};
+
+ReachTerms reach_terms(const Vec3& u, const Vec3& w, double reach) {
+    ReachTerms t{};
+    t.u = u;
+    t.w = w;
+    t.narrows = false;
+    if (!(reach < 0x1p30)) return t;
     const double uu = u.x * u.x + u.y * u.y + u.z * u.z;
     const double wu = w.x * u.x + w.y * u.y + w.z * u.z;
     const double wu_size = std::fabs(w.x * u.x) + std::fabs(w.y * u.y) + std::fabs(w.z * u.z);
@@ -83,7 +128,24 @@ void narrow_to_reach(const Vec3& u, const Vec3& w, double reach, double dy, doub
     const double size_b = std::fabs(uu * w.x) + std::fabs(u.x) * wu_size;
     const double lead = slope_b * slope_b - (uu - u.x * u.x) * qr;
     const double lead_size = size_b * size_b + (uu + u.x * u.x) * mr;
-    if (!(lead < -1e-10 * lead_size) || !(qr > 0)) return;
+    t = {u, w, uu, wu, wu_size, qr, mr, slope_b, size_b, lead, lead < -1e-10 * lead_size && qr > 0};
+    return t;
+}
+
+// What narrowing the columns finds of row y (of offset dy, dz from the
+// eye): columns lo and hi, and whether F is surely below 0 beyond each.
+struct RowReach {
+    double lo, hi;
+    bool before_lo, after_hi;
+};
+
+RowReach row_reach(const ReachTerms& t, double dy, double dz) {
+    RowReach row = {0, 0, false, false};
+    if (!t.narrows) return row;
+    const Vec3& u = t.u;
+    const Vec3& w = t.w;
+    const double uu = t.uu, wu = t.wu, wu_size = t.wu_size, qr = t.qr, mr = t.mr, slope_b = t.slope_b,
+                 size_b = t.size_b, lead = t.lead;
     const double vx = viewer.x;
     // F and F' at column x, with the sizes of their terms.
     const auto at = [&](double x, double& f, double& f_size, double& slope, double& slope_size) {
@@ -124,87 +186,210 @@ void narrow_to_reach(const Vec3& u, const Vec3& w, double reach, double dy, doub
         at(x, f, f_size, slope, slope_size);
         return f < -1e-10 * f_size && side * slope > 1e-10 * slope_size;
     };
+    row = {lo, hi, outside(lo, 1.0), outside(hi, -1.0)};
+    return row;
+}
+
+// The columns from .. to narrowed by the row's reach.
+void narrow_to_reach(const RowReach& row, int& from, int& to) {
     // Beyond the columns there is nothing to narrow; a column past 2^16 is
     // not trusted to convert.
-    if (lo >= from && lo < 0x1p16 && outside(lo, 1.0)) from = std::max(from, int(lo) + 1);
-    if (hi <= to && hi > -0x1p16 && outside(hi, -1.0)) to = std::min(to, int(hi) - 1);
+    if (from > to) return;
+    if (row.before_lo && row.lo >= from && row.lo < 0x1p16) from = std::max(from, int(row.lo) + 1);
+    if (row.after_hi && row.hi <= to && row.hi > -0x1p16) to = std::min(to, int(row.hi) - 1);
+}
+
+// What the search takes of a stick that is the same for every eye's ray:
+// its reach's terms, the exact root's parts and 1 / uu.
+struct StickConstants {
+    std::int32_t k;
+    unsigned image;
+    ReachTerms reach;
+    int row;  // the row whose reach is kept, or -1
+    RowReach row_reach;
+    StickParts exact;
+    double inverse_uu;
+    PlainStickBounds bounds;
+};
+
+StickConstants make_constants(std::int32_t k, IntPoint origin) {
+    const Bond& bond = bonds[std::size_t(k)];
+    const Vec3& a = *sph_cptr[std::size_t(bond.i)];
+    const Vec3& b = *sph_cptr[std::size_t(bond.j)];
+    const Vec3 u = {b.x - a.x, b.y - a.y, b.z - a.z};
+    const Vec3 w = {double(origin.x) - a.x, double(origin.y) - a.y, double(origin.z) - a.z};
+    // At least box_of's bound on how far from the axis an exact hit's ray
+    // may pass; none where box_of trusts none.
+    const Vec3 wb = {w.x - u.x, w.y - u.y, w.z - u.z};
+    const double blur = std::sqrt(64 * 0x1p-53 * (std::max(dot(w, w), dot(wb, wb)) + bond_radius * bond_radius));
+    const double largest =
+        std::max({std::fabs(a.x), std::fabs(a.y), std::fabs(a.z), std::fabs(b.x), std::fabs(b.y), std::fabs(b.z)});
+    const double reach =
+        !(blur <= 1.0)
+            ? INFINITY
+            : (std::fabs(bond_radius) + 4 * blur + 1e-6 * (std::fabs(bond_radius) + 2 * largest + 1)) * (1 + 1e-6);
+    StickConstants c{};
+    c.k = k;
+    c.row = -1;
+    c.reach = reach_terms(u, w, reach);
+    c.exact = stick_parts(a, b, bond_radius, origin);
+    c.inverse_uu = 1 / c.exact.uu;
+    c.bounds = plain_stick_bounds(c.exact, plain_direction_error);
+    return c;
+}
+
+// Each thread keeps the constants of the sticks it met last, a slot a
+// stick by its index: the rows of a band meet the same few sticks batch
+// after batch. Made once, before the thread's first row, of zeros that
+// no image's number matches (image 0 is none), so that a small image
+// touches only the slots it uses; a thread without them works the
+// constants out at each use.
+constexpr std::size_t constant_slots = 512;
+static_assert(std::is_trivially_copyable_v<StickConstants> &&
+              std::is_trivially_default_constructible_v<StickConstants>);
+thread_local constinit StickConstants* constants_kept = nullptr;
+thread_local constinit StickConstants constants_now{};
+unsigned stick_image = 0;
+
+StickConstants& stick_constants(std::int32_t k, IntPoint origin) {
+    if (constants_kept == nullptr) {
+        constants_now = make_constants(k, origin);
+        return constants_now;
+    }
+    StickConstants& slot = constants_kept[std::size_t(k) % constant_slots];
+    if (slot.k != k || slot.image != stick_image) {
+        slot = make_constants(k, origin);
+        slot.image = stick_image;
+    }
+    return slot;
 }
 
 }  // namespace
 
-int nearer_sticks(std::int16_t y, int x0, int count, Hit* hits, Hit* sticks) {
+void prepare_stick_search() {
+    if (++stick_image == 0) ++stick_image;
+}
+
+void prepare_stick_thread() {
+    if (constants_kept != nullptr) return;
+    constants_kept = static_cast<StickConstants*>(std::calloc(constant_slots, sizeof(StickConstants)));
+}
+
+void end_stick_thread() {
+    std::free(constants_kept);
+    constants_kept = nullptr;
+}
+
+static_assert(shade_batch <= plain_stick_lanes);
+
+int nearer_sticks(std::int16_t y, int x0, int count, Hit* hits, Hit* sticks, double* normal_error) {
     const IntPoint origin = get_ray_origin();
     // Only what says that nothing is known yet is set.
     PixelRay pixels[shade_batch];
     for (int j = 0; j < count; ++j) {
         PixelRay& p = pixels[j];
-        p.built = p.aimed = p.placed = false;
+        p.built = p.placed = false;
+        p.exact = true;
         p.sphere_near = p.sphere_far = INFINITY;
-        p.best = -1.0;
+        p.best = p.best_lo = p.best_hi = -1.0;
         p.index = -1;
     }
-    const RowAim aim = row_aim(y);
     const int x1 = x0 + count - 1;
+    double aim_x[shade_batch], aim_y[shade_batch], aim_z[shade_batch];
+    bool aimed = false;
     // Stick by stick over the pixels it may show: a batch lies in one or
     // two tiles, whose lists are merged in their order, and the sticks
     // every pixel tests.
     const auto test = [&](std::int32_t k) {
         const StickBox& box = stick_box(k);
         if (y < box.y0 || y > box.y1) return;
+        // The columns of the box, then of the flat bound, before the
+        // narrowing to the reach, which costs more.
+        int from = std::max(x0, int(box.x0)), to = std::min(x1, int(box.x1));
+        if (from > to) return;
         const StickTerms& terms = stick_terms(k);
-        const Bond& bond = bonds[std::size_t(k)];
-        const Vec3& a = *sph_cptr[std::size_t(bond.i)];
-        const Vec3& b = *sph_cptr[std::size_t(bond.j)];
-        const Vec3 u = {b.x - a.x, b.y - a.y, b.z - a.z};
-        const Vec3 w = {double(origin.x) - a.x, double(origin.y) - a.y, double(origin.z) - a.z};
-        // At least box_of's bound on how far from the axis an exact hit's
-        // ray may pass; none where box_of trusts none.
-        const Vec3 wb = {w.x - u.x, w.y - u.y, w.z - u.z};
-        const double blur = std::sqrt(64 * 0x1p-53 * (std::max(dot(w, w), dot(wb, wb)) + bond_radius * bond_radius));
-        const double largest =
-            std::max({std::fabs(a.x), std::fabs(a.y), std::fabs(a.z), std::fabs(b.x), std::fabs(b.y), std::fabs(b.z)});
-        const double reach =
-            !(blur <= 1.0)
-                ? INFINITY
-                : (std::fabs(bond_radius) + 4 * blur + 1e-6 * (std::fabs(bond_radius) + 2 * largest + 1)) * (1 + 1e-6);
-        // The exact root's parts, once a ray of the batch needs them.
-        StickParts exact{};
-        bool parted = false;
         double first = 0, last = 0;
         stick_columns(terms, y, first, last);
-        int from = std::max({x0, int(box.x0), first > x0 ? int(std::ceil(std::min(first, 32768.0))) : x0});
-        int to = std::min({x1, int(box.x1), last < x1 ? int(std::floor(std::max(last, -32769.0))) : x1});
-        narrow_to_reach(u, w, reach, double(y) - viewer.y, -viewer.z, from, to);
-        const std::int32_t object = num_spheres + k;
+        from = std::max(from, first > x0 ? ceiling(std::min(first, 32768.0)) : x0);
+        to = std::min(to, last < x1 ? flooring(std::max(last, -32769.0)) : x1);
+        if (from > to) return;
+        StickConstants& c = stick_constants(k, origin);
+        if (c.row != y) {
+            c.row_reach = row_reach(c.reach, double(y) - viewer.y, -viewer.z);
+            c.row = y;
+        }
+        narrow_to_reach(c.row_reach, from, to);
+        if (from > to) return;
+        // The pixels left, each aimed; then their plain roots one after
+        // another, whose square roots and divisions overlap; then what each
+        // shows.
+        int listed[shade_batch];
+        int left = 0;
         for (int x = from; x <= to; ++x) {
             PixelRay& p = pixels[x - x0];
             if (!p.placed) place_sphere(p, hits[x - x0], origin);
             // Surely behind the sphere, or behind a stick already found,
             // wherever the ray meets it.
-            if (terms.closest > p.sphere_far || (p.index != -1 && terms.closest > p.best)) continue;
-            if (!p.aimed) {
-                p.d = {double(x) - viewer.x, double(y) - viewer.y, -viewer.z};
-                const double length = std::sqrt(p.d.x * p.d.x + p.d.y * p.d.y + p.d.z * p.d.z);
-                p.d = {p.d.x / length, p.d.y / length, p.d.z / length};
-                p.aimed = true;
+            if (terms.closest > p.sphere_far || (p.index != -1 && terms.closest > p.best_hi)) continue;
+            listed[left++] = x;
+        }
+        if (left == 0) return;
+        if (!aimed) {
+            // The batch's directions in plain doubles, within
+            // plain_direction_error of the exact ones on each component, all
+            // at once.
+            plain_directions(viewer, x0, y, count, aim_x, aim_y, aim_z);
+            for (int j = 0; j < count; ++j) pixels[j].d = {aim_x[j], aim_y[j], aim_z[j]};
+            aimed = true;
+        }
+        const StickParts& exact = c.exact;
+        const double inverse_uu = c.inverse_uu;
+        PlainStickRoot plains[shade_batch];
+        PlainVerdict verdicts[shade_batch];
+        double along_x[shade_batch], along_y[shade_batch], along_z[shade_batch];
+        for (int i = 0; i < left; ++i) {
+            const int j = listed[i] - x0;
+            along_x[i] = aim_x[j];
+            along_y[i] = aim_y[j];
+            along_z[i] = aim_z[j];
+        }
+        plain_stick_roots(exact, inverse_uu, c.bounds, left, along_x, along_y, along_z, plains, verdicts);
+        const std::int32_t object = num_spheres + k;
+        for (int i = 0; i < left; ++i) {
+            const int x = listed[i];
+            PixelRay& p = pixels[x - x0];
+            // A sure miss or hit in plain doubles, a hit taken where its
+            // bounds and those of the nearest so far settle which is nearer;
+            // else exactly.
+            const PlainVerdict verdict = verdicts[i];
+            const PlainStickRoot& plain = plains[i];
+            if (verdict == PlainVerdict::miss) continue;
+            if (verdict == PlainVerdict::hit) {
+                const double lo = plain.tt - plain.tt_error, hi = plain.tt + plain.tt_error;
+                if (lo > p.sphere_far || (p.index != -1 && lo > p.best_hi)) continue;
+                if (p.index == -1 || hi < p.best_lo) {
+                    p.plain = plain;
+                    p.best = plain.tt;
+                    p.best_s = plain.s;
+                    p.best_lo = lo;
+                    p.best_hi = hi;
+                    p.index = object;
+                    p.exact = false;
+                    continue;
+                }
             }
-            double near = 0, far = 0;
-            if (!stick_may_meet(terms, u, w, p.d, near, far)) continue;
-            if (near > p.sphere_far || (p.index != -1 && near > p.best)) continue;
-            if (!p.built) {
-                // primary_ray's, with the row's shared parts.
-                p.ray = {origin, aimed_direction(std::int16_t(x), aim)};
-                p.built = true;
-            }
-            if (!parted) {
-                exact = stick_parts(a, b, bond_radius, origin);
-                parted = true;
-            }
+            build_ray(p, x, y, origin);
             const StickRoot root = stick_root_from(exact, p.ray.dir);
+            if (!(root.tt > 0)) continue;
+            if (!p.exact) {
+                if (root.tt > p.best_hi) continue;
+                if (!(root.tt < p.best_lo)) make_exact(p);
+            }
             if (nearer(root.tt, object, p.best, p.index)) {
-                p.best = root.tt;
+                p.best = p.best_lo = p.best_hi = root.tt;
                 p.best_s = root.s;
                 p.index = object;
+                p.exact = true;
             }
         }
     };
@@ -231,19 +416,57 @@ int nearer_sticks(std::int16_t y, int x0, int count, Hit* hits, Hit* sticks) {
     int found = 0;
     for (int j = 0; j < count; ++j) {
         sticks[j].object = -1;
+        if (normal_error != nullptr) normal_error[j] = 0;
         PixelRay& p = pixels[j];
         if (p.index == -1) continue;
         // The sphere's own value, as the definition compares it, unless the
         // stick is surely nearer: the stick, of the higher index, wins a tie.
+        // A plain root is made exact only where the sphere's lies within
+        // its bounds.
         const std::int32_t sphere = hits[j].object;
-        if (sphere != -1 && !(p.best < p.sphere_near) && !nearer(p.best, p.index, object_root(sphere, p.ray), sphere)) {
-            continue;
+        bool sphere_behind = sphere == -1 || p.best_hi < p.sphere_near;
+        if (!sphere_behind && !p.exact) {
+            // The sphere's root in plain doubles first, where it is sure.
+            double value = 0, value_error = 0;
+            const SphereTerms terms =
+                sphere_terms(*sph_cptr[std::size_t(sphere)], sph_radius[std::size_t(sphere)], origin);
+            if (plain_sphere_root(terms, p.d, plain_direction_error, value, value_error)) {
+                if (p.best_lo > value + value_error) continue;
+                sphere_behind = p.best_hi < value - value_error;
+            }
+            if (!sphere_behind) build_ray(p, x0 + j, y, origin);
         }
-        sticks[j] = stick_hit(p.ray, p.index, {p.best, p.best_s});
+        if (!sphere_behind) {
+            const double value = object_root(sphere, p.ray);
+            if (!p.exact && !(p.best_hi < value) && !(p.best_lo > value)) make_exact(p);
+            if (p.exact ? !nearer(p.best, p.index, value, sphere) : p.best_lo > value) continue;
+        }
         hits[j].object = -1;
         ++found;
+        if (!p.exact && normal_error != nullptr) {
+            const Bond& bond = bond_of(p.index);
+            const Vec3& end_a = *sph_cptr[std::size_t(bond.i)];
+            const Vec3& end_b = *sph_cptr[std::size_t(bond.j)];
+            Hit& hit = sticks[j];
+            bool second = false;
+            if (plain_stick_hit(end_a, end_b, origin, p.d, plain_direction_error, p.plain, hit.point, hit.normal,
+                                second, normal_error[j])) {
+                hit.object = p.index;
+                hit.material = second ? bond.j : bond.i;
+                continue;
+            }
+            normal_error[j] = 0;
+        }
+        build_ray(p, x0 + j, y, origin);
+        if (!p.exact) make_exact(p);
+        sticks[j] = stick_hit(p.ray, p.index, {p.best, p.best_s});
     }
     return found;
+}
+
+Hit exact_stick_hit(std::int16_t y, int x, std::int32_t object) {
+    const Ray ray = {get_ray_origin(), aimed_direction(std::int16_t(x), row_aim(y))};
+    return stick_hit(ray, object, object_stick_root(object, ray));
 }
 
 }  // namespace molray

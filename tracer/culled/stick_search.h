@@ -17,6 +17,25 @@ namespace molray {
 /// Tests, with the pixel's primary ray, only the sticks whose box holds the
 /// pixel; the others miss it. Returns the number of sticks found. A stick
 /// and a sphere of equal values: the stick, of the higher index.
-int nearer_sticks(std::int16_t y, int x0, int count, Hit* hits, Hit* sticks);
+/// With `normal_error`, a stick's hit may instead carry a normal in plain
+/// doubles within normal_error[j] (above 0, below 2^-21 of its length) of
+/// the exact one, with the exact hit's point, object and material;
+/// exact_stick_hit gives the exact hit. normal_error[j] is 0 for every
+/// other pixel.
+int nearer_sticks(std::int16_t y, int x0, int count, Hit* hits, Hit* sticks, double* normal_error = nullptr);
+
+/// Starts a new image for the sticks' constants each thread keeps; call it
+/// after prepare_stick_tiles, before the first row.
+void prepare_stick_search();
+
+/// Makes room for the calling thread's constants of the sticks it meets
+/// (a fixed number of them), before its first row; end_stick_thread frees
+/// it. A thread without it works them out at each use.
+void prepare_stick_thread();
+void end_stick_thread();
+
+/// The exact hit of the primary ray of pixel (x, y) on stick `object`
+/// (object_hit's), for a hit that nearer_sticks gave with a plain normal.
+Hit exact_stick_hit(std::int16_t y, int x, std::int32_t object);
 
 }  // namespace molray

@@ -49,7 +49,10 @@ inline void stick_columns(const StickTerms& k, int y, double& first, double& las
             if (lo > 0 || hi < 0) first = INFINITY;
             return;
         }
-        double a = lo / factor, b = hi / factor;
+        // One rounding more than a quotient, far inside the reach's margin;
+        // an infinite reciprocal's NaN keeps the wider range.
+        const double inverse = 1 / factor;
+        double a = lo * inverse, b = hi * inverse;
         if (factor < 0) std::swap(a, b);
         first = std::max(first, a);
         last = std::min(last, b);
