@@ -15,6 +15,7 @@
 #include "tracer/culled/depth_order.h"
 #include "tracer/culled/point_colours.h"
 #include "tracer/intersection.h"
+#include "tracer/objects.h"
 #include "tracer/scene_search.h"
 #include "tracer/shading.h"
 #include "tracer/vector_ops.h"
@@ -29,10 +30,17 @@ struct Disc {
     double x, y;     // the centre, in pixels
     double reach2;   // beyond x and y's squared distance the ray surely misses
     double z, radius;
-    double depth;  // the eye's depth less z: the root at the centre's plane
-    double r2;     // radius squared
-    double slack;  // a bound on how far the exact discriminant can lie from r2 - dx dx - dy dy
-    std::int32_t sphere;
+    double depth;         // the eye's depth less z: the root at the centre's plane
+    double r2;            // radius squared
+    double slack;         // a bound on how far the exact discriminant can lie from r2 - dx dx - dy dy
+    std::int32_t sphere;  // the object: a stick's entry holds only this and nearest
+};
+
+// What a pixel needs of a stick besides its front: the box of pixels its
+// cube covers, and its ends.
+struct Rod {
+    double x0, x1, y0, y1;
+    Vec3 a, b;
 };
 
 constexpr int most_tiles = 128;
@@ -45,10 +53,12 @@ struct Tiles {
     int tile = 1;               // a tile's side, in pixels
     int across = 0, down = 0;   // tiles
     std::int16_t eye_z = 0;
-    // By sphere: those of the spheres some pixel's ray may meet, the others
+    std::int32_t spheres = 0;  // objects from here on are sticks
+    // By object: those of the spheres some pixel's ray may meet, the others
     // never read. Left uninitialised until the set-up's threads fill them,
     // so that their pages are first touched side by side.
     std::unique_ptr<Disc[]> discs;
+    std::unique_ptr<Rod[]> rods;         // by bond
     std::vector<std::uint32_t> first;    // tile t lists entries first[t] .. first[t + 1] - 1
     std::vector<std::uint32_t> entries;  // discs by tile, nearest front first
 } tiles;
@@ -98,6 +108,50 @@ Box disc_of(std::int32_t i, const Tiles& g, Disc& disc) {
     return {x0, x1, y0, y1};
 }
 
+// Stick k's entry and box of tiles. object_bounds gives a cube that holds
+// every point where its test can return a root, roundings included, as the
+// object grid files it: a pixel whose ray meets the stick lies within the
+// cube's x and y, and its root is no nearer than the cube's front; one
+// more pixel, and a margin on the depth for the root's rounding against
+// the point's, as for a sphere. A stick beyond that proof (a cube of no
+// finite place or size, or beyond 2^20, which the grid tests for every ray)
+// is listed in every tile, first.
+Box rod_of(std::size_t k, const Tiles& g, Disc& disc, Rod& rod) {
+    const auto object = std::int32_t(std::size_t(g.spheres) + k);
+    const Bond& bond = bonds[k];
+    const ObjectBounds ob = object_bounds(object);
+    const Vec3& c = ob.centre;
+    const double reach = std::fabs(ob.reach);
+    rod.a = *sph_cptr[std::size_t(bond.i)];
+    rod.b = *sph_cptr[std::size_t(bond.j)];
+    constexpr double largest = 0x1p20;
+    const bool proven = std::fabs(c.x) <= largest && std::fabs(c.y) <= largest && std::fabs(c.z) <= largest &&
+                        reach <= largest;  // NaN fails
+    if (!proven) {
+        const double inf = std::numeric_limits<double>::infinity();
+        rod.x0 = rod.y0 = -inf;
+        rod.x1 = rod.y1 = inf;
+        disc = {-inf, 0, 0, 0, 0, 0, 0, 0, 0, object};
+        return {0, g.across - 1, 0, g.down - 1};
+    }
+    const Box none = {-1, -1, -1, -1};
+    const double depth = double(g.eye_z) - c.z;
+    const double margin = 1e-6 * (std::fabs(depth) + reach + 1);
+    if (depth + reach + margin < 0) return none;  // wholly behind the rays' start
+    rod.x0 = c.x - reach - 1;
+    rod.x1 = c.x + reach + 1;
+    rod.y0 = c.y - reach - 1;
+    rod.y1 = c.y + reach + 1;
+    const double lo_x = std::floor(rod.x0), hi_x = std::ceil(rod.x1);
+    const double lo_y = std::floor(rod.y0), hi_y = std::ceil(rod.y1);
+    if (hi_x < 0 || hi_y < 0 || lo_x >= g.columns || lo_y >= g.rows) return none;
+    const int x0 = int(std::max(0.0, lo_x)) / g.tile, y0 = int(std::max(0.0, lo_y)) / g.tile;
+    const int x1 = int(std::min(double(g.columns - 1), hi_x)) / g.tile;
+    const int y1 = int(std::min(double(g.rows - 1), hi_y)) / g.tile;
+    disc = {depth - reach - margin, 0, 0, 0, 0, 0, 0, 0, 0, object};
+    return {x0, x1, y0, y1};
+}
+
 }  // namespace
 
 void prepare_parallel_search(int threads) {
@@ -110,17 +164,23 @@ void prepare_parallel_search(int threads) {
     g.across = (g.columns + g.tile - 1) / g.tile;
     g.down = (g.rows + g.tile - 1) / g.tile;
     g.eye_z = get_ray_origin().z;
-    // 2. Each sphere's disc and box, by index; then the depth order of
+    g.spheres = num_spheres;
+    // 2. Each object's entry and box, by index; then the depth order of
     //    those that some ray may meet.
     const std::size_t spheres = std::size_t(num_spheres);
-    g.discs.reset(new Disc[spheres]);
-    const std::unique_ptr<Box[]> boxes(new Box[spheres]);
+    const std::size_t objects = spheres + bonds.size();
+    g.discs.reset(new Disc[objects]);
+    g.rods.reset(new Rod[bonds.size()]);
+    const std::unique_ptr<Box[]> boxes(new Box[objects]);
     split_work(spheres, threads, thread_share, [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) boxes[i] = disc_of(std::int32_t(i), g, g.discs[i]);
     });
+    split_work(bonds.size(), threads, thread_share, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t k = begin; k < end; ++k) boxes[spheres + k] = rod_of(k, g, g.discs[spheres + k], g.rods[k]);
+    });
     std::vector<DepthKey> keys;
-    keys.reserve(spheres);
-    for (std::size_t i = 0; i < spheres; ++i) {
+    keys.reserve(objects);
+    for (std::size_t i = 0; i < objects; ++i) {
         if (boxes[i].x0 >= 0) keys.push_back({g.discs[i].nearest, std::int32_t(i)});
     }
     order_keys(keys, threads);
@@ -155,16 +215,29 @@ void prepare_parallel_search(int threads) {
 namespace {
 
 // The exact search of pixel (x, y): check_sphere_intersection's arithmetic
-// for the ray (x, y, eye) along (0, 0, -1), where a is 1 exactly, for every
-// disc of its tile from the nearest front on, until one lies beyond the best
-// root.
+// for the ray (x, y, eye) along (0, 0, -1), where a is 1 exactly, and a
+// stick's stick_root, for every entry of its tile from the nearest front
+// on, until one lies beyond the best root.
 Hit exact_hit(std::int16_t x, std::int16_t y, const std::uint32_t* begin, const std::uint32_t* end) {
     const Tiles& g = tiles;
     double best = std::numeric_limits<double>::infinity();
     std::int32_t chosen = -1;
+    double along = 0;  // the chosen stick's place along its bond
     const double px = x, py = y;
+    const IntPoint origin = {x, y, g.eye_z};
     for (const std::uint32_t* e = begin; e != end && !(g.discs[*e].nearest > best); ++e) {
         const Disc* d = &g.discs[*e];
+        if (d->sphere >= g.spheres) {
+            const Rod& rod = g.rods[std::size_t(d->sphere - g.spheres)];
+            if (px < rod.x0 || px > rod.x1 || py < rod.y0 || py > rod.y1) continue;
+            const StickRoot root = stick_root(rod.a, rod.b, bond_radius, origin, down_z);
+            if (nearer(root.tt, d->sphere, best, chosen)) {
+                best = root.tt;
+                chosen = d->sphere;
+                along = root.s;
+            }
+            continue;
+        }
         const double dx = px - d->x, dy = py - d->y;
         if (dx * dx + dy * dy > d->reach2) continue;
         const Vec3 l = {double(wide(x) - d->x), double(wide(y) - d->y), double(wide(g.eye_z) - d->z)};
@@ -175,20 +248,37 @@ Hit exact_hit(std::int16_t x, std::int16_t y, const std::uint32_t* begin, const 
             chosen = d->sphere;
         }
     }
-    return get_intersect_info_at({{x, y, g.eye_z}, down_z}, chosen, best);
+    if (chosen >= g.spheres) return stick_hit({origin, down_z}, chosen, {best, along});
+    return get_intersect_info_at({origin, down_z}, chosen, best);
 }
 
 // The same hit in plain doubles, where bounds on each root's distance from
 // the exact one show which sphere is nearest, that no other ties it, and
 // which integer the hit point's z truncates to; false where they cannot
-// (grazing rays, near ties, a point near a whole z), left to exact_hit.
+// (grazing rays, near ties, a point near a whole z), left to exact_hit. A
+// stick's root is the exact one, an interval of no width.
 bool bounded_hit(std::int16_t x, std::int16_t y, const std::uint32_t* begin, const std::uint32_t* end, Hit& hit) {
     const Tiles& g = tiles;
     double best_lo = 0, best_hi = std::numeric_limits<double>::infinity();
     std::int32_t chosen = -1;
+    double along = 0;  // the chosen stick's place along its bond
     const double px = x, py = y;
     for (const std::uint32_t* e = begin; e != end && !(g.discs[*e].nearest > best_hi); ++e) {
         const Disc* d = &g.discs[*e];
+        if (d->sphere >= g.spheres) {
+            const Rod& rod = g.rods[std::size_t(d->sphere - g.spheres)];
+            if (px < rod.x0 || px > rod.x1 || py < rod.y0 || py > rod.y1) continue;
+            const StickRoot root = stick_root(rod.a, rod.b, bond_radius, {x, y, g.eye_z}, down_z);
+            if (!(root.tt > 0)) continue;
+            if (chosen != -1 && !(root.tt < best_lo)) {
+                if (root.tt > best_hi) continue;  // surely farther
+                return false;                     // too near to tell, or a tie
+            }
+            best_lo = best_hi = root.tt;
+            chosen = d->sphere;
+            along = root.s;
+            continue;
+        }
         const double dx = px - d->x, dy = py - d->y;
         const double q = dx * dx + dy * dy;
         if (q > d->reach2) continue;
@@ -213,6 +303,10 @@ bool bounded_hit(std::int16_t x, std::int16_t y, const std::uint32_t* begin, con
     }
     if (chosen == -1) {
         hit = {{0, 0, 0}, {0, 0, 0}, -1};
+        return true;
+    }
+    if (chosen >= g.spheres) {
+        hit = stick_hit({{x, y, g.eye_z}, down_z}, chosen, {best_hi, along});
         return true;
     }
     // z = trunc(eye - root), held wide: both ends of the root's interval,
