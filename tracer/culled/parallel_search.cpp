@@ -39,7 +39,10 @@ struct Disc {
 // What a pixel needs of a stick besides its front: the box of pixels its
 // cube covers, and its ends.
 struct Rod {
-    double x0, x1, y0, y1;
+    double x0, x1, y0, y1;  // the box of the pixels it may be seen at
+    double ax, ay;          // the shadow of the segment on the image: from the first end
+    double ex, ey, ee;      // along e, of squared length ee
+    double reach2;          // the squared distance from it beyond which no ray meets the stick
     Vec3 a, b;
 };
 
@@ -108,48 +111,80 @@ Box disc_of(std::int32_t i, const Tiles& g, Disc& disc) {
     return {x0, x1, y0, y1};
 }
 
-// Stick k's entry and box of tiles. object_bounds gives a cube that holds
-// every point where its test can return a root, roundings included, as the
-// object grid files it: a pixel whose ray meets the stick lies within the
-// cube's x and y, and its root is no nearer than the cube's front; one
-// more pixel, and a margin on the depth for the root's rounding against
-// the point's, as for a sphere. A stick beyond that proof (a cube of no
-// finite place or size, or beyond 2^20, which the grid tests for every ray)
-// is listed in every tile, first.
+// Stick k's entry and box of tiles. As object_bounds has it for the object
+// grid, the test's arithmetic sees a ray's distance from the axis to within
+// a few units in the last place of the squared distances from the ray's
+// origin: where it returns a root, the real point there lies within
+// rc + slack of the segment, with the slack below (object_bounds' own, a
+// little over). So a parallel ray that meets the stick starts within that
+// of the segment's shadow on the image, one more pixel for the roundings of
+// this test in doubles, and its root is no nearer than the higher end's
+// depth less that, less a margin for the root's rounding against the
+// point's, as for a sphere. A stick beyond that proof (ends of no finite
+// place, or beyond 2^20, or a radius of no finite size: the grid tests such
+// a stick for every ray) is listed in every tile, first.
 Box rod_of(std::size_t k, const Tiles& g, Disc& disc, Rod& rod) {
     const auto object = std::int32_t(std::size_t(g.spheres) + k);
     const Bond& bond = bonds[k];
-    const ObjectBounds ob = object_bounds(object);
-    const Vec3& c = ob.centre;
-    const double reach = std::fabs(ob.reach);
-    rod.a = *sph_cptr[std::size_t(bond.i)];
-    rod.b = *sph_cptr[std::size_t(bond.j)];
+    const Vec3& a = *sph_cptr[std::size_t(bond.i)];
+    const Vec3& b = *sph_cptr[std::size_t(bond.j)];
+    rod.a = a;
+    rod.b = b;
+    const double rc = std::fabs(bond_radius);
     constexpr double largest = 0x1p20;
-    const bool proven = std::fabs(c.x) <= largest && std::fabs(c.y) <= largest && std::fabs(c.z) <= largest &&
-                        reach <= largest;  // NaN fails
-    if (!proven) {
+    const double far =
+        std::fmax(std::fmax(std::fmax(std::fabs(a.x), std::fabs(a.y)), std::fmax(std::fabs(a.z), std::fabs(b.x))),
+                  std::fmax(std::fabs(b.y), std::fabs(b.z)));
+    if (!(far <= largest && rc <= largest)) {  // NaN fails
         const double inf = std::numeric_limits<double>::infinity();
-        rod.x0 = rod.y0 = -inf;
-        rod.x1 = rod.y1 = inf;
+        rod = {-inf, inf, -inf, inf, 0, 0, 0, 0, 0, inf, a, b};
         disc = {-inf, 0, 0, 0, 0, 0, 0, 0, 0, object};
         return {0, g.across - 1, 0, g.down - 1};
     }
+    const double longest = std::fmax(std::fabs(b.x - a.x), std::fmax(std::fabs(b.y - a.y), std::fabs(b.z - a.z)));
+    const double slack = (longest + rc) * 1e-12 + 0x1p-18 * (65536 + far);
+    const double reach = rc + slack;
     const Box none = {-1, -1, -1, -1};
-    const double depth = double(g.eye_z) - c.z;
-    const double margin = 1e-6 * (std::fabs(depth) + reach + 1);
-    if (depth + reach + margin < 0) return none;  // wholly behind the rays' start
-    rod.x0 = c.x - reach - 1;
-    rod.x1 = c.x + reach + 1;
-    rod.y0 = c.y - reach - 1;
-    rod.y1 = c.y + reach + 1;
+    const double top = std::fmax(a.z, b.z) + reach, bottom = std::fmin(a.z, b.z) - reach;
+    const double margin = 1e-6 * (std::fabs(double(g.eye_z)) + far + reach + 1);
+    if (double(g.eye_z) - bottom + margin < 0) return none;  // wholly behind the rays' start
+    rod.x0 = std::fmin(a.x, b.x) - reach - 1;
+    rod.x1 = std::fmax(a.x, b.x) + reach + 1;
+    rod.y0 = std::fmin(a.y, b.y) - reach - 1;
+    rod.y1 = std::fmax(a.y, b.y) + reach + 1;
+    rod.ax = a.x;
+    rod.ay = a.y;
+    rod.ex = b.x - a.x;
+    rod.ey = b.y - a.y;
+    rod.ee = rod.ex * rod.ex + rod.ey * rod.ey;
+    rod.reach2 = (reach + 1) * (reach + 1);
     const double lo_x = std::floor(rod.x0), hi_x = std::ceil(rod.x1);
     const double lo_y = std::floor(rod.y0), hi_y = std::ceil(rod.y1);
     if (hi_x < 0 || hi_y < 0 || lo_x >= g.columns || lo_y >= g.rows) return none;
     const int x0 = int(std::max(0.0, lo_x)) / g.tile, y0 = int(std::max(0.0, lo_y)) / g.tile;
     const int x1 = int(std::min(double(g.columns - 1), hi_x)) / g.tile;
     const int y1 = int(std::min(double(g.rows - 1), hi_y)) / g.tile;
-    disc = {depth - reach - margin, 0, 0, 0, 0, 0, 0, 0, 0, object};
+    disc = {double(g.eye_z) - top - margin, 0, 0, 0, 0, 0, 0, 0, 0, object};
     return {x0, x1, y0, y1};
+}
+
+// Whether pixel (px, py) lies surely beyond the reach of the rod's shadow:
+// its squared distance from the shadow of the segment, within roundings of
+// a small part of a pixel, above (reach + 1)^2.
+bool beside(const Rod& rod, double px, double py) {
+    if (px < rod.x0 || px > rod.x1 || py < rod.y0 || py > rod.y1) return true;
+    const double qx = px - rod.ax, qy = py - rod.ay;
+    const double along = qx * rod.ex + qy * rod.ey;
+    double dx = qx, dy = qy;
+    if (along >= rod.ee) {
+        dx = qx - rod.ex;
+        dy = qy - rod.ey;
+    } else if (along > 0) {
+        const double f = along / rod.ee;
+        dx = qx - f * rod.ex;
+        dy = qy - f * rod.ey;
+    }
+    return dx * dx + dy * dy > rod.reach2;
 }
 
 }  // namespace
@@ -229,7 +264,7 @@ Hit exact_hit(std::int16_t x, std::int16_t y, const std::uint32_t* begin, const 
         const Disc* d = &g.discs[*e];
         if (d->sphere >= g.spheres) {
             const Rod& rod = g.rods[std::size_t(d->sphere - g.spheres)];
-            if (px < rod.x0 || px > rod.x1 || py < rod.y0 || py > rod.y1) continue;
+            if (beside(rod, px, py)) continue;
             const StickRoot root = stick_root(rod.a, rod.b, bond_radius, origin, down_z);
             if (nearer(root.tt, d->sphere, best, chosen)) {
                 best = root.tt;
@@ -267,7 +302,7 @@ bool bounded_hit(std::int16_t x, std::int16_t y, const std::uint32_t* begin, con
         const Disc* d = &g.discs[*e];
         if (d->sphere >= g.spheres) {
             const Rod& rod = g.rods[std::size_t(d->sphere - g.spheres)];
-            if (px < rod.x0 || px > rod.x1 || py < rod.y0 || py > rod.y1) continue;
+            if (beside(rod, px, py)) continue;
             const StickRoot root = stick_root(rod.a, rod.b, bond_radius, {x, y, g.eye_z}, down_z);
             if (!(root.tt > 0)) continue;
             if (chosen != -1 && !(root.tt < best_lo)) {
