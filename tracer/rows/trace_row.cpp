@@ -11,7 +11,6 @@
 #include "tracer/culled/parallel_search.h"
 #include "tracer/fog.h"
 #include "tracer/lit_shading.h"
-#include "tracer/objects.h"
 #include "tracer/ray_trace.h"
 #include "tracer/scene_search.h"
 #include "tracer/shading.h"
