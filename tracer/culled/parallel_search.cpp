@@ -25,25 +25,33 @@ namespace molray {
 namespace {
 
 // What a pixel needs of a sphere, in the order it reads them.
-struct Disc {
-    double nearest;  // no root of any parallel ray is below it
-    double x, y;     // the centre, in pixels
-    double reach2;   // beyond x and y's squared distance the ray surely misses
+struct Ball {
+    double x, y;    // the centre, in pixels
+    double reach2;  // beyond x and y's squared distance the ray surely misses
     double z, radius;
-    double depth;         // the eye's depth less z: the root at the centre's plane
-    double r2;            // radius squared
-    double slack;         // a bound on how far the exact discriminant can lie from r2 - dx dx - dy dy
-    std::int32_t sphere;  // the object: a stick's entry holds only this and nearest
+    double depth;  // the eye's depth less z: the root at the centre's plane
+    double r2;     // radius squared
+    double slack;  // a bound on how far the exact discriminant can lie from r2 - dx dx - dy dy
 };
 
-// What a pixel needs of a stick besides its front: the box of pixels its
-// cube covers, and its ends.
-struct Rod {
-    double x0, x1, y0, y1;  // the box of the pixels it may be seen at
-    double ax, ay;          // the shadow of the segment on the image: from the first end
-    double ex, ey, ee;      // along e, of squared length ee
-    double reach2;          // the squared distance from it beyond which no ray meets the stick
-    Vec3 a, b;
+// What a pixel needs of a stick before its exact root: the shadow of its
+// segment on the image, from the first end along (ex, ey), of squared
+// length ee, and the squared distance from it beyond which no ray meets
+// the stick.
+struct Shadow {
+    double x, y;
+    double reach2;
+    double ex, ey, ee;
+};
+
+// An object's entry: a sphere's ball or a stick's shadow, by its index.
+struct Disc {
+    double nearest;  // no root of any parallel ray is below it
+    union {
+        Ball ball;
+        Shadow shadow;
+    };
+    std::int32_t object;
 };
 
 constexpr int most_tiles = 128;
@@ -61,7 +69,6 @@ struct Tiles {
     // never read. Left uninitialised until the set-up's threads fill them,
     // so that their pages are first touched side by side.
     std::unique_ptr<Disc[]> discs;
-    std::unique_ptr<Rod[]> rods;         // by bond
     std::vector<std::uint32_t> first;    // tile t lists entries first[t] .. first[t + 1] - 1
     std::vector<std::uint32_t> entries;  // discs by tile, nearest front first
 } tiles;
@@ -107,7 +114,9 @@ Box disc_of(std::int32_t i, const Tiles& g, Disc& disc) {
     // test lets a pixel through) of r r - dx dx - dy dy in plain
     // doubles: bounded generously.
     const double disc_slack = 1e-14 * (depth * depth + 3 * r * r + 2 * r + 1);
-    disc = {nearest, c.x, c.y, r * r + slack, c.z, sph_radius[std::size_t(i)], depth, r * r, disc_slack, i};
+    disc.nearest = nearest;
+    disc.ball = {c.x, c.y, r * r + slack, c.z, sph_radius[std::size_t(i)], depth, r * r, disc_slack};
+    disc.object = i;
     return {x0, x1, y0, y1};
 }
 
@@ -123,13 +132,11 @@ Box disc_of(std::int32_t i, const Tiles& g, Disc& disc) {
 // point's, as for a sphere. A stick beyond that proof (ends of no finite
 // place, or beyond 2^20, or a radius of no finite size: the grid tests such
 // a stick for every ray) is listed in every tile, first.
-Box rod_of(std::size_t k, const Tiles& g, Disc& disc, Rod& rod) {
-    const auto object = std::int32_t(std::size_t(g.spheres) + k);
+Box rod_of(std::size_t k, const Tiles& g, Disc& disc) {
     const Bond& bond = bonds[k];
     const Vec3& a = *sph_cptr[std::size_t(bond.i)];
     const Vec3& b = *sph_cptr[std::size_t(bond.j)];
-    rod.a = a;
-    rod.b = b;
+    disc.object = std::int32_t(std::size_t(g.spheres) + k);
     const double rc = std::fabs(bond_radius);
     constexpr double largest = 0x1p20;
     const double far =
@@ -137,8 +144,8 @@ Box rod_of(std::size_t k, const Tiles& g, Disc& disc, Rod& rod) {
                   std::fmax(std::fabs(b.y), std::fabs(b.z)));
     if (!(far <= largest && rc <= largest)) {  // NaN fails
         const double inf = std::numeric_limits<double>::infinity();
-        rod = {-inf, inf, -inf, inf, 0, 0, 0, 0, 0, inf, a, b};
-        disc = {-inf, 0, 0, 0, 0, 0, 0, 0, 0, object};
+        disc.nearest = -inf;
+        disc.shadow = {0, 0, inf, 0, 0, 0};
         return {0, g.across - 1, 0, g.down - 1};
     }
     const double longest = std::fmax(std::fabs(b.x - a.x), std::fmax(std::fabs(b.y - a.y), std::fabs(b.z - a.z)));
@@ -148,32 +155,24 @@ Box rod_of(std::size_t k, const Tiles& g, Disc& disc, Rod& rod) {
     const double top = std::fmax(a.z, b.z) + reach, bottom = std::fmin(a.z, b.z) - reach;
     const double margin = 1e-6 * (std::fabs(double(g.eye_z)) + far + reach + 1);
     if (double(g.eye_z) - bottom + margin < 0) return none;  // wholly behind the rays' start
-    rod.x0 = std::fmin(a.x, b.x) - reach - 1;
-    rod.x1 = std::fmax(a.x, b.x) + reach + 1;
-    rod.y0 = std::fmin(a.y, b.y) - reach - 1;
-    rod.y1 = std::fmax(a.y, b.y) + reach + 1;
-    rod.ax = a.x;
-    rod.ay = a.y;
-    rod.ex = b.x - a.x;
-    rod.ey = b.y - a.y;
-    rod.ee = rod.ex * rod.ex + rod.ey * rod.ey;
-    rod.reach2 = (reach + 1) * (reach + 1);
-    const double lo_x = std::floor(rod.x0), hi_x = std::ceil(rod.x1);
-    const double lo_y = std::floor(rod.y0), hi_y = std::ceil(rod.y1);
+    const double lo_x = std::floor(std::fmin(a.x, b.x) - reach - 1), hi_x = std::ceil(std::fmax(a.x, b.x) + reach + 1);
+    const double lo_y = std::floor(std::fmin(a.y, b.y) - reach - 1), hi_y = std::ceil(std::fmax(a.y, b.y) + reach + 1);
     if (hi_x < 0 || hi_y < 0 || lo_x >= g.columns || lo_y >= g.rows) return none;
     const int x0 = int(std::max(0.0, lo_x)) / g.tile, y0 = int(std::max(0.0, lo_y)) / g.tile;
     const int x1 = int(std::min(double(g.columns - 1), hi_x)) / g.tile;
     const int y1 = int(std::min(double(g.rows - 1), hi_y)) / g.tile;
-    disc = {double(g.eye_z) - top - margin, 0, 0, 0, 0, 0, 0, 0, 0, object};
+    const double ex = b.x - a.x, ey = b.y - a.y;
+    disc.nearest = double(g.eye_z) - top - margin;
+    disc.shadow = {a.x, a.y, (reach + 1) * (reach + 1), ex, ey, ex * ex + ey * ey};
     return {x0, x1, y0, y1};
 }
 
-// Whether pixel (px, py) lies surely beyond the reach of the rod's shadow:
+// Whether pixel (px, py) lies surely beyond the reach of a stick's shadow:
 // its squared distance from the shadow of the segment, within roundings of
-// a small part of a pixel, above (reach + 1)^2.
-bool beside(const Rod& rod, double px, double py) {
-    if (px < rod.x0 || px > rod.x1 || py < rod.y0 || py > rod.y1) return true;
-    const double qx = px - rod.ax, qy = py - rod.ay;
+// a small part of a pixel, above (reach + 1)^2. Never for a stick beyond
+// the proof, whose reach is infinite.
+bool beside(const Shadow& rod, double px, double py) {
+    const double qx = px - rod.x, qy = py - rod.y;
     const double along = qx * rod.ex + qy * rod.ey;
     double dx = qx, dy = qy;
     if (along >= rod.ee) {
@@ -205,13 +204,12 @@ void prepare_parallel_search(int threads) {
     const std::size_t spheres = std::size_t(num_spheres);
     const std::size_t objects = spheres + bonds.size();
     g.discs.reset(new Disc[objects]);
-    g.rods.reset(new Rod[bonds.size()]);
     const std::unique_ptr<Box[]> boxes(new Box[objects]);
     split_work(spheres, threads, thread_share, [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) boxes[i] = disc_of(std::int32_t(i), g, g.discs[i]);
     });
     split_work(bonds.size(), threads, thread_share, [&](std::size_t begin, std::size_t end) {
-        for (std::size_t k = begin; k < end; ++k) boxes[spheres + k] = rod_of(k, g, g.discs[spheres + k], g.rods[k]);
+        for (std::size_t k = begin; k < end; ++k) boxes[spheres + k] = rod_of(k, g, g.discs[spheres + k]);
     });
     std::vector<DepthKey> keys;
     keys.reserve(objects);
@@ -262,25 +260,24 @@ Hit exact_hit(std::int16_t x, std::int16_t y, const std::uint32_t* begin, const 
     const IntPoint origin = {x, y, g.eye_z};
     for (const std::uint32_t* e = begin; e != end && !(g.discs[*e].nearest > best); ++e) {
         const Disc* d = &g.discs[*e];
-        if (d->sphere >= g.spheres) {
-            const Rod& rod = g.rods[std::size_t(d->sphere - g.spheres)];
-            if (beside(rod, px, py)) continue;
-            const StickRoot root = stick_root(rod.a, rod.b, bond_radius, origin, down_z);
-            if (nearer(root.tt, d->sphere, best, chosen)) {
+        if (d->object >= g.spheres) {
+            if (beside(d->shadow, px, py)) continue;
+            const StickRoot root = object_stick_root(d->object, {origin, down_z});
+            if (nearer(root.tt, d->object, best, chosen)) {
                 best = root.tt;
-                chosen = d->sphere;
+                chosen = d->object;
                 along = root.s;
             }
             continue;
         }
-        const double dx = px - d->x, dy = py - d->y;
-        if (dx * dx + dy * dy > d->reach2) continue;
-        const Vec3 l = {double(wide(x) - d->x), double(wide(y) - d->y), double(wide(g.eye_z) - d->z)};
-        const double c = double(wide(dot(l, l)) - wide(d->radius) * d->radius);
+        const double dx = px - d->ball.x, dy = py - d->ball.y;
+        if (dx * dx + dy * dy > d->ball.reach2) continue;
+        const Vec3 l = {double(wide(x) - d->ball.x), double(wide(y) - d->ball.y), double(wide(g.eye_z) - d->ball.z)};
+        const double c = double(wide(dot(l, l)) - wide(d->ball.radius) * d->ball.radius);
         const double root = sphere_root(1.0, l, c, down_z);
-        if (nearer(root, d->sphere, best, chosen)) {
+        if (nearer(root, d->object, best, chosen)) {
             best = root;
-            chosen = d->sphere;
+            chosen = d->object;
         }
     }
     if (chosen >= g.spheres) return stick_hit({origin, down_z}, chosen, {best, along});
@@ -300,31 +297,30 @@ bool bounded_hit(std::int16_t x, std::int16_t y, const std::uint32_t* begin, con
     const double px = x, py = y;
     for (const std::uint32_t* e = begin; e != end && !(g.discs[*e].nearest > best_hi); ++e) {
         const Disc* d = &g.discs[*e];
-        if (d->sphere >= g.spheres) {
-            const Rod& rod = g.rods[std::size_t(d->sphere - g.spheres)];
-            if (beside(rod, px, py)) continue;
-            const StickRoot root = stick_root(rod.a, rod.b, bond_radius, {x, y, g.eye_z}, down_z);
+        if (d->object >= g.spheres) {
+            if (beside(d->shadow, px, py)) continue;
+            const StickRoot root = object_stick_root(d->object, {{x, y, g.eye_z}, down_z});
             if (!(root.tt > 0)) continue;
             if (chosen != -1 && !(root.tt < best_lo)) {
                 if (root.tt > best_hi) continue;  // surely farther
                 return false;                     // too near to tell, or a tie
             }
             best_lo = best_hi = root.tt;
-            chosen = d->sphere;
+            chosen = d->object;
             along = root.s;
             continue;
         }
-        const double dx = px - d->x, dy = py - d->y;
+        const double dx = px - d->ball.x, dy = py - d->ball.y;
         const double q = dx * dx + dy * dy;
-        if (q > d->reach2) continue;
-        const double disc = d->r2 - q;
-        if (disc < -d->slack) continue;      // surely a miss: the root is -1
-        if (disc <= d->slack) return false;  // a graze, or nearly
+        if (q > d->ball.reach2) continue;
+        const double disc = d->ball.r2 - q;
+        if (disc < -d->ball.slack) continue;      // surely a miss: the root is -1
+        if (disc <= d->ball.slack) return false;  // a graze, or nearly
         const double s = std::sqrt(disc);
         // |sqrt(a) - sqrt(b)| <= |a - b| / sqrt(b), and the roundings of the
         // root's own steps.
-        const double err = d->slack / s + 1e-15 * (std::fabs(d->depth) + s + 1);
-        const double root = d->depth - s;
+        const double err = d->ball.slack / s + 1e-15 * (std::fabs(d->ball.depth) + s + 1);
+        const double root = d->ball.depth - s;
         const double lo = root - err, hi = root + err;
         if (hi <= 0) continue;  // surely not ahead
         if (lo <= 0) return false;
@@ -334,7 +330,7 @@ bool bounded_hit(std::int16_t x, std::int16_t y, const std::uint32_t* begin, con
         }
         best_lo = lo;
         best_hi = hi;
-        chosen = d->sphere;
+        chosen = d->object;
     }
     if (chosen == -1) {
         hit = {{0, 0, 0}, {0, 0, 0}, -1};

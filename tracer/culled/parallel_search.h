@@ -18,8 +18,8 @@ namespace molray {
 /// eye's depth. Reads viewer, width, height, num_spheres, sph_cptr,
 /// sph_radius, bonds and bond_radius; call after placement, before the
 /// first pixel. An object's entry costs 4 bytes in each tile of a grid of
-/// at most 128 x 128 that it may reach, and 80 bytes once (a stick's 208). `threads` threads share the work, with the same tiles for
-/// any count.
+/// at most 128 x 128 that it may reach, and 80 bytes once. `threads`
+/// threads share the work, with the same tiles for any count.
 void prepare_parallel_search(int threads = 1);
 
 /// The hits of the parallel rays of `count` pixels of row y from column
