@@ -204,7 +204,7 @@ void prepare_parallel_search(int threads) {
     const std::size_t spheres = std::size_t(num_spheres);
     const std::size_t objects = spheres + bonds.size();
     g.discs.reset(new Disc[objects]);
-    const std::unique_ptr<Box[]> boxes(new Box[objects]);
+    std::unique_ptr<Box[]> boxes(new Box[objects]);
     split_work(spheres, threads, thread_share, [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) boxes[i] = disc_of(std::int32_t(i), g, g.discs[i]);
     });
@@ -224,6 +224,7 @@ void prepare_parallel_search(int threads) {
     std::vector<Box> ranked;
     ranked.reserve(keys.size());
     for (const DepthKey& key : keys) ranked.push_back(boxes[std::size_t(key.sphere)]);
+    boxes.reset();  // not held while the lists are filled: the set-up's peak
     const std::size_t tile_count = std::size_t(g.across) * std::size_t(g.down);
     g.first.assign(tile_count + 1, 0);
     for (const Box& b : ranked) {
