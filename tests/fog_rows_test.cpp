@@ -4,6 +4,7 @@
 // with random lights, materials and backgrounds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -100,6 +101,41 @@ TEST(FogRows, FoggedColoursOnTheEdgeOfAByteAreLeftToTheExactShading) {
         ASSERT_TRUE(a.r == b.r && a.g == b.g && a.b == b.b) << "round " << round;
     }
     EXPECT_GT(undecided, 100);
+    load_scene_defaults();
+}
+
+// Sticks under parallel rays through the rows: the tiled search's stick
+// hits shaded as the perspective rows shade them, with fog, shadows and
+// the open sky, against the exhaustive search and the exact shading.
+TEST(FogRows, ParallelSticksGiveTheBytesOfTheDefinition) {
+    testing::Dice dice(31);
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        const double w = 30 + dice.pick(90), h = 30 + dice.pick(90);
+        testing::new_scene(w, h);
+        parallel_view = true;
+        fog_percent = dice.chance(0.5) ? 1 + dice.pick(100) : 0;
+        cast_shadows = dice.chance(0.4);
+        ao_samples = dice.chance(0.3) ? 1 + dice.pick(12) : 0;
+        background = {dice.unit(), dice.unit(), dice.unit()};
+        light_s1 = {dice.range(-500, w + 500), dice.range(-500, h + 500), dice.range(0, 2000)};
+        const int count = 2 + dice.pick(60);
+        for (int i = 0; i < count; ++i) {
+            const std::int32_t s = testing::add_sphere({dice.range(0, w), dice.range(0, h), dice.range(-600, -300)},
+                                                       dice.range(0.5, 8), {dice.unit(), dice.unit(), dice.unit()});
+            n[std::size_t(s)] = dice.range(1, 80);
+            ks[std::size_t(s)] = dice.range(0, 1);
+        }
+        style = dice.chance(0.5) ? Style::ball_and_stick : Style::sticks;
+        bond_radius = dice.range(0.3, 4);
+        bonds.clear();
+        for (int k = 0; k < count; ++k) {
+            const std::int32_t i = dice.pick(count), j = (i + 1 + dice.pick(count - 1)) % count;
+            bonds.push_back({std::min(i, j), std::max(i, j)});
+        }
+        size_work_tables();
+        EXPECT_TRUE(image_by(Search::culled) == image_by(Search::exhaustive));
+    }
     load_scene_defaults();
 }
 

@@ -15,6 +15,7 @@
 #include "tracer/culled/depth_order.h"
 #include "tracer/culled/parallel_search.h"
 #include "tracer/intersection.h"
+#include "tracer/objects.h"
 #include "tracer/scene_search.h"
 
 namespace molray {
@@ -97,6 +98,13 @@ void expect_exhaustive_hits(int threads = 1) {
             ASSERT_EQ(got.point.y, expected.point.y);
             ASSERT_EQ(got.point.z, expected.point.z) << "pixel " << x << ", " << y;
             ASSERT_EQ(got.normal.z, expected.normal.z);
+            // A stick's normal comes from the exact point, and its material
+            // from the end nearer the hit.
+            if (expected.object >= num_spheres) {
+                ASSERT_EQ(got.normal.x, expected.normal.x) << "pixel " << x << ", " << y;
+                ASSERT_EQ(got.normal.y, expected.normal.y);
+                ASSERT_EQ(got.material, expected.material);
+            }
         }
     }
     EXPECT_GT(shown, 0);
@@ -202,6 +210,102 @@ TEST(ParallelSearch, CrowdsSetUpOnSeveralThreadsGiveTheHitsOfTheExhaustiveSearch
     for (const int threads : {1, 3, 8}) {
         SCOPED_TRACE(threads);
         expect_exhaustive_hits(threads);
+    }
+    load_scene_defaults();
+}
+
+// Sticks among spheres, between random pairs of them: seen end-on (the
+// axis along the rays) or nearly, parallel to the image, on whole
+// coordinates with a whole radius (rays that graze the side, and roots tied
+// with a sphere's), the same bond twice (equal roots, the higher index
+// wins), across the image's edges, the rays' start and behind it, thin and
+// thick, and joined to the balls at their ends.
+void random_sticks(testing::Dice& dice, double w, double h) {
+    const int count = 2 + dice.pick(60);
+    const bool whole = dice.chance(0.4);
+    for (int i = 0; i < count; ++i) {
+        Vec3 c = {dice.range(-10, w + 10), dice.range(-10, h + 10), dice.range(-900, 1200)};
+        double r = dice.chance(0.1) ? 0 : dice.range(0.2, 12);
+        if (whole) {
+            c = {std::floor(c.x), std::floor(c.y), std::floor(c.z)};
+            r = std::floor(r);
+        }
+        testing::add_sphere(c, r);
+    }
+    constexpr double radii[] = {0.01, 0.5, 1.0, 2.0, 5.0, 30.0};
+    bond_radius = dice.chance(0.8) ? radii[dice.pick(6)] : dice.range(0.1, 12);
+    style = dice.chance(0.5) ? Style::ball_and_stick : Style::sticks;
+    bonds.clear();
+    const int sticks = 1 + dice.pick(2 * count);
+    for (int k = 0; k < sticks; ++k) {
+        std::int32_t i = dice.pick(count), j = dice.pick(count);
+        if (i == j) j = (i + 1) % count;
+        if (j < i) std::swap(i, j);
+        Vec3& a = spherray[std::size_t(i)].center;
+        Vec3& b = spherray[std::size_t(j)].center;
+        switch (dice.pick(5)) {
+            case 0: b.x = a.x, b.y = a.y; break;  // end-on
+            case 1:                               // nearly end-on
+                b.x = a.x + dice.range(-1e-6, 1e-6);
+                b.y = a.y + 0x1p-30 * (dice.pick(9) - 4);
+                break;
+            case 2: b.z = a.z; break;             // parallel to the image
+            case 3: b.y = a.y, b.z = a.z; break;  // along a row
+            default: break;
+        }
+        bonds.push_back({i, j});
+        if (dice.chance(0.1)) bonds.push_back({i, j});
+    }
+    size_work_tables();
+}
+
+TEST(ParallelSearch, SticksGiveTheHitsOfTheExhaustiveSearch) {
+    testing::Dice dice(41);
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE(round);
+        const double w = 20 + dice.pick(100), h = 20 + dice.pick(100);
+        testing::new_scene(w, h);
+        if (dice.chance(0.3)) place_eye(dice.range(-50, 3000));
+        random_sticks(dice, w, h);
+        expect_exhaustive_hits(round % 3 == 0 ? 1 : round % 3 == 1 ? 3 : 8);
+    }
+    load_scene_defaults();
+}
+
+// Sticks whose side a column's or a row's rays graze, at the radius from
+// the axis and a few units in the last place either way, and sticks beyond
+// any finite box, which every tile lists.
+TEST(ParallelSearch, GrazedAndUnboundedSticksGiveTheHitsOfTheExhaustiveSearch) {
+    testing::Dice dice(43);
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        testing::new_scene(60, 50);
+        bond_radius = round % 2 == 0 ? 3 : 2.5;
+        style = Style::sticks;
+        bonds.clear();
+        constexpr double off[] = {0, 1e-15, -1e-15, 1e-9, -1e-9};
+        for (int k = 0; k < 10; ++k) {
+            const double x = 5 + dice.pick(50), y = 5 + dice.pick(40), z = -double(dice.pick(500));
+            const double e = off[dice.pick(5)];
+            // Along a row at the radius beside a row's rays, then along a
+            // column beside a column's, each at a slant in depth or not.
+            const double slant = dice.chance(0.5) ? 0 : dice.range(-20, 20);
+            std::int32_t i = testing::add_sphere({x - 20, y + bond_radius + e, z}, 1);
+            std::int32_t j = testing::add_sphere({x + 20, y + bond_radius + e, z + slant}, 1);
+            bonds.push_back({i, j});
+            i = testing::add_sphere({x + bond_radius + e, y - 20, z}, 1);
+            j = testing::add_sphere({x + bond_radius + e, y + 20, z + slant}, 1);
+            bonds.push_back({i, j});
+        }
+        if (round % 4 == 3) {
+            const std::int32_t i = testing::add_sphere({30, 20, std::numeric_limits<double>::infinity()}, 1);
+            const std::int32_t j = testing::add_sphere({30, 30, -100}, 1);
+            bonds.push_back({i, j});
+            const std::int32_t k = testing::add_sphere({0x1p21, 25, -100}, 1);
+            bonds.push_back({j, k});
+        }
+        size_work_tables();
+        expect_exhaustive_hits(round % 2 == 0 ? 1 : 8);
     }
     load_scene_defaults();
 }

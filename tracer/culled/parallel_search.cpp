@@ -15,6 +15,7 @@
 #include "tracer/culled/depth_order.h"
 #include "tracer/culled/point_colours.h"
 #include "tracer/intersection.h"
+#include "tracer/objects.h"
 #include "tracer/scene_search.h"
 #include "tracer/shading.h"
 #include "tracer/vector_ops.h"
@@ -24,15 +25,33 @@ namespace molray {
 namespace {
 
 // What a pixel needs of a sphere, in the order it reads them.
-struct Disc {
-    double nearest;  // no root of any parallel ray is below it
-    double x, y;     // the centre, in pixels
-    double reach2;   // beyond x and y's squared distance the ray surely misses
+struct Ball {
+    double x, y;    // the centre, in pixels
+    double reach2;  // beyond x and y's squared distance the ray surely misses
     double z, radius;
     double depth;  // the eye's depth less z: the root at the centre's plane
     double r2;     // radius squared
     double slack;  // a bound on how far the exact discriminant can lie from r2 - dx dx - dy dy
-    std::int32_t sphere;
+};
+
+// What a pixel needs of a stick before its exact root: the shadow of its
+// segment on the image, from the first end along (ex, ey), of squared
+// length ee, and the squared distance from it beyond which no ray meets
+// the stick.
+struct Shadow {
+    double x, y;
+    double reach2;
+    double ex, ey, ee;
+};
+
+// An object's entry: a sphere's ball or a stick's shadow, by its index.
+struct Disc {
+    double nearest;  // no root of any parallel ray is below it
+    union {
+        Ball ball;
+        Shadow shadow;
+    };
+    std::int32_t object;
 };
 
 constexpr int most_tiles = 128;
@@ -45,7 +64,8 @@ struct Tiles {
     int tile = 1;               // a tile's side, in pixels
     int across = 0, down = 0;   // tiles
     std::int16_t eye_z = 0;
-    // By sphere: those of the spheres some pixel's ray may meet, the others
+    std::int32_t spheres = 0;  // objects from here on are sticks
+    // By object: those of the spheres some pixel's ray may meet, the others
     // never read. Left uninitialised until the set-up's threads fill them,
     // so that their pages are first touched side by side.
     std::unique_ptr<Disc[]> discs;
@@ -94,8 +114,76 @@ Box disc_of(std::int32_t i, const Tiles& g, Disc& disc) {
     // test lets a pixel through) of r r - dx dx - dy dy in plain
     // doubles: bounded generously.
     const double disc_slack = 1e-14 * (depth * depth + 3 * r * r + 2 * r + 1);
-    disc = {nearest, c.x, c.y, r * r + slack, c.z, sph_radius[std::size_t(i)], depth, r * r, disc_slack, i};
+    disc.nearest = nearest;
+    disc.ball = {c.x, c.y, r * r + slack, c.z, sph_radius[std::size_t(i)], depth, r * r, disc_slack};
+    disc.object = i;
     return {x0, x1, y0, y1};
+}
+
+// Stick k's entry and box of tiles. As object_bounds has it for the object
+// grid, the test's arithmetic sees a ray's distance from the axis to within
+// a few units in the last place of the squared distances from the ray's
+// origin: where it returns a root, the real point there lies within
+// rc + slack of the segment, with the slack below (object_bounds' own, a
+// little over). So a parallel ray that meets the stick starts within that
+// of the segment's shadow on the image, one more pixel for the roundings of
+// this test in doubles, and its root is no nearer than the higher end's
+// depth less that, less a margin for the root's rounding against the
+// point's, as for a sphere. A stick beyond that proof (ends of no finite
+// place, or beyond 2^20, or a radius of no finite size: the grid tests such
+// a stick for every ray) is listed in every tile, first.
+Box rod_of(std::size_t k, const Tiles& g, Disc& disc) {
+    const Bond& bond = bonds[k];
+    const Vec3& a = *sph_cptr[std::size_t(bond.i)];
+    const Vec3& b = *sph_cptr[std::size_t(bond.j)];
+    disc.object = std::int32_t(std::size_t(g.spheres) + k);
+    const double rc = std::fabs(bond_radius);
+    constexpr double largest = 0x1p20;
+    const double far =
+        std::fmax(std::fmax(std::fmax(std::fabs(a.x), std::fabs(a.y)), std::fmax(std::fabs(a.z), std::fabs(b.x))),
+                  std::fmax(std::fabs(b.y), std::fabs(b.z)));
+    if (!(far <= largest && rc <= largest)) {  // NaN fails
+        const double inf = std::numeric_limits<double>::infinity();
+        disc.nearest = -inf;
+        disc.shadow = {0, 0, inf, 0, 0, 0};
+        return {0, g.across - 1, 0, g.down - 1};
+    }
+    const double longest = std::fmax(std::fabs(b.x - a.x), std::fmax(std::fabs(b.y - a.y), std::fabs(b.z - a.z)));
+    const double slack = (longest + rc) * 1e-12 + 0x1p-18 * (65536 + far);
+    const double reach = rc + slack;
+    const Box none = {-1, -1, -1, -1};
+    const double top = std::fmax(a.z, b.z) + reach, bottom = std::fmin(a.z, b.z) - reach;
+    const double margin = 1e-6 * (std::fabs(double(g.eye_z)) + far + reach + 1);
+    if (double(g.eye_z) - bottom + margin < 0) return none;  // wholly behind the rays' start
+    const double lo_x = std::floor(std::fmin(a.x, b.x) - reach - 1), hi_x = std::ceil(std::fmax(a.x, b.x) + reach + 1);
+    const double lo_y = std::floor(std::fmin(a.y, b.y) - reach - 1), hi_y = std::ceil(std::fmax(a.y, b.y) + reach + 1);
+    if (hi_x < 0 || hi_y < 0 || lo_x >= g.columns || lo_y >= g.rows) return none;
+    const int x0 = int(std::max(0.0, lo_x)) / g.tile, y0 = int(std::max(0.0, lo_y)) / g.tile;
+    const int x1 = int(std::min(double(g.columns - 1), hi_x)) / g.tile;
+    const int y1 = int(std::min(double(g.rows - 1), hi_y)) / g.tile;
+    const double ex = b.x - a.x, ey = b.y - a.y;
+    disc.nearest = double(g.eye_z) - top - margin;
+    disc.shadow = {a.x, a.y, (reach + 1) * (reach + 1), ex, ey, ex * ex + ey * ey};
+    return {x0, x1, y0, y1};
+}
+
+// Whether pixel (px, py) lies surely beyond the reach of a stick's shadow:
+// its squared distance from the shadow of the segment, within roundings of
+// a small part of a pixel, above (reach + 1)^2. Never for a stick beyond
+// the proof, whose reach is infinite.
+bool beside(const Shadow& rod, double px, double py) {
+    const double qx = px - rod.x, qy = py - rod.y;
+    const double along = qx * rod.ex + qy * rod.ey;
+    double dx = qx, dy = qy;
+    if (along >= rod.ee) {
+        dx = qx - rod.ex;
+        dy = qy - rod.ey;
+    } else if (along > 0) {
+        const double f = along / rod.ee;
+        dx = qx - f * rod.ex;
+        dy = qy - f * rod.ey;
+    }
+    return dx * dx + dy * dy > rod.reach2;
 }
 
 }  // namespace
@@ -110,17 +198,22 @@ void prepare_parallel_search(int threads) {
     g.across = (g.columns + g.tile - 1) / g.tile;
     g.down = (g.rows + g.tile - 1) / g.tile;
     g.eye_z = get_ray_origin().z;
-    // 2. Each sphere's disc and box, by index; then the depth order of
+    g.spheres = num_spheres;
+    // 2. Each object's entry and box, by index; then the depth order of
     //    those that some ray may meet.
     const std::size_t spheres = std::size_t(num_spheres);
-    g.discs.reset(new Disc[spheres]);
-    const std::unique_ptr<Box[]> boxes(new Box[spheres]);
+    const std::size_t objects = spheres + bonds.size();
+    g.discs.reset(new Disc[objects]);
+    std::unique_ptr<Box[]> boxes(new Box[objects]);
     split_work(spheres, threads, thread_share, [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) boxes[i] = disc_of(std::int32_t(i), g, g.discs[i]);
     });
+    split_work(bonds.size(), threads, thread_share, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t k = begin; k < end; ++k) boxes[spheres + k] = rod_of(k, g, g.discs[spheres + k]);
+    });
     std::vector<DepthKey> keys;
-    keys.reserve(spheres);
-    for (std::size_t i = 0; i < spheres; ++i) {
+    keys.reserve(objects);
+    for (std::size_t i = 0; i < objects; ++i) {
         if (boxes[i].x0 >= 0) keys.push_back({g.discs[i].nearest, std::int32_t(i)});
     }
     order_keys(keys, threads);
@@ -131,6 +224,7 @@ void prepare_parallel_search(int threads) {
     std::vector<Box> ranked;
     ranked.reserve(keys.size());
     for (const DepthKey& key : keys) ranked.push_back(boxes[std::size_t(key.sphere)]);
+    boxes.reset();  // not held while the lists are filled: the set-up's peak
     const std::size_t tile_count = std::size_t(g.across) * std::size_t(g.down);
     g.first.assign(tile_count + 1, 0);
     for (const Box& b : ranked) {
@@ -155,51 +249,79 @@ void prepare_parallel_search(int threads) {
 namespace {
 
 // The exact search of pixel (x, y): check_sphere_intersection's arithmetic
-// for the ray (x, y, eye) along (0, 0, -1), where a is 1 exactly, for every
-// disc of its tile from the nearest front on, until one lies beyond the best
-// root.
+// for the ray (x, y, eye) along (0, 0, -1), where a is 1 exactly, and a
+// stick's stick_root, for every entry of its tile from the nearest front
+// on, until one lies beyond the best root.
 Hit exact_hit(std::int16_t x, std::int16_t y, const std::uint32_t* begin, const std::uint32_t* end) {
     const Tiles& g = tiles;
     double best = std::numeric_limits<double>::infinity();
     std::int32_t chosen = -1;
+    double along = 0;  // the chosen stick's place along its bond
     const double px = x, py = y;
+    const IntPoint origin = {x, y, g.eye_z};
     for (const std::uint32_t* e = begin; e != end && !(g.discs[*e].nearest > best); ++e) {
         const Disc* d = &g.discs[*e];
-        const double dx = px - d->x, dy = py - d->y;
-        if (dx * dx + dy * dy > d->reach2) continue;
-        const Vec3 l = {double(wide(x) - d->x), double(wide(y) - d->y), double(wide(g.eye_z) - d->z)};
-        const double c = double(wide(dot(l, l)) - wide(d->radius) * d->radius);
+        if (d->object >= g.spheres) {
+            if (beside(d->shadow, px, py)) continue;
+            const StickRoot root = object_stick_root(d->object, {origin, down_z});
+            if (nearer(root.tt, d->object, best, chosen)) {
+                best = root.tt;
+                chosen = d->object;
+                along = root.s;
+            }
+            continue;
+        }
+        const double dx = px - d->ball.x, dy = py - d->ball.y;
+        if (dx * dx + dy * dy > d->ball.reach2) continue;
+        const Vec3 l = {double(wide(x) - d->ball.x), double(wide(y) - d->ball.y), double(wide(g.eye_z) - d->ball.z)};
+        const double c = double(wide(dot(l, l)) - wide(d->ball.radius) * d->ball.radius);
         const double root = sphere_root(1.0, l, c, down_z);
-        if (nearer(root, d->sphere, best, chosen)) {
+        if (nearer(root, d->object, best, chosen)) {
             best = root;
-            chosen = d->sphere;
+            chosen = d->object;
         }
     }
-    return get_intersect_info_at({{x, y, g.eye_z}, down_z}, chosen, best);
+    if (chosen >= g.spheres) return stick_hit({origin, down_z}, chosen, {best, along});
+    return get_intersect_info_at({origin, down_z}, chosen, best);
 }
 
 // The same hit in plain doubles, where bounds on each root's distance from
 // the exact one show which sphere is nearest, that no other ties it, and
 // which integer the hit point's z truncates to; false where they cannot
-// (grazing rays, near ties, a point near a whole z), left to exact_hit.
+// (grazing rays, near ties, a point near a whole z), left to exact_hit. A
+// stick's root is the exact one, an interval of no width.
 bool bounded_hit(std::int16_t x, std::int16_t y, const std::uint32_t* begin, const std::uint32_t* end, Hit& hit) {
     const Tiles& g = tiles;
     double best_lo = 0, best_hi = std::numeric_limits<double>::infinity();
     std::int32_t chosen = -1;
+    double along = 0;  // the chosen stick's place along its bond
     const double px = x, py = y;
     for (const std::uint32_t* e = begin; e != end && !(g.discs[*e].nearest > best_hi); ++e) {
         const Disc* d = &g.discs[*e];
-        const double dx = px - d->x, dy = py - d->y;
+        if (d->object >= g.spheres) {
+            if (beside(d->shadow, px, py)) continue;
+            const StickRoot root = object_stick_root(d->object, {{x, y, g.eye_z}, down_z});
+            if (!(root.tt > 0)) continue;
+            if (chosen != -1 && !(root.tt < best_lo)) {
+                if (root.tt > best_hi) continue;  // surely farther
+                return false;                     // too near to tell, or a tie
+            }
+            best_lo = best_hi = root.tt;
+            chosen = d->object;
+            along = root.s;
+            continue;
+        }
+        const double dx = px - d->ball.x, dy = py - d->ball.y;
         const double q = dx * dx + dy * dy;
-        if (q > d->reach2) continue;
-        const double disc = d->r2 - q;
-        if (disc < -d->slack) continue;      // surely a miss: the root is -1
-        if (disc <= d->slack) return false;  // a graze, or nearly
+        if (q > d->ball.reach2) continue;
+        const double disc = d->ball.r2 - q;
+        if (disc < -d->ball.slack) continue;      // surely a miss: the root is -1
+        if (disc <= d->ball.slack) return false;  // a graze, or nearly
         const double s = std::sqrt(disc);
         // |sqrt(a) - sqrt(b)| <= |a - b| / sqrt(b), and the roundings of the
         // root's own steps.
-        const double err = d->slack / s + 1e-15 * (std::fabs(d->depth) + s + 1);
-        const double root = d->depth - s;
+        const double err = d->ball.slack / s + 1e-15 * (std::fabs(d->ball.depth) + s + 1);
+        const double root = d->ball.depth - s;
         const double lo = root - err, hi = root + err;
         if (hi <= 0) continue;  // surely not ahead
         if (lo <= 0) return false;
@@ -209,10 +331,14 @@ bool bounded_hit(std::int16_t x, std::int16_t y, const std::uint32_t* begin, con
         }
         best_lo = lo;
         best_hi = hi;
-        chosen = d->sphere;
+        chosen = d->object;
     }
     if (chosen == -1) {
         hit = {{0, 0, 0}, {0, 0, 0}, -1};
+        return true;
+    }
+    if (chosen >= g.spheres) {
+        hit = stick_hit({{x, y, g.eye_z}, down_z}, chosen, {best_hi, along});
         return true;
     }
     // z = trunc(eye - root), held wide: both ends of the root's interval,

@@ -1,10 +1,11 @@
-// The nearest-sphere search for parallel primary rays (the camera's
+// The nearest-object search for parallel primary rays (the camera's
 // parallel_ray: from (x, y, trunc(viewer.z)) along (0, 0, -1)),
-// so a sphere can only be hit by the pixels under its disc. A grid of tiles
-// lists, for each tile, the spheres whose disc may reach it, nearest front
-// first; a pixel tests them in that order and stops at the first whose front
-// lies beyond its best root. The hit is the exhaustive search's, byte for
-// byte: every root is get_closest_intersection's arithmetic.
+// so a sphere can only be hit by the pixels under its disc, and a stick by
+// those near the shadow of its segment. A grid of tiles lists, for each
+// tile, the objects that may reach it, nearest front first; a pixel tests
+// them in that order and stops at the first whose front lies beyond its
+// best root. The hit is the exhaustive search's, byte for byte: every root
+// is get_closest_intersection's arithmetic.
 #pragma once
 
 #include <cstdint>
@@ -13,12 +14,12 @@
 
 namespace molray {
 
-/// Builds the tiles from the placed spheres and the eye's depth. Reads
-/// viewer, width, height, num_spheres, sph_cptr and sph_radius; call after
-/// placement, before the first pixel. A sphere's entry costs 4 bytes in
-/// each tile of a grid of at most 128 x 128 that its disc reaches, and 80
-/// bytes once. `threads` threads share the work, with the same tiles for
-/// any count.
+/// Builds the tiles from the placed spheres, the bonds' sticks and the
+/// eye's depth. Reads viewer, width, height, num_spheres, sph_cptr,
+/// sph_radius, bonds and bond_radius; call after placement, before the
+/// first pixel. An object's entry costs 4 bytes in each tile of a grid of
+/// at most 128 x 128 that it may reach, and 80 bytes once. `threads`
+/// threads share the work, with the same tiles for any count.
 void prepare_parallel_search(int threads = 1);
 
 /// The hits of the parallel rays of `count` pixels of row y from column

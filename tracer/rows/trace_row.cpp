@@ -11,7 +11,6 @@
 #include "tracer/culled/parallel_search.h"
 #include "tracer/fog.h"
 #include "tracer/lit_shading.h"
-#include "tracer/objects.h"
 #include "tracer/ray_trace.h"
 #include "tracer/scene_search.h"
 #include "tracer/shading.h"
@@ -22,19 +21,17 @@ namespace {
 
 // Whether the rows go through the culled search: it serves the perspective
 // camera's rays alone; the parallel search serves the orthographic
-// camera's, of spheres alone.
+// camera's.
 bool rows_culled() { return image_search() == Search::culled && camera_projection() == Projection::perspective; }
-bool parallel_rays_of_spheres() {
-    return camera_projection() == Projection::orthographic && object_count() == num_spheres;
-}
-bool rows_parallel() { return image_search() == Search::culled && parallel_rays_of_spheres(); }
+bool parallel_rays() { return camera_projection() == Projection::orthographic; }
+bool rows_parallel() { return image_search() == Search::culled && parallel_rays(); }
 
 // Whether the image traces rays that the culled rows do not serve, which
 // the grid then answers: those of any camera but the perspective one
 // (unless the parallel rows serve them), the open sky's, and the ways to a
 // light that has no cells of its own.
 bool any_rays_traced() {
-    return (camera_projection() != Projection::perspective && !parallel_rays_of_spheres()) || ao_samples > 0 ||
+    return (camera_projection() != Projection::perspective && !parallel_rays()) || ao_samples > 0 ||
            (cast_shadows && !every_light_has_cells());
 }
 
