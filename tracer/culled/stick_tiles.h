@@ -20,7 +20,7 @@ struct StickBox {
 
 /// What a stick's root takes of the eye's rays that is the same for every
 /// one of them, in plain doubles: for a quick test that rules out a miss
-/// before the exact one (see stick_may_meet), with u = b - a and w = origin
+/// before the exact one, with u = b - a and w = origin
 /// - a, which the test takes from the centres.
 struct StickTerms {
     double uu, wu;   // u.u, w.u
@@ -91,50 +91,6 @@ const StickTerms& stick_terms(std::int32_t k);
 inline bool stick_before(std::int32_t a, std::int32_t b) {
     const double ca = stick_terms(a).closest, cb = stick_terms(b).closest;
     return ca < cb || (ca == cb && a < b);
-}
-
-/// False only where the eye's ray along d (of unit length, up to rounding)
-/// surely misses bond k's stick: the discriminant of its root, in plain
-/// doubles, lies below 0 by far more than any difference from the exact
-/// arithmetic, the ray runs surely parallel to the axis, or the root lies
-/// surely beyond an end. Where the root is well made, `near` and `far`
-/// take bounds on it (else 0 and infinity).
-inline bool stick_may_meet(const StickTerms& k, const Vec3& u, const Vec3& w, const Vec3& d, double& near,
-                           double& far) {
-    near = 0;
-    far = INFINITY;
-    const double du = d.x * u.x + d.y * u.y + d.z * u.z;
-    const double dw = d.x * w.x + d.y * w.y + d.z * w.z;
-    const double dd = d.x * d.x + d.y * d.y + d.z * d.z;
-    const double qa = k.uu * dd - du * du;
-    const double qb = k.uu * dw - du * k.wu;
-    const double disc = qb * qb - qa * k.qc;
-    const double ma = k.uu * dd + du * du;
-    const double mb = std::fabs(k.uu * dw) + std::fabs(du * k.wu);
-    // Each value is a few roundings from the exact one, relative to the
-    // size of its terms; 1e-12 of their sizes is ten thousand times that.
-    const double slack = 1e-12 * (qb * qb + std::fabs(qa * k.qc) + std::fabs(qb) * mb + std::fabs(qa) * k.mc +
-                                  std::fabs(k.qc) * ma + ma * k.mc);
-    // NaN fails both, and is left to the exact test.
-    if (qa < -1e-12 * ma) return false;
-    if (disc < -slack) return false;
-    // Where the root is well made (the ray not nearly along the axis, nor
-    // nearly grazing), its place along the axis is known to far better
-    // than a millionth of its terms: beyond either end by more, a miss.
-    if (!(qa > 1e-4 * ma && disc > 1e4 * slack)) return true;
-    // The root is off by a few roundings of its terms over qa: of b (at
-    // most mb in size before it cancels) and of the square root of disc
-    // (known here to 1e-8 of it); a millionth of their sum bounds that,
-    // even where the two cancel, near the origin.
-    const double root = std::sqrt(disc);
-    const double tt = (-qb - root) / qa;
-    const double spread = 1e-6 * (mb + root) / qa + 1e-9;
-    const double s = (k.wu + tt * du) / k.uu;
-    const double blur = (spread * std::fabs(du) + 1e-9 * (std::fabs(k.wu) + std::fabs(tt * du))) / k.uu + 1e-9;
-    if (s < -blur || s > 1 + blur) return false;
-    near = tt - spread;
-    far = tt + spread;
-    return true;
 }
 
 }  // namespace molray
