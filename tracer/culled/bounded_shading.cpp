@@ -47,6 +47,7 @@ constexpr double shortest = 0x1p-900, longest = 0x1p900;  // squared lengths, fa
 constexpr double place_limit = 0x1p24;
 constexpr double material_limit = 1e6;
 constexpr double highest_power = 1024;
+constexpr double fog_widening = 255 * 4e-13;
 
 struct Light {
     Vec3 place;
@@ -58,8 +59,10 @@ int num_in_use = 0;
 struct Material {
     Color kd;
     double ks;
-    int power;    // the exponent, a whole number
-    Color bound;  // how far the two colours can differ
+    int power;            // the exponent, a whole number
+    Color bound;          // how far the two colours can differ
+    Color reach;          // how far 255 times a fogged colour can be from the exact one's
+    bool never_negative;  // its lit colour is never below 0
     bool served;
 };
 // A molecule has few materials, however many spheres: each different one is
@@ -120,20 +123,22 @@ bool byte_settled(double c, double bound) {
     return lo <= hi && byte_of_product(lo) == byte_of_product(hi);
 }
 
-// The same for the fogged component: fogging, min(c, 1) g + b f with g and
-// f from 0 to 1, never decreases as c grows, so the ends of c's interval
-// fogged enclose every fogged component within it, once widened by a bound
-// far above the roundings of fogging, and of f and g, which are taken here
-// in plain doubles, a unit in their last place from the definition's. The
-// fogged c itself lies between the ends.
-[[gnu::always_inline]] inline bool fogged_byte_settled(double c, double bound, double f, double g, double b,
-                                                       double& fogged_c) {
-    const double lo = c - 2 * bound, hi = c + 2 * bound;
-    const double fog_lo = (lo < 1 ? lo : 1) * g + b * f;
-    const double fog_hi = (hi < 1 ? hi : 1) * g + b * f;
-    fogged_c = (c < 1 ? c : 1) * g + b * f;
-    const double widen = 1e-13 * (std::fabs(fog_lo) + std::fabs(fog_hi) + std::fabs(b) + 1);
-    const double p_lo = (fog_lo - widen) * 255, p_hi = (fog_hi + widen) * 255;
+// The lesser and the greater of a and b, b where either is not a number
+// (one instruction each).
+[[gnu::always_inline]] inline double lesser(double a, double b) { return a < b ? a : b; }
+[[gnu::always_inline]] inline double greater(double a, double b) { return a > b ? a : b; }
+
+// The same for a fogged component, given as 255 times it: t g' + b' f with
+// t = min(c, 1), g' = 255 (1 - f) and b' = 255 b, f and 1 - f within a few
+// units in the last place of 1 from the definition's (Fog::plain_share).
+// Fogging never decreases as c grows and moves by at most 1 - f <= 1 times
+// as much, so every component within `bound` of c fogs to within bound of
+// the fogged c. A material's `reach` is 255 (2 bound + 4e-13): 4e-13 lies
+// far above the roundings of f, 1 - f, the fogging and the 255s, 1e-13 of
+// |t| + |b| + 1 (some 450 units in their last place), as long as |t| <= 1,
+// for a colour never below 0, and |b| <= 2.
+[[gnu::always_inline]] inline bool fogged_byte_settled(double product, double reach) {
+    const double p_lo = product - reach, p_hi = product + reach;
     return p_lo <= p_hi && byte_of_product(p_lo) == byte_of_product(p_hi);
 }
 
@@ -146,11 +151,54 @@ double margin(double ambient_c, double kd_c, double specular, double power, doub
     return slack * m + shortest;
 }
 
+// The end of bounded_colours in a fogged image: the lit colours, fogged
+// where the bound settles the fogged bytes.
+void fogged_colours(const Hit* hits, int count, const Material* const* of, Color* colours, bool* settled,
+                    const double* sky, const Color* sum) {
+    const Fog& fog = image_fog();
+    if (!fog.plain_share ||
+        !(std::fabs(background.r) <= 2 && std::fabs(background.g) <= 2 && std::fabs(background.b) <= 2)) {
+        for (int u = 0; u < count; ++u) settled[u] = false;
+        return;
+    }
+    // What every hit shares, read once: the stores of the loop might
+    // otherwise be taken to change it.
+    const double front = fog.front, per_depth = fog.per_depth;
+    const Color back = {255 * background.r, 255 * background.g, 255 * background.b};
+    const Color ambient = ambient_l;
+    // The fogged products for every hit first, settled or not (the others'
+    // numbers go unused): without a branch, the hits' steps overlap.
+    Color product[shade_batch];
+    for (int u = 0; u < count; ++u) {
+        const Material& m = *of[u];
+        const double a = sky != nullptr ? sky[u] : 1.0;
+        const Color c = {ambient.r * m.kd.r * a + sum[u].r, ambient.g * m.kd.g * a + sum[u].g,
+                         ambient.b * m.kd.b * a + sum[u].b};
+        // The share of the background at this depth: not a number, or
+        // below 0, is 0.
+        double f = (front - double(hits[u].point.z)) * per_depth;
+        f = lesser(greater(f, 0), 1);
+        const double g255 = 255 * (1 - f);
+        product[u] = {lesser(c.r, 1) * g255 + back.r * f, lesser(c.g, 1) * g255 + back.g * f,
+                      lesser(c.b, 1) * g255 + back.b * f};
+        settled[u] = settled[u] & m.never_negative;
+    }
+    for (int u = 0; u < count; ++u) {
+        if (!settled[u]) continue;
+        const Material& m = *of[u];
+        const Color& p = product[u];
+        settled[u] = fogged_byte_settled(p.r, m.reach.r) && fogged_byte_settled(p.g, m.reach.g) &&
+                     fogged_byte_settled(p.b, m.reach.b);
+        if (settled[u]) colours[u] = {p.r * (1.0 / 255), p.g * (1.0 / 255), p.b * (1.0 / 255)};
+    }
+}
+
 }  // namespace
 
 void prepare_bounded_shading() {
     num_in_use = count_active_lights();
     bool lights_bounded = finite_within(ambient_l, material_limit);
+    bool lights_never_negative = !(ambient_l.r < 0 || ambient_l.g < 0 || ambient_l.b < 0);
     for (int k = 0; k < num_in_use; ++k) {
         const std::size_t i = std::size_t(active_light(std::int16_t(k)));
         const Color& intensity = *light_iptr[i];
@@ -159,6 +207,8 @@ void prepare_bounded_shading() {
         light.weight = {ff[i] * intensity.r, ff[i] * intensity.g, ff[i] * intensity.b};
         lights_bounded = lights_bounded && finite_within(light.place, place_limit) &&
                          finite_within(intensity, material_limit) && finite_within(ff[i], material_limit);
+        lights_never_negative =
+            lights_never_negative && !(light.weight.r < 0 || light.weight.g < 0 || light.weight.b < 0);
     }
     // Each sphere's material, found among those made so far by its key in an
     // open hash table of at least twice their number of slots.
@@ -198,6 +248,8 @@ void prepare_bounded_shading() {
             m.bound = {margin(ambient_l.r, m.kd.r, m.ks, exponent, &Color::r),
                        margin(ambient_l.g, m.kd.g, m.ks, exponent, &Color::g),
                        margin(ambient_l.b, m.kd.b, m.ks, exponent, &Color::b)};
+            m.reach = {510 * m.bound.r + fog_widening, 510 * m.bound.g + fog_widening, 510 * m.bound.b + fog_widening};
+            m.never_negative = lights_never_negative && !(m.kd.r < 0 || m.kd.g < 0 || m.kd.b < 0 || m.ks < 0);
         }
         if (2 * materials.size() > slots.size()) {
             // Twice the slots, each material in its place again.
@@ -263,6 +315,10 @@ void bounded_colours(IntPoint origin, const Hit* hits, int count, Color* colours
             sum[u].b += (specular + ct * m.kd.b) * light.weight.b;
         }
     }
+    if (fog_on()) {
+        fogged_colours(hits, count, of, colours, settled, sky, sum);
+        return;
+    }
     for (int u = 0; u < count; ++u) {
         if (!settled[u]) continue;
         const Material& m = *of[u];
@@ -273,21 +329,6 @@ void bounded_colours(IntPoint origin, const Hit* hits, int count, Color* colours
                                                ambient_l.b * m.kd.b * a + sum[u].b}
                                        : Color{ambient_l.r * m.kd.r + sum[u].r, ambient_l.g * m.kd.g + sum[u].g,
                                                ambient_l.b * m.kd.b + sum[u].b};
-        if (fog_on()) {
-            // The fogged colour's bytes, with the share of the background
-            // at this depth in plain doubles.
-            const Fog& fog = image_fog();
-            double f = (fog.front - double(hits[u].point.z)) * fog.per_depth;
-            if (fog.flat || f != f || f < 0) f = 0;
-            if (f > 1) f = 1;
-            const double g = 1 - f;
-            Color fogged_c;
-            settled[u] = fogged_byte_settled(c.r, m.bound.r, f, g, background.r, fogged_c.r) &&
-                         fogged_byte_settled(c.g, m.bound.g, f, g, background.g, fogged_c.g) &&
-                         fogged_byte_settled(c.b, m.bound.b, f, g, background.b, fogged_c.b);
-            if (settled[u]) colours[u] = fogged_c;
-            continue;
-        }
         settled[u] = byte_settled(c.r, m.bound.r) && byte_settled(c.g, m.bound.g) && byte_settled(c.b, m.bound.b);
         if (settled[u]) colours[u] = c;
     }
