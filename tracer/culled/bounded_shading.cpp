@@ -123,8 +123,7 @@ bool byte_settled(double c, double bound) {
     return lo <= hi && byte_of_product(lo) == byte_of_product(hi);
 }
 
-// The lesser and the greater of a and b, b where either is not a number
-// (one instruction each).
+// The lesser and the greater of a and b, b where either is not a number.
 [[gnu::always_inline]] inline double lesser(double a, double b) { return a < b ? a : b; }
 [[gnu::always_inline]] inline double greater(double a, double b) { return a > b ? a : b; }
 
@@ -189,6 +188,8 @@ void fogged_colours(const Hit* hits, int count, const Material* const* of, Color
         const Color& p = product[u];
         settled[u] = fogged_byte_settled(p.r, m.reach.r) && fogged_byte_settled(p.g, m.reach.g) &&
                      fogged_byte_settled(p.b, m.reach.b);
+        // Every colour whose product lies within the reach gives the bytes;
+        // p / 255 by a multiplication lies a rounding or two from p / 255.
         if (settled[u]) colours[u] = {p.r * (1.0 / 255), p.g * (1.0 / 255), p.b * (1.0 / 255)};
     }
 }
