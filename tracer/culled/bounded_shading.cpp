@@ -189,7 +189,7 @@ void fogged_colours(const Hit* hits, int count, const Material* const* of, Color
         settled[u] = fogged_byte_settled(p.r, m.reach.r) && fogged_byte_settled(p.g, m.reach.g) &&
                      fogged_byte_settled(p.b, m.reach.b);
         // Every colour whose product lies within the reach gives the bytes;
-        // p / 255 by a multiplication lies a rounding or two from p / 255.
+        // p times 1/255 lies a rounding or two from p / 255, far inside it.
         if (settled[u]) colours[u] = {p.r * (1.0 / 255), p.g * (1.0 / 255), p.b * (1.0 / 255)};
     }
 }
