@@ -50,7 +50,38 @@ TEST(FogRows, ShortcutsGiveTheBytesOfTheDefinition) {
         for (int i = 0; i < count; ++i) {
             const std::int32_t s = testing::add_sphere({dice.range(0, w), dice.range(0, h), dice.range(-1000, -300)},
                                                        dice.range(1, 20), {dice.unit(), dice.unit(), dice.unit()});
-            n[std::size_t(s)] = dice.range(1, 80);
+            n[std::size_t(s)] = dice.chance(0.8) ? double(dice.pick(80)) : dice.range(1, 80);  // whole: bounded
+            ks[std::size_t(s)] = dice.range(0, 1);
+        }
+        EXPECT_TRUE(image_by(Search::culled) == image_by(Search::exhaustive));
+    }
+    load_scene_defaults();
+}
+
+// The same through the lit shading's shortcuts, whose bounded colours,
+// with hidden lights and a share of the sky, are fogged the same way.
+TEST(FogRows, ShadowsAndTheSkyGiveTheBytesOfTheDefinition) {
+    testing::Dice dice(37);
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        const double w = 40 + dice.pick(60), h = 40 + dice.pick(60);
+        testing::new_scene(w, h);
+        parallel_view = dice.chance(0.5);
+        cast_shadows = dice.chance(0.7);
+        ao_samples = cast_shadows && dice.chance(0.5) ? 0 : 1 + dice.pick(6);
+        fog_percent = 1 + dice.pick(100);
+        background = {dice.unit(), dice.unit(), dice.unit()};
+        ambient_l = {dice.range(0.2, 0.8), dice.range(0.2, 0.8), dice.range(0.2, 0.8)};
+        num_lights = 2;
+        light_s1 = {dice.range(-500, w + 500), dice.range(-500, h + 500), dice.range(0, 2000)};
+        light_s2 = {dice.range(-500, w + 500), dice.range(-500, h + 500), dice.range(0, 2000)};
+        ff[0] = dice.range(0.2, 1.2);
+        ff[1] = dice.range(0.2, 1.2);
+        const int count = 20 + dice.pick(60);  // packed, so that they hide the sky
+        for (int i = 0; i < count; ++i) {
+            const std::int32_t s = testing::add_sphere({dice.range(0, w), dice.range(0, h), dice.range(-400, -300)},
+                                                       dice.range(4, 20), {dice.unit(), dice.unit(), dice.unit()});
+            n[std::size_t(s)] = dice.chance(0.8) ? double(dice.pick(80)) : dice.range(1, 80);  // whole: bounded
             ks[std::size_t(s)] = dice.range(0, 1);
         }
         EXPECT_TRUE(image_by(Search::culled) == image_by(Search::exhaustive));
