@@ -4,10 +4,11 @@
 // machine vary by tenths; this, the best of several rounds, by a few
 // percent, enough to weigh one change to the tracer against another.
 //
-//   trace_rows MOLECULE SIZE [ROUNDS] [ATOMS] [ELEMENT_TABLE]
+//   trace_rows MOLECULE SIZE [ROUNDS] [ATOMS] [ELEMENT_TABLE|-] [FOG]
 //
-// ATOMS is the atom limit (200 unless given, as without --atoms), and
-// ELEMENT_TABLE a table file as --elements=FILE reads it. Prints the best round's milliseconds and a hash of every pixel byte in
+// ATOMS is the atom limit (200 unless given, as without --atoms),
+// ELEMENT_TABLE a table file as --elements=FILE reads it (- for none), and
+// FOG a percentage as --fog=FOG takes it. Prints the best round's milliseconds and a hash of every pixel byte in
 // row order, so that two builds can be seen to give the same image.
 
 #include <chrono>
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/long_options.h"
 #include "driver/prepare_scene.h"
 #include "input/element_table.h"
 #include "input/molecule_file.h"
@@ -28,13 +30,14 @@ using namespace molray;
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: trace_rows MOLECULE SIZE [ROUNDS] [ATOMS] [ELEMENT_TABLE]\n");
+        std::fprintf(stderr, "usage: trace_rows MOLECULE SIZE [ROUNDS] [ATOMS] [ELEMENT_TABLE|-] [FOG]\n");
         return 2;
     }
     const int size = std::atoi(argv[2]);
     const int rounds = argc > 3 ? std::atoi(argv[3]) : 5;
     if (argc > 4) max_atoms = std::int32_t(std::atol(argv[4]));
-    if (argc > 5 && !read_element_table(argv[5])) return 1;
+    if (argc > 5 && std::string(argv[5]) != "-" && !read_element_table(argv[5])) return 1;
+    if (argc > 6) figure_options.fog = std::int32_t(std::atol(argv[6]));
     // What /I, /W and /H set, without their echoes.
     filename1 = argv[1];
     width = height = size;

@@ -3,6 +3,7 @@
 // after the shading, before the pixel bytes.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "scene/numeric.h"
@@ -17,13 +18,23 @@ struct Fog {
     double front = 0;          // the depth range's front
     double den = 0;            // 100 x the depth range
     bool flat = true;          // the range is not above 0: nothing fades
-    double per_depth = 0;      // percent / den, for shares that need not be exact
+    // For shares in plain doubles: (front - z) per_depth held to 0 .. 1 is
+    // within a few units in the last place of 1 from fog_share where
+    // plain_share (0 when flat, so that every share is 0).
+    double per_depth = 0;
+    bool plain_share = true;
 };
 
 /// The fog of `percent` percent (0 for none) over `depth`.
 inline Fog make_fog(std::int32_t percent, const DepthRange& depth) {
     const double den = double(wide(100) * depth.range);
-    return {percent, depth.front, den, !(depth.range > 0), double(percent) / den};
+    const bool flat = !(depth.range > 0);
+    // Away from the ends of the format, the two ways to the share round
+    // twice each, and a quotient or product that overflows is far above 1
+    // either way; near them percent / den or front - z could round far
+    // from what the definition's steps give.
+    const bool plain_share = flat || (den >= 0x1p-900 && std::fabs(depth.front) <= 0x1p900);
+    return {percent, depth.front, den, flat, flat ? 0.0 : double(percent) / den, plain_share};
 }
 
 /// The share of the background in a hit at depth z: from 0 at the front to

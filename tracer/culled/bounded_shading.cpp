@@ -47,6 +47,7 @@ constexpr double shortest = 0x1p-900, longest = 0x1p900;  // squared lengths, fa
 constexpr double place_limit = 0x1p24;
 constexpr double material_limit = 1e6;
 constexpr double highest_power = 1024;
+constexpr double fog_widening = 255 * 4e-13;
 
 struct Light {
     Vec3 place;
@@ -58,9 +59,10 @@ int num_in_use = 0;
 struct Material {
     Color kd;
     double ks;
-    int power;    // the exponent, a whole number
-    Color bound;  // how far the two colours can differ
-    Color size;   // the sum the bound is a share of (see margin)
+    int power;            // the exponent, a whole number
+    Color bound;          // how far the two colours can differ
+    Color size;           // the sum the bound is a share of (see margin)
+    bool never_negative;  // its lit colour is never below 0
     bool served;
 };
 // A molecule has few materials, however many spheres: each different one is
@@ -126,20 +128,21 @@ bool byte_settled(double c, double bound) {
     return lo <= hi && byte_of_product(lo) == byte_of_product(hi);
 }
 
-// The same for the fogged component: fogging, min(c, 1) g + b f with g and
-// f from 0 to 1, never decreases as c grows, so the ends of c's interval
-// fogged enclose every fogged component within it, once widened by a bound
-// far above the roundings of fogging, and of f and g, which are taken here
-// in plain doubles, a unit in their last place from the definition's. The
-// fogged c itself lies between the ends.
-[[gnu::always_inline]] inline bool fogged_byte_settled(double c, double bound, double f, double g, double b,
-                                                       double& fogged_c) {
-    const double lo = c - 2 * bound, hi = c + 2 * bound;
-    const double fog_lo = (lo < 1 ? lo : 1) * g + b * f;
-    const double fog_hi = (hi < 1 ? hi : 1) * g + b * f;
-    fogged_c = (c < 1 ? c : 1) * g + b * f;
-    const double widen = 1e-13 * (std::fabs(fog_lo) + std::fabs(fog_hi) + std::fabs(b) + 1);
-    const double p_lo = (fog_lo - widen) * 255, p_hi = (fog_hi + widen) * 255;
+// The lesser and the greater of a and b, b where either is not a number.
+[[gnu::always_inline]] inline double lesser(double a, double b) { return a < b ? a : b; }
+[[gnu::always_inline]] inline double greater(double a, double b) { return a > b ? a : b; }
+
+// The same for a fogged component, given as 255 times it: t g' + b' f with
+// t = min(c, 1), g' = 255 (1 - f) and b' = 255 b, f and 1 - f within a few
+// units in the last place of 1 from the definition's (Fog::plain_share).
+// Fogging never decreases as c grows and moves by at most 1 - f <= 1 times
+// as much, so every component within `bound` of c fogs to within bound of
+// the fogged c. A material's `reach` is 255 (2 bound + 4e-13): 4e-13 lies
+// far above the roundings of f, 1 - f, the fogging and the 255s, 1e-13 of
+// |t| + |b| + 1 (some 450 units in their last place), as long as |t| <= 1,
+// for a colour never below 0, and |b| <= 2.
+[[gnu::always_inline]] inline bool fogged_byte_settled(double product, double reach) {
+    const double p_lo = product - reach, p_hi = product + reach;
     return p_lo <= p_hi && byte_of_product(p_lo) == byte_of_product(p_hi);
 }
 
@@ -153,12 +156,57 @@ double margin_size(double ambient_c, double kd_c, double specular, double power,
 }
 
 double margin(double size) { return slack * size + shortest; }
+// The end of bounded_colours in a fogged image: the lit colours, fogged
+// where the bound settles the fogged bytes.
+void fogged_colours(const Hit* hits, int count, const Material* const* of, const Color* bound, Color* colours,
+                    bool* settled, const double* sky, const Color* sum) {
+    const Fog& fog = image_fog();
+    if (!fog.plain_share ||
+        !(std::fabs(background.r) <= 2 && std::fabs(background.g) <= 2 && std::fabs(background.b) <= 2)) {
+        for (int u = 0; u < count; ++u) settled[u] = false;
+        return;
+    }
+    // What every hit shares, read once: the stores of the loop might
+    // otherwise be taken to change it.
+    const double front = fog.front, per_depth = fog.per_depth;
+    const Color back = {255 * background.r, 255 * background.g, 255 * background.b};
+    const Color ambient = ambient_l;
+    // The fogged products for every hit first, settled or not (the others'
+    // numbers go unused): without a branch, the hits' steps overlap.
+    Color product[shade_batch];
+    for (int u = 0; u < count; ++u) {
+        const Material& m = *of[u];
+        const double a = sky != nullptr ? sky[u] : 1.0;
+        const Color c = {ambient.r * m.kd.r * a + sum[u].r, ambient.g * m.kd.g * a + sum[u].g,
+                         ambient.b * m.kd.b * a + sum[u].b};
+        // The share of the background at this depth: not a number, or
+        // below 0, is 0.
+        double f = (front - double(hits[u].point.z)) * per_depth;
+        f = lesser(greater(f, 0), 1);
+        const double g255 = 255 * (1 - f);
+        product[u] = {lesser(c.r, 1) * g255 + back.r * f, lesser(c.g, 1) * g255 + back.g * f,
+                      lesser(c.b, 1) * g255 + back.b * f};
+        settled[u] = settled[u] & m.never_negative;
+    }
+    for (int u = 0; u < count; ++u) {
+        if (!settled[u]) continue;
+        const Color& p = product[u];
+        const Color reach = {510 * bound[u].r + fog_widening, 510 * bound[u].g + fog_widening,
+                             510 * bound[u].b + fog_widening};
+        settled[u] =
+            fogged_byte_settled(p.r, reach.r) && fogged_byte_settled(p.g, reach.g) && fogged_byte_settled(p.b, reach.b);
+        // Every colour whose product lies within the reach gives the bytes;
+        // p times 1/255 lies a rounding or two from p / 255, far inside it.
+        if (settled[u]) colours[u] = {p.r * (1.0 / 255), p.g * (1.0 / 255), p.b * (1.0 / 255)};
+    }
+}
 
 }  // namespace
 
 void prepare_bounded_shading() {
     num_in_use = count_active_lights();
     bool lights_bounded = finite_within(ambient_l, material_limit);
+    bool lights_never_negative = !(ambient_l.r < 0 || ambient_l.g < 0 || ambient_l.b < 0);
     for (int k = 0; k < num_in_use; ++k) {
         const std::size_t i = std::size_t(active_light(std::int16_t(k)));
         const Color& intensity = *light_iptr[i];
@@ -167,6 +215,8 @@ void prepare_bounded_shading() {
         light.weight = {ff[i] * intensity.r, ff[i] * intensity.g, ff[i] * intensity.b};
         lights_bounded = lights_bounded && finite_within(light.place, place_limit) &&
                          finite_within(intensity, material_limit) && finite_within(ff[i], material_limit);
+        lights_never_negative =
+            lights_never_negative && !(light.weight.r < 0 || light.weight.g < 0 || light.weight.b < 0);
     }
     // Each sphere's material, found among those made so far by its key in an
     // open hash table of at least twice their number of slots.
@@ -207,6 +257,7 @@ void prepare_bounded_shading() {
                       margin_size(ambient_l.g, m.kd.g, m.ks, exponent, &Color::g),
                       margin_size(ambient_l.b, m.kd.b, m.ks, exponent, &Color::b)};
             m.bound = {margin(m.size.r), margin(m.size.g), margin(m.size.b)};
+            m.never_negative = lights_never_negative && !(m.kd.r < 0 || m.kd.g < 0 || m.kd.b < 0 || m.ks < 0);
         }
         if (2 * materials.size() > slots.size()) {
             // Twice the slots, each material in its place again.
@@ -278,19 +329,27 @@ void bounded_colours(IntPoint origin, const Hit* hits, int count, Color* colours
             sum[u].b += (specular + ct * m.kd.b) * light.weight.b;
         }
     }
+    // A normal whose unit vector lies within e of the exact one's moves
+    // each diffuse cosine by e, the mirror direction and so each specular
+    // cosine by 4 e (and its square), and the power of n by 4.1 n e, for e
+    // at most 2^-20: the colour by less than 8 e of the sum the bound is a
+    // share of.
+    Color bound[shade_batch];
+    for (int u = 0; u < count; ++u) {
+        const Material& m = *of[u];
+        bound[u] = m.bound;
+        if (turn[u] > 0) {
+            const double e = 8 * turn[u];
+            bound[u] = {m.bound.r + e * m.size.r, m.bound.g + e * m.size.g, m.bound.b + e * m.size.b};
+        }
+    }
+    if (fog_on()) {
+        fogged_colours(hits, count, of, bound, colours, settled, sky, sum);
+        return;
+    }
     for (int u = 0; u < count; ++u) {
         if (!settled[u]) continue;
         const Material& m = *of[u];
-        // A normal whose unit vector lies within e of the exact one's moves
-        // each diffuse cosine by e, the mirror direction and so each
-        // specular cosine by 4 e (and its square), and the power of n by
-        // 4.1 n e, for e at most 2^-20: the colour by less than 8 e of the
-        // sum the bound is a share of.
-        Color bound = m.bound;
-        if (turn[u] > 0) {
-            const double e = 8 * turn[u];
-            bound = {bound.r + e * m.size.r, bound.g + e * m.size.g, bound.b + e * m.size.b};
-        }
         // The share of the sky, from 0 to 1, moves the ambient term by a
         // rounding or two of its own size, well within the bound.
         const double a = sky != nullptr ? sky[u] : 1.0;
@@ -298,22 +357,8 @@ void bounded_colours(IntPoint origin, const Hit* hits, int count, Color* colours
                                                ambient_l.b * m.kd.b * a + sum[u].b}
                                        : Color{ambient_l.r * m.kd.r + sum[u].r, ambient_l.g * m.kd.g + sum[u].g,
                                                ambient_l.b * m.kd.b + sum[u].b};
-        if (fog_on()) {
-            // The fogged colour's bytes, with the share of the background
-            // at this depth in plain doubles.
-            const Fog& fog = image_fog();
-            double f = (fog.front - double(hits[u].point.z)) * fog.per_depth;
-            if (fog.flat || f != f || f < 0) f = 0;
-            if (f > 1) f = 1;
-            const double g = 1 - f;
-            Color fogged_c;
-            settled[u] = fogged_byte_settled(c.r, bound.r, f, g, background.r, fogged_c.r) &&
-                         fogged_byte_settled(c.g, bound.g, f, g, background.g, fogged_c.g) &&
-                         fogged_byte_settled(c.b, bound.b, f, g, background.b, fogged_c.b);
-            if (settled[u]) colours[u] = fogged_c;
-            continue;
-        }
-        settled[u] = byte_settled(c.r, bound.r) && byte_settled(c.g, bound.g) && byte_settled(c.b, bound.b);
+        const Color& b = bound[u];
+        settled[u] = byte_settled(c.r, b.r) && byte_settled(c.g, b.g) && byte_settled(c.b, b.b);
         if (settled[u]) colours[u] = c;
     }
 }
