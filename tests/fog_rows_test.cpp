@@ -35,6 +35,19 @@ std::vector<std::uint8_t> image_by(Search search) {
     return bytes;
 }
 
+// count spheres of random colours and highlights across a w x h image,
+// their centres from depth z0 to z1 and their radii from r0 to r1; most
+// exponents whole, the only ones the bounded shading takes.
+void add_shaded_spheres(testing::Dice& dice, int count, double w, double h, double z0, double z1, double r0,
+                        double r1) {
+    for (int i = 0; i < count; ++i) {
+        const std::int32_t s = testing::add_sphere({dice.range(0, w), dice.range(0, h), dice.range(z0, z1)},
+                                                   dice.range(r0, r1), {dice.unit(), dice.unit(), dice.unit()});
+        n[std::size_t(s)] = dice.chance(0.8) ? double(dice.pick(80)) : dice.range(1, 80);
+        ks[std::size_t(s)] = dice.range(0, 1);
+    }
+}
+
 TEST(FogRows, ShortcutsGiveTheBytesOfTheDefinition) {
     testing::Dice dice(29);
     for (int round = 0; round < 40; ++round) {
@@ -48,12 +61,7 @@ TEST(FogRows, ShortcutsGiveTheBytesOfTheDefinition) {
         light_s1 = {dice.range(-500, w + 500), dice.range(-500, h + 500), dice.range(0, 2000)};
         ff[0] = dice.range(0.2, 1.2);  // highlights above 1 too
         const int count = 1 + dice.pick(150);
-        for (int i = 0; i < count; ++i) {
-            const std::int32_t s = testing::add_sphere({dice.range(0, w), dice.range(0, h), dice.range(-1000, -300)},
-                                                       dice.range(1, 20), {dice.unit(), dice.unit(), dice.unit()});
-            n[std::size_t(s)] = dice.chance(0.8) ? double(dice.pick(80)) : dice.range(1, 80);  // whole: bounded
-            ks[std::size_t(s)] = dice.range(0, 1);
-        }
+        add_shaded_spheres(dice, count, w, h, -1000, -300, 1, 20);
         EXPECT_TRUE(image_by(Search::culled) == image_by(Search::exhaustive));
     }
     load_scene_defaults();
@@ -79,12 +87,7 @@ TEST(FogRows, ShadowsAndTheSkyGiveTheBytesOfTheDefinition) {
         ff[0] = dice.range(0.2, 1.2);
         ff[1] = dice.range(0.2, 1.2);
         const int count = 20 + dice.pick(60);  // packed, so that they hide the sky
-        for (int i = 0; i < count; ++i) {
-            const std::int32_t s = testing::add_sphere({dice.range(0, w), dice.range(0, h), dice.range(-400, -300)},
-                                                       dice.range(4, 20), {dice.unit(), dice.unit(), dice.unit()});
-            n[std::size_t(s)] = dice.chance(0.8) ? double(dice.pick(80)) : dice.range(1, 80);  // whole: bounded
-            ks[std::size_t(s)] = dice.range(0, 1);
-        }
+        add_shaded_spheres(dice, count, w, h, -400, -300, 4, 20);
         EXPECT_TRUE(image_by(Search::culled) == image_by(Search::exhaustive));
     }
     load_scene_defaults();
@@ -152,12 +155,7 @@ TEST(FogRows, ParallelSticksGiveTheBytesOfTheDefinition) {
         background = {dice.unit(), dice.unit(), dice.unit()};
         light_s1 = {dice.range(-500, w + 500), dice.range(-500, h + 500), dice.range(0, 2000)};
         const int count = 2 + dice.pick(60);
-        for (int i = 0; i < count; ++i) {
-            const std::int32_t s = testing::add_sphere({dice.range(0, w), dice.range(0, h), dice.range(-600, -300)},
-                                                       dice.range(0.5, 8), {dice.unit(), dice.unit(), dice.unit()});
-            n[std::size_t(s)] = dice.range(1, 80);
-            ks[std::size_t(s)] = dice.range(0, 1);
-        }
+        add_shaded_spheres(dice, count, w, h, -600, -300, 0.5, 8);
         style = dice.chance(0.5) ? Style::ball_and_stick : Style::sticks;
         bond_radius = dice.range(0.3, 4);
         bonds.clear();
