@@ -80,8 +80,11 @@ const Vec3 down_z = {0, 0, -1};
 namespace {
 
 // The tiles a disc's box covers, or none (x0 = -1) for a sphere no ray meets.
+// A side has at most most_tiles tiles: 16 bits hold them, and the set-up's
+// peak, which holds a box and a ranked copy of it for every object, keeps
+// 16 bytes an object less.
 struct Box {
-    int x0, x1, y0, y1;
+    std::int16_t x0, x1, y0, y1;
 };
 
 // Sphere i's disc and its box of tiles: a pixel beside it by one more than
@@ -117,7 +120,7 @@ Box disc_of(std::int32_t i, const Tiles& g, Disc& disc) {
     disc.nearest = nearest;
     disc.ball = {c.x, c.y, r * r + slack, c.z, sph_radius[std::size_t(i)], depth, r * r, disc_slack};
     disc.object = i;
-    return {x0, x1, y0, y1};
+    return {std::int16_t(x0), std::int16_t(x1), std::int16_t(y0), std::int16_t(y1)};
 }
 
 // Stick k's entry and box of tiles. As object_bounds has it for the object
@@ -146,7 +149,7 @@ Box rod_of(std::size_t k, const Tiles& g, Disc& disc) {
         const double inf = std::numeric_limits<double>::infinity();
         disc.nearest = -inf;
         disc.shadow = {0, 0, inf, 0, 0, 0};
-        return {0, g.across - 1, 0, g.down - 1};
+        return {0, std::int16_t(g.across - 1), 0, std::int16_t(g.down - 1)};
     }
     const double longest = std::fmax(std::fabs(b.x - a.x), std::fmax(std::fabs(b.y - a.y), std::fabs(b.z - a.z)));
     const double slack = (longest + rc) * 1e-12 + 0x1p-18 * (65536 + far);
@@ -164,7 +167,7 @@ Box rod_of(std::size_t k, const Tiles& g, Disc& disc) {
     const double ex = b.x - a.x, ey = b.y - a.y;
     disc.nearest = double(g.eye_z) - top - margin;
     disc.shadow = {a.x, a.y, (reach + 1) * (reach + 1), ex, ey, ex * ex + ey * ey};
-    return {x0, x1, y0, y1};
+    return {std::int16_t(x0), std::int16_t(x1), std::int16_t(y0), std::int16_t(y1)};
 }
 
 // Whether pixel (px, py) lies surely beyond the reach of a stick's shadow:
