@@ -559,7 +559,14 @@ bool begin_png(int columns, int rows, int threads, bool alpha) {
 bool write_png_row(const std::uint8_t* bytes) {
     if (bands.empty() || failed || rows_taken >= image_rows) return false;
     Band& band = band_of(filling);
-    if (band.state != State::filling) {
+    // A compressor may be marking the band this room held before as done:
+    // its state is read under the lock, as the compressors write it.
+    bool taken = false;
+    {
+        std::lock_guard<std::mutex> held(lock);
+        taken = band.state == State::filling;
+    }
+    if (!taken) {
         // The band's room is free once the band it held before is written.
         if (!write_ready_bands(filling - long(bands.size()))) return false;
         band.above = last_row;
