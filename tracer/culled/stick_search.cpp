@@ -46,9 +46,9 @@ int flooring(double v) {
 }
 
 // The pixel's exact ray: primary_ray's.
-void build_ray(PixelRay& p, int x, std::int16_t y, IntPoint origin) {
+void build_ray(PixelRay& p, int x, std::int16_t y) {
     if (p.built) return;
-    p.ray = {origin, aimed_direction(std::int16_t(x), row_aim(y))};
+    p.ray = get_ray(std::int16_t(x), y, 0);
     p.built = true;
 }
 
@@ -378,7 +378,7 @@ int nearer_sticks(std::int16_t y, int x0, int count, Hit* hits, Hit* sticks, dou
                     continue;
                 }
             }
-            build_ray(p, x, y, origin);
+            build_ray(p, x, y);
             const StickRoot root = stick_root_from(exact, p.ray.dir);
             if (!(root.tt > 0)) continue;
             if (!p.exact) {
@@ -434,7 +434,7 @@ int nearer_sticks(std::int16_t y, int x0, int count, Hit* hits, Hit* sticks, dou
                 if (p.best_lo > value + value_error) continue;
                 sphere_behind = p.best_hi < value - value_error;
             }
-            if (!sphere_behind) build_ray(p, x0 + j, y, origin);
+            if (!sphere_behind) build_ray(p, x0 + j, y);
         }
         if (!sphere_behind) {
             const double value = object_root(sphere, p.ray);
@@ -457,7 +457,7 @@ int nearer_sticks(std::int16_t y, int x0, int count, Hit* hits, Hit* sticks, dou
             }
             normal_error[j] = 0;
         }
-        build_ray(p, x0 + j, y, origin);
+        build_ray(p, x0 + j, y);
         if (!p.exact) make_exact(p);
         sticks[j] = stick_hit(p.ray, p.index, {p.best, p.best_s});
     }
@@ -465,7 +465,7 @@ int nearer_sticks(std::int16_t y, int x0, int count, Hit* hits, Hit* sticks, dou
 }
 
 Hit exact_stick_hit(std::int16_t y, int x, std::int32_t object) {
-    const Ray ray = {get_ray_origin(), aimed_direction(std::int16_t(x), row_aim(y))};
+    const Ray ray = get_ray(std::int16_t(x), y, 0);
     return stick_hit(ray, object, object_stick_root(object, ray));
 }
 
