@@ -23,17 +23,12 @@ namespace {
 // camera's rays alone; the parallel search serves the orthographic
 // camera's.
 bool rows_culled() { return image_search() == Search::culled && camera_projection() == Projection::perspective; }
-bool parallel_rays() { return camera_projection() == Projection::orthographic; }
-bool rows_parallel() { return image_search() == Search::culled && parallel_rays(); }
+bool rows_parallel() { return image_search() == Search::culled && camera_projection() == Projection::orthographic; }
 
-// Whether the image traces rays that the culled rows do not serve, which
-// the grid then answers: those of any camera but the perspective one
-// (unless the parallel rows serve them), the open sky's, and the ways to a
-// light that has no cells of its own.
-bool any_rays_traced() {
-    return (camera_projection() != Projection::perspective && !parallel_rays()) || ao_samples > 0 ||
-           (cast_shadows && !every_light_has_cells());
-}
+// Whether the image traces rays that neither kind of rows serves, which the
+// grid then answers: the open sky's, and the ways to a light that has no
+// cells of its own. Every camera's primary rays have rows of their own.
+bool any_rays_traced() { return ao_samples > 0 || (cast_shadows && !every_light_has_cells()); }
 
 // Each pixel of the row by its primary ray and the image's any-ray search.
 void trace_row_by_pixel(std::int16_t y, std::uint8_t* bytes, std::int32_t* spheres, std::int16_t* depths) {
