@@ -137,7 +137,7 @@ bool byte_settled(double c, double bound) {
 // units in the last place of 1 from the definition's (Fog::plain_share).
 // Fogging never decreases as c grows and moves by at most 1 - f <= 1 times
 // as much, so every component within `bound` of c fogs to within bound of
-// the fogged c. A material's `reach` is 255 (2 bound + 4e-13): 4e-13 lies
+// the fogged c. A hit's `reach` is 255 (2 bound + 4e-13): 4e-13 lies
 // far above the roundings of f, 1 - f, the fogging and the 255s, 1e-13 of
 // |t| + |b| + 1 (some 450 units in their last place), as long as |t| <= 1,
 // for a colour never below 0, and |b| <= 2.
@@ -156,6 +156,15 @@ double margin_size(double ambient_c, double kd_c, double specular, double power,
 }
 
 double margin(double size) { return slack * size + shortest; }
+
+// The lit colour of a hit of material m, its ambient term weighed by the
+// share of the sky `a` (1 without one: a product by 1 is exact), from the
+// sum of its lights. The share, from 0 to 1, moves the ambient term by a
+// rounding or two of its own size, well within the bound.
+[[gnu::always_inline]] inline Color lit_colour(const Color& ambient, const Material& m, double a, const Color& sum) {
+    return {ambient.r * m.kd.r * a + sum.r, ambient.g * m.kd.g * a + sum.g, ambient.b * m.kd.b * a + sum.b};
+}
+
 // The end of bounded_colours in a fogged image: the lit colours, fogged
 // where the bound settles the fogged bytes.
 void fogged_colours(const Hit* hits, int count, const Material* const* of, const Color* bound, Color* colours,
@@ -176,9 +185,7 @@ void fogged_colours(const Hit* hits, int count, const Material* const* of, const
     Color product[shade_batch];
     for (int u = 0; u < count; ++u) {
         const Material& m = *of[u];
-        const double a = sky != nullptr ? sky[u] : 1.0;
-        const Color c = {ambient.r * m.kd.r * a + sum[u].r, ambient.g * m.kd.g * a + sum[u].g,
-                         ambient.b * m.kd.b * a + sum[u].b};
+        const Color c = lit_colour(ambient, m, sky != nullptr ? sky[u] : 1.0, sum[u]);
         // The share of the background at this depth: not a number, or
         // below 0, is 0.
         double f = (front - double(hits[u].point.z)) * per_depth;
@@ -349,14 +356,7 @@ void bounded_colours(IntPoint origin, const Hit* hits, int count, Color* colours
     }
     for (int u = 0; u < count; ++u) {
         if (!settled[u]) continue;
-        const Material& m = *of[u];
-        // The share of the sky, from 0 to 1, moves the ambient term by a
-        // rounding or two of its own size, well within the bound.
-        const double a = sky != nullptr ? sky[u] : 1.0;
-        const Color c = sky != nullptr ? Color{ambient_l.r * m.kd.r * a + sum[u].r, ambient_l.g * m.kd.g * a + sum[u].g,
-                                               ambient_l.b * m.kd.b * a + sum[u].b}
-                                       : Color{ambient_l.r * m.kd.r + sum[u].r, ambient_l.g * m.kd.g + sum[u].g,
-                                               ambient_l.b * m.kd.b + sum[u].b};
+        const Color c = lit_colour(ambient_l, *of[u], sky != nullptr ? sky[u] : 1.0, sum[u]);
         const Color& b = bound[u];
         settled[u] = byte_settled(c.r, b.r) && byte_settled(c.g, b.g) && byte_settled(c.b, b.b);
         if (settled[u]) colours[u] = c;
